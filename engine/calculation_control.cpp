@@ -1,0 +1,57 @@
+#include "engine/calculation_control.h"
+
+#include "engine/edge_trace_renderer.h"
+#include "engine/pixel_evaluator.h"
+#include "engine/scan_renderer.h"
+
+namespace vexalon {
+
+CalculationControl::CalculationControl(CalculationHost& host) : host_(host) {
+  SetDefaultParameters(FractalParameters);
+  UpdateWorkParameters();
+}
+
+void CalculationControl::CmCalculate() {
+  Calculating = !Calculating;
+  if (!Calculating) {
+    UpdateWorkParameters();
+    return;
+  }
+  // The context is this run's own copy: a nested run makes its own.
+  const EvaluationContext context = MakeEvaluationContext(
+      FractalParameters, WorkParameters, host_.ImageWidth(), host_.ImageHeight());
+  Geometry = context.Geometry;
+  host_.ClearImage();
+  host_.InvalidateDisplay();
+  RenderImage(context);
+}
+
+void CalculationControl::RenderImage(const EvaluationContext& context) {
+  RenderRun run{context, host_.Surface(), host_.ImageWidth(), host_.ImageHeight(),
+                [this] { return Poll(); }};
+  if (EdgeTrace) {
+    RunEdgeTrace(run, MinSubdivision, Calculating);
+  } else if (!RunPlainScan(run, FractalParameters)) {
+    return;  // stopped, restarted or closing: no end-of-run reset
+  }
+  Calculating = 0;
+  UpdateWorkParameters();
+}
+
+void CalculationControl::RestartIfCalculating() {
+  if (!Calculating) return;
+  Calculating = 0;
+  CmCalculate();
+}
+
+bool CalculationControl::Poll() {
+  if (!Calculating) return false;
+  if (host_.QuitPending()) {
+    Calculating = 0;
+    return false;
+  }
+  host_.DispatchPendingEvents();
+  return Calculating != 0;
+}
+
+}  // namespace vexalon

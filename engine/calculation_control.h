@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/parameter_record.h"
+#include "engine/pixel_evaluator.h"
+#include "engine/render_surface.h"
+#include "engine/view_geometry.h"
+
+namespace vexalon {
+
+// What a calculation needs of the window that owns it. The desktop program
+// implements it on the main window; tools and tests on an image alone.
+class CalculationHost {
+ public:
+  virtual ~CalculationHost() = default;
+  virtual int ImageWidth() const = 0;
+  virtual int ImageHeight() const = 0;
+  // Draws into the image and at once onto the display.
+  virtual RenderSurface& Surface() = 0;
+  // Every pixel of the image becomes 255.
+  virtual void ClearImage() = 0;
+  // Asks for a repaint of the whole window, erasing its background.
+  virtual void InvalidateDisplay() = 0;
+  // The program is closing: a running calculation must end.
+  virtual bool QuitPending() = 0;
+  // Handles every waiting user-interface event; a handler run here may stop the
+  // calculation or start a nested one.
+  virtual void DispatchPendingEvents() = 0;
+};
+
+// Starting, stopping and restarting a calculation, and the state it runs on.
+// A calculation runs synchronously inside CmCalculate and keeps the program
+// responsive through the poll between samples.
+class CalculationControl {
+ public:
+  explicit CalculationControl(CalculationHost& host);
+
+  ParameterRecord FractalParameters;  // what the user edits, loads and saves
+  ParameterRecord WorkParameters;     // what a calculation reads
+  uint16_t EdgeTrace = 0;
+  uint16_t MinSubdivision = 1;
+  uint16_t Calculating = 0;
+  ViewGeometry Geometry{};
+
+  void UpdateWorkParameters() { WorkParameters = FractalParameters; }
+
+  // Starts a calculation when none runs (and returns when it has ended), or
+  // stops the running one (and returns at once; the run ends at its next poll).
+  void CmCalculate();
+
+  // After the parameters changed: a running calculation starts over with them.
+  void RestartIfCalculating();
+
+  // Between samples: false when the run must end.
+  bool Poll();
+ private:
+  void RenderImage(const EvaluationContext& context);
+
+  CalculationHost& host_;
+};
+
+}  // namespace vexalon

@@ -1,0 +1,149 @@
+#include "engine/pixel_evaluator.h"
+
+#include <cmath>
+
+namespace vexalon {
+
+namespace {
+
+float Single(double value) { return static_cast<float>(value); }
+
+struct NoCount {
+  void Add(unsigned) {}
+};
+
+struct Count {
+  uint64_t& total;
+  void Add(unsigned n) { total += n; }
+};
+
+template <class Counter>
+float Orbit(const EvaluationContext& c, float x, float y, float z, Counter& counter) {
+  const ParameterRecord& w = c.Work;
+  const double ci = w.i, cj = w.j, ck = w.k, cl = w.l;
+  float a = x, b = y, cc = z, d = w.FourthDimension;
+  unsigned n = 0;
+  float m;
+  for (;;) {
+    const float t = Single(double(a) + double(a));
+    const float a1 = Single(double(a) * a - double(b) * b - double(cc) * cc - double(d) * d + ci);
+    const float b1 = Single(cj + double(t) * b);
+    const float c1 = Single(ck + double(t) * cc);
+    const float d1 = Single(cl + double(t) * d);
+    ++n;
+    m = Single(double(a1) * a1 + double(b1) * b1 + double(c1) * c1 + double(d1) * d1);
+    if (n >= w.MaxIterations || m >= 2.0) break;
+    a = a1;
+    b = b1;
+    cc = c1;
+    d = d1;
+  }
+  counter.Add(n);
+  return m;
+}
+
+Vec3 Add(Vec3 p, Vec3 q) {
+  return {Single(double(p.x) + double(q.x)), Single(double(p.y) + double(q.y)),
+          Single(double(p.z) + double(q.z))};
+}
+
+Vec3 Subtract(Vec3 p, Vec3 q) {
+  return {Single(double(p.x) - double(q.x)), Single(double(p.y) - double(q.y)),
+          Single(double(p.z) - double(q.z))};
+}
+
+template <class Counter>
+float Probe(const EvaluationContext& c, Vec3 p, Counter& counter) {
+  const ViewGeometry& g = c.Geometry;
+  const unsigned steps = c.Work.Step;
+  const unsigned fineSteps = c.Work.FineStep;
+  unsigned i = 0;
+  float m;
+  do {
+    p = Add(p, g.RayStep);
+    m = Orbit(c, p.x, p.y, p.z, counter);
+    ++i;
+  } while (!(m <= 2.0) && i < steps);
+
+  if (i >= steps) return Single(double(c.Fractal.MaxZ) + double(g.DepthStep));
+
+  unsigned j = 0;
+  do {
+    ++j;
+    p = Subtract(p, g.FineRayStep);
+    m = Orbit(c, p.x, p.y, p.z, counter);
+  } while (!(m >= 2.0) && j < fineSteps);
+  return Single(double(c.Fractal.MinZ) + double(g.DepthStep) * i - double(g.FineDepthStep) * j);
+}
+
+template <class Counter>
+int Evaluate(const EvaluationContext& c, int x, int y, Counter& counter) {
+  const ViewGeometry& g = c.Geometry;
+  const double dx = x, dy = y;
+  const Vec3 q = {Single(double(g.Origin.x) + dx * g.PixelStep.x + dy * g.RowStep.x),
+                  Single(double(g.Origin.y) + dx * g.PixelStep.y + dy * g.RowStep.y),
+                  Single(double(g.Origin.z) + dx * g.PixelStep.z + dy * g.RowStep.z)};
+  const float d1 = Probe(c, {Single(double(q.x) - double(g.PixelWidth)), q.y, q.z}, counter);
+  const float d2 = Probe(c, {q.x, Single(double(q.y) - double(g.PixelHeight)), q.z}, counter);
+  const float d0 = Probe(c, q, counter);
+  const float X = Single(double(c.Fractal.MinX) + double(g.PixelWidth) * dx);
+  const float Y = Single(double(c.Fractal.MinY) + double(g.PixelHeight) * dy);
+  return ShadeIndex(c, d1, d2, d0, X, Y, d0);
+}
+
+}  // namespace
+
+EvaluationContext MakeEvaluationContext(const ParameterRecord& fractalParameters,
+                                        const ParameterRecord& workParameters, int imageWidth,
+                                        int imageHeight) {
+  return {ComputeViewGeometry(workParameters, imageWidth, imageHeight), workParameters,
+          fractalParameters};
+}
+
+float IterateOrbit(const EvaluationContext& context, float x, float y, float z) {
+  NoCount counter;
+  return Orbit(context, x, y, z, counter);
+}
+
+float ProbeDepth(const EvaluationContext& context, Vec3 start) {
+  NoCount counter;
+  return Probe(context, start, counter);
+}
+
+int ShadeIndex(const EvaluationContext& c, float d1, float d2, float d0, float X, float Y,
+               float Z) {
+  const ParameterRecord& w = c.Work;
+  const double pw = c.Geometry.PixelWidth, ph = c.Geometry.PixelHeight;
+  const float lx = Single(double(X) - double(w.LightX));
+  const float ly = Single(double(Y) - double(w.LightY));
+  const float lz = Single(double(Z) - double(w.LightZ));
+  const float lightLength = Single(std::sqrt(double(lx) * lx + double(ly) * ly + double(lz) * lz));
+
+  const float nx = Single(2.0 * ph * (double(d1) - double(d0)));
+  const float ny = Single(2.0 * pw * (double(d2) - double(d0)));
+  const float nz = Single(2.0 * pw * 2.0 * ph);
+  const float normalLength =
+      Single(std::sqrt(double(nx) * nx + double(ny) * ny + double(nz) * nz));
+
+  const float cosine = Single((double(nx) * lx + double(ny) * ly + double(nz) * lz) /
+                              (double(normalLength) * lightLength));
+  // A zero-length light vector or normal leaves the cosine undefined (NaN); such
+  // a pixel is shown as background.
+  if (std::isnan(cosine)) return 0;
+  if (cosine < 0.0f) return 255;
+  if (!(Z <= c.Fractal.MaxZ)) return 0;
+  const int r = static_cast<int>(254.0 * cosine + 1.0);
+  return r >= 255 ? 254 : r;
+}
+
+int EvaluatePixel(const EvaluationContext& context, int x, int y) {
+  NoCount counter;
+  return Evaluate(context, x, y, counter);
+}
+
+int EvaluatePixelCounted(const EvaluationContext& context, int x, int y, uint64_t& iterations) {
+  Count counter{iterations};
+  return Evaluate(context, x, y, counter);
+}
+
+}  // namespace vexalon

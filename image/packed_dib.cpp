@@ -1,0 +1,90 @@
+#include "image/packed_dib.h"
+
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace vexalon {
+
+namespace {
+
+void Put16(std::vector<uint8_t>& out, std::size_t at, uint32_t value) {
+  out[at] = static_cast<uint8_t>(value);
+  out[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+void Put32(std::vector<uint8_t>& out, std::size_t at, uint32_t value) {
+  Put16(out, at, value & 0xFFFFu);
+  Put16(out, at + 2, value >> 16);
+}
+
+// Bytes of all rows; at most 65536 x 65535, which fits the header's 32-bit field.
+std::size_t PixelBytes(const IndexedImage& image) {
+  const std::size_t row = DibRowBytes(image.Width());
+  const std::size_t rows = static_cast<std::size_t>(image.Height());
+  const std::size_t limit = std::numeric_limits<std::size_t>::max() - kBmpFileHeaderBytes -
+                            kDibHeaderBytes - kDibColorTableBytes;
+  if (row > limit / rows) throw std::bad_alloc();
+  return row * rows;
+}
+
+// Writes the header, table and rows of the bitmap into out from offset at.
+void WriteDib(const IndexedImage& image, std::size_t pixelBytes, std::vector<uint8_t>& out,
+              std::size_t at) {
+  Put32(out, at + 0, static_cast<uint32_t>(kDibHeaderBytes));
+  Put32(out, at + 4, static_cast<uint32_t>(image.Width()));
+  Put32(out, at + 8, static_cast<uint32_t>(image.Height()));  // positive: bottom row first
+  Put16(out, at + 12, 1);                                     // planes
+  Put16(out, at + 14, 8);                                     // bits per pixel
+  Put32(out, at + 16, 0);                                     // no compression
+  Put32(out, at + 20, static_cast<uint32_t>(pixelBytes));
+  Put32(out, at + 24, static_cast<uint32_t>(kDibPixelsPerMeter));
+  Put32(out, at + 28, static_cast<uint32_t>(kDibPixelsPerMeter));
+  Put32(out, at + 32, 256);  // colours used
+  Put32(out, at + 36, 0);    // all colours important
+
+  std::size_t entry = at + kDibHeaderBytes;
+  for (const Rgb& colour : image.Table()) {
+    out[entry] = colour.Blue;
+    out[entry + 1] = colour.Green;
+    out[entry + 2] = colour.Red;
+    out[entry + 3] = 0;
+    entry += 4;
+  }
+
+  const std::size_t rowBytes = DibRowBytes(image.Width());
+  const std::size_t width = static_cast<std::size_t>(image.Width());
+  std::size_t row = entry;
+  for (int y = image.Height() - 1; y >= 0; --y) {
+    std::memcpy(&out[row], image.Row(y), width);  // the padding is already zero
+    row += rowBytes;
+  }
+}
+
+}  // namespace
+
+std::size_t DibRowBytes(int width) {
+  return (static_cast<std::size_t>(width) + 3u) & ~static_cast<std::size_t>(3u);
+}
+
+std::vector<uint8_t> PackDib(const IndexedImage& image) {
+  const std::size_t pixelBytes = PixelBytes(image);
+  std::vector<uint8_t> out(kDibHeaderBytes + kDibColorTableBytes + pixelBytes, 0);
+  WriteDib(image, pixelBytes, out, 0);
+  return out;
+}
+
+std::vector<uint8_t> BmpFile(const IndexedImage& image) {
+  const std::size_t pixelBytes = PixelBytes(image);
+  const std::size_t bitsOffset = kBmpFileHeaderBytes + kDibHeaderBytes + kDibColorTableBytes;
+  std::vector<uint8_t> out(bitsOffset + pixelBytes, 0);
+  out[0] = 'B';
+  out[1] = 'M';
+  Put32(out, 2, static_cast<uint32_t>(out.size()));
+  Put32(out, 6, 0);  // two reserved words
+  Put32(out, 10, static_cast<uint32_t>(bitsOffset));
+  WriteDib(image, pixelBytes, out, kBmpFileHeaderBytes);
+  return out;
+}
+
+}  // namespace vexalon

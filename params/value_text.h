@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vexalon {
+
+// Value texts of a parameter file, converted as printf and scanf do in the C
+// locale whatever locale the process runs in.
+
+// printf "%f" of the value widened to double: "-1.330000"; large values print
+// all their digits, never an exponent.
+std::string FormatFloatValue(float value);
+
+// printf "%u": "200".
+std::string FormatUnsignedValue(unsigned value);
+
+// scanf "%f": after white space, the longest prefix that is a signed decimal
+// number with optional fraction and exponent, rounded to the nearest float
+// ("12abc" gives 12, "1e" gives 1). Too large a magnitude gives infinity, too
+// small zero. Returns false and leaves value alone when no number starts the
+// text; infinity, NaN and hexadecimal forms are not numbers here.
+bool ScanFloatValue(const std::string& text, float& value);
+
+// scanf "%u" as glibc does it on a 64-bit system: after white space, an
+// optional sign and decimal digits. The number saturates at 2^64 - 1, a "-"
+// negates it modulo 2^64, and the result keeps its low 32 bits ("-1" gives
+// 4294967295). Returns false and leaves value alone when there are no digits.
+bool ScanUnsignedValue(const std::string& text, uint32_t& value);
+
+}  // namespace vexalon

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/calculation_control.h"
+#include "engine/pixel_evaluator.h"
+#include "tests/engine_fakes.h"
+
+namespace vexalon {
+namespace {
+
+using testing::FakeHost;
+
+void MakeQuick(ParameterRecord& p) {
+  p.Step = 40;
+  p.FineStep = 4;
+  p.MaxIterations = 8;
+}
+
+std::vector<uint8_t> Reference(const ParameterRecord& p, int width, int height) {
+  const EvaluationContext c = MakeEvaluationContext(p, p, width, height);
+  std::vector<uint8_t> pixels(std::size_t(width) * height);
+  for (int row = 0; row < height; ++row)
+    for (int x = 0; x < width; ++x)
+      pixels[std::size_t(row) * width + x] = uint8_t(EvaluatePixel(c, x, height - 1 - row));
+  return pixels;
+}
+
+class CalculationTest : public ::testing::TestWithParam<int> {
+ protected:
+  CalculationTest() : host(16, 12), control(host) {
+    MakeQuick(control.FractalParameters);
+    control.UpdateWorkParameters();
+    control.EdgeTrace = static_cast<uint16_t>(GetParam());
+  }
+  FakeHost host;
+  CalculationControl control;
+};
+
+TEST_P(CalculationTest, FinishedRunClearsTheFlagAndRefreshesWorkParameters) {
+  control.CmCalculate();
+  EXPECT_EQ(control.Calculating, 0);
+  EXPECT_TRUE(SameParameters(control.WorkParameters, control.FractalParameters));
+  EXPECT_EQ(host.clears, 1);
+  EXPECT_EQ(host.invalidations, 1);
+  if (!control.EdgeTrace) {
+    EXPECT_EQ(host.surface.Pixels(), Reference(control.FractalParameters, 16, 12));
+  }
+}
+
+TEST_P(CalculationTest, CommandDuringTheRunStopsItWithinOneSample) {
+  int samplesAtStop = -1;
+  host.onDispatch = [&] {
+    EXPECT_EQ(control.Calculating, 1);
+    if (host.dispatches == 20) {
+      samplesAtStop = int(host.surface.Calls().size());
+      control.CmCalculate();  // "Stop calculation!"
+    }
+  };
+  control.CmCalculate();
+  EXPECT_EQ(control.Calculating, 0);
+  EXPECT_EQ(host.dispatches, 20);
+  EXPECT_EQ(int(host.surface.Calls().size()), samplesAtStop);  // nothing drawn after the stop
+  EXPECT_TRUE(SameParameters(control.WorkParameters, control.FractalParameters));
+  // The part drawn so far stays; the rest is still cleared.
+  int cleared = 0;
+  for (uint8_t n : host.surface.Pixels()) cleared += n == 255;
+  EXPECT_GT(cleared, 0);
+}
+
+TEST_P(CalculationTest, RestartFromInsideThePollLeavesExactlyTheNewPicture) {
+  bool restarted = false;
+  std::size_t callsWhenNestedRunEnded = 0;
+  host.onDispatch = [&] {
+    if (host.dispatches != 30 || restarted) return;
+    restarted = true;
+    control.FractalParameters.j = 0.3f;  // as the initial values dialog would
+    control.UpdateWorkParameters();
+    control.RestartIfCalculating();
+    EXPECT_EQ(control.Calculating, 0);
+    callsWhenNestedRunEnded = host.surface.Calls().size();
+  };
+  control.CmCalculate();
+  ASSERT_TRUE(restarted);
+  EXPECT_EQ(control.Calculating, 0);
+  EXPECT_EQ(host.clears, 2);
+  EXPECT_EQ(host.surface.Calls().size(), callsWhenNestedRunEnded);
+  if (!control.EdgeTrace) {
+    EXPECT_EQ(host.surface.Pixels(), Reference(control.FractalParameters, 16, 12));
+  }
+}
+
+TEST_P(CalculationTest, QuitEndsTheRunAtTheNextPoll) {
+  host.onDispatch = [&] {
+    if (host.dispatches == 3) host.quit = true;
+  };
+  control.CmCalculate();
+  EXPECT_EQ(control.Calculating, 0);
+  EXPECT_EQ(host.dispatches, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainScanAndEdgeTrace, CalculationTest, ::testing::Values(0, 1));
+
+TEST(CalculationControlTest, StartsWithDefaultsAndEqualRecords) {
+  FakeHost host(4, 4);
+  CalculationControl control(host);
+  ParameterRecord defaults;
+  SetDefaultParameters(defaults);
+  EXPECT_TRUE(SameParameters(control.FractalParameters, defaults));
+  EXPECT_TRUE(SameParameters(control.WorkParameters, defaults));
+  EXPECT_EQ(control.Calculating, 0);
+  EXPECT_EQ(control.EdgeTrace, 0);
+  EXPECT_EQ(control.MinSubdivision, 1);
+}
+
+TEST(CalculationControlTest, RestartWhileIdleChangesNothing) {
+  FakeHost host(4, 4);
+  CalculationControl control(host);
+  control.RestartIfCalculating();
+  EXPECT_EQ(host.clears, 0);
+  EXPECT_EQ(control.Calculating, 0);
+}
+
+// A run reads WorkParameters as the last refresh left them, not edits made since.
+TEST(CalculationControlTest, StartUsesWorkParametersUnrefreshed) {
+  FakeHost host(8, 6);
+  CalculationControl control(host);
+  MakeQuick(control.FractalParameters);
+  control.UpdateWorkParameters();
+  const ParameterRecord committed = control.FractalParameters;
+  control.FractalParameters.MaxIterations = 3;  // not committed
+  control.WorkParameters.MaxIterations = committed.MaxIterations;
+  control.CmCalculate();
+  ParameterRecord expected = committed;
+  const EvaluationContext c =
+      MakeEvaluationContext(control.FractalParameters, expected, 8, 6);
+  for (int row = 0; row < 6; ++row)
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(host.surface.At(x, row), EvaluatePixel(c, x, 5 - row));
+}
+
+}  // namespace
+}  // namespace vexalon

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "engine/calculation_control.h"
+#include "image/image_surface.h"
+#include "image/indexed_image.h"
+
+namespace vexalon {
+
+// A calculation host with no window: draws into an image and has no events to
+// dispatch. Counts the pixels covered so far for a progress display.
+class HeadlessHost : public CalculationHost, private RenderSurface {
+ public:
+  explicit HeadlessHost(IndexedImage& image);
+
+  int ImageWidth() const override { return image_.Width(); }
+  int ImageHeight() const override { return image_.Height(); }
+  RenderSurface& Surface() override { return *this; }
+  void ClearImage() override;
+  void InvalidateDisplay() override {}
+  bool QuitPending() override { return false; }
+  void DispatchPendingEvents() override;
+
+  // Called between samples with the pixels covered so far.
+  std::function<void(uint64_t covered, uint64_t total)> OnProgress;
+
+ private:
+  void SetPixel(int column, int row, uint8_t index) override;
+  void FillBlock(int left, int top, int right, int bottom, uint8_t index) override;
+  int ReadBack(int column, int row) const override;
+
+  IndexedImage& image_;
+  ImageSurface surface_;
+  uint64_t covered_ = 0;
+};
+
+}  // namespace vexalon

@@ -1,0 +1,139 @@
+// vexalon-render: renders one picture without a display.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "common/file_io.h"
+#include "engine/calculation_control.h"
+#include "image/color_settings.h"
+#include "image/indexed_image.h"
+#include "image/packed_dib.h"
+#include "image/palette_file.h"
+#include "params/parameter_file.h"
+#include "tools/headless_host.h"
+#include "tools/png_writer.h"
+#include "tools/render_options.h"
+
+namespace vexalon {
+namespace {
+
+constexpr int kBadInput = 2;
+constexpr int kWriteFailed = 1;
+
+int Fail(int status, const std::string& message) {
+  std::fprintf(stderr, "vexalon-render: %s\n", message.c_str());
+  return status;
+}
+
+bool EndsWithBmp(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string ending = path.substr(path.size() - 4);
+  for (char& c : ending) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return ending == ".bmp";
+}
+
+class ProgressLine {
+ public:
+  explicit ProgressLine(bool enabled) : enabled_(enabled) {}
+  void Show(uint64_t covered, uint64_t total) {
+    if (!enabled_ || total == 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < std::chrono::milliseconds(100)) return;
+    last_ = now;
+    std::fprintf(stderr, "\rRendering... %3d%%", int(covered * 100 / total));
+    shown_ = true;
+  }
+  void Finish() {
+    if (shown_) std::fprintf(stderr, "\r%*s\r", 20, "");
+  }
+
+ private:
+  bool enabled_;
+  bool shown_ = false;
+  std::chrono::steady_clock::time_point last_{};
+};
+
+int Run(int argc, char** argv) {
+  RenderOptions options;
+  std::string error;
+  if (!ParseRenderOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "vexalon-render: %s\nTry 'vexalon-render --help'.\n", error.c_str());
+    return kBadInput;
+  }
+  if (options.Help) {
+    std::fputs(kRenderUsage, stdout);
+    return 0;
+  }
+
+  SetDefaultColors(ColorSettings);
+  std::unique_ptr<IndexedImage> image;
+  if (!options.OutputPath.empty()) {
+    try {
+      image = RecreateImage(options.Width, options.Height, ColorSettings);
+    } catch (const std::bad_alloc&) {
+      return Fail(kBadInput, "cannot allocate an image of " + std::to_string(options.Width) +
+                                 " x " + std::to_string(options.Height) + " pixels");
+    }
+  }
+  IndexedImage placeholder(1, 1);
+  HeadlessHost host(image ? *image : placeholder);
+  CalculationControl control(host);
+
+  if (!options.ParamsPath.empty()) {
+    const IoResult loaded = LoadParameterFile(options.ParamsPath, control.FractalParameters);
+    if (!loaded) return Fail(kBadInput, loaded.Message);
+    control.UpdateWorkParameters();
+  }
+  if (!options.PalettePath.empty() && image) {
+    ColorTable table = image->Table();
+    const IoResult loaded = LoadPaletteFile(options.PalettePath, table);
+    if (!loaded) return Fail(kBadInput, loaded.Message);
+    image->SetTable(table);
+  }
+  if (!options.SaveParamsPath.empty()) {
+    const IoResult saved = SaveParameterFile(options.SaveParamsPath, control.FractalParameters);
+    if (!saved) return Fail(kWriteFailed, saved.Message);
+  }
+  if (!image) return 0;
+
+  control.EdgeTrace = options.EdgeTrace ? 1 : 0;
+  control.MinSubdivision = static_cast<uint16_t>(options.MinSubdivision);
+  ProgressLine progress(::isatty(STDERR_FILENO) == 1);
+  host.OnProgress = [&](uint64_t covered, uint64_t total) { progress.Show(covered, total); };
+
+  const auto start = std::chrono::steady_clock::now();
+  control.CmCalculate();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  progress.Finish();
+  std::fprintf(stderr, "Rendered %d x %d in %.3f s\n", image->Width(), image->Height(), seconds);
+
+  std::string bytes;
+  if (EndsWithBmp(options.OutputPath)) {
+    const std::vector<uint8_t> bmp = BmpFile(*image);
+    bytes.assign(bmp.begin(), bmp.end());
+  } else {
+    bytes = EncodePalettePng(*image);
+  }
+  const IoResult written = WriteFileAtomically(options.OutputPath, bytes);
+  if (!written) return Fail(kWriteFailed, written.Message);
+  return 0;
+}
+
+}  // namespace
+}  // namespace vexalon
+
+int main(int argc, char** argv) {
+  try {
+    return vexalon::Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vexalon-render: %s\n", e.what());
+    return 1;
+  }
+}
