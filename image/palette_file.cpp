@@ -44,15 +44,20 @@ class StringBytes {
   std::size_t at_ = 0;
 };
 
+// A palette needs 259 lines; whatever a file holds beyond this much (say, a device
+// that never ends a line) is not read.
+constexpr std::size_t kMaxBytes = 16u << 20;
+
 class FileBytes {
  public:
   explicit FileBytes(std::FILE* file) : file_(file), buffer_(64 * 1024) {}
   int Next() {
     if (at_ == filled_) {
-      if (error_ != 0 || std::feof(file_)) return kEnd;
+      if (error_ != 0 || std::feof(file_) || consumed_ >= kMaxBytes) return kEnd;
       errno = 0;
       filled_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
       at_ = 0;
+      consumed_ += filled_;
       if (filled_ == 0) {
         if (std::ferror(file_)) error_ = errno != 0 ? errno : EIO;
         return kEnd;
@@ -67,6 +72,7 @@ class FileBytes {
   std::vector<char> buffer_;
   std::size_t filled_ = 0;
   std::size_t at_ = 0;
+  std::size_t consumed_ = 0;
   int error_ = 0;
 };
 

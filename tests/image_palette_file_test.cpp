@@ -299,3 +299,18 @@ TEST(ImagePaletteFile, HugeFileIsReadOnlyAsFarAsNeeded) {
 
 }  // namespace
 }  // namespace vexalon
+
+namespace vexalon {
+namespace {
+
+// A device that never ends a line is read only up to a bound: the load ends.
+TEST(PaletteFileBoundTest, EndlessInputEnds) {
+  ColorTable table{};
+  table[0] = {1, 2, 3};
+  const ColorTable before = table;
+  ASSERT_TRUE(LoadPaletteFile("/dev/zero", table));
+  EXPECT_EQ(table, before);
+}
+
+}  // namespace
+}  // namespace vexalon
