@@ -2,6 +2,7 @@
 
 #include "engine/edge_trace_renderer.h"
 #include "engine/pixel_evaluator.h"
+#include "engine/sample_source.h"
 #include "engine/scan_renderer.h"
 
 namespace vexalon {
@@ -14,6 +15,7 @@ CalculationControl::CalculationControl(CalculationHost& host) : host_(host) {
 void CalculationControl::CmCalculate() {
   Calculating = !Calculating;
   if (!Calculating) {
+    ForgetActiveRuns();
     UpdateWorkParameters();
     return;
   }
@@ -27,20 +29,30 @@ void CalculationControl::CmCalculate() {
 }
 
 void CalculationControl::RenderImage(const EvaluationContext& context) {
-  RenderRun run{context, host_.Surface(), host_.ImageWidth(), host_.ImageHeight(),
+  SampleSource samples(context, Pool, Path);
+  activeRuns_.push_back(&samples);
+  RenderRun run{samples, host_.Surface(), host_.ImageWidth(), host_.ImageHeight(),
                 [this] { return Poll(); }};
+  bool finished = true;
   if (EdgeTrace) {
     RunEdgeTrace(run, MinSubdivision, Calculating);
-  } else if (!RunPlainScan(run, FractalParameters)) {
-    return;  // stopped, restarted or closing: no end-of-run reset
+  } else {
+    finished = RunPlainScan(run, FractalParameters);
   }
+  activeRuns_.pop_back();
+  if (!finished) return;  // stopped, restarted or closing: no end-of-run reset
   Calculating = 0;
   UpdateWorkParameters();
+}
+
+void CalculationControl::ForgetActiveRuns() {
+  for (SampleSource* run : activeRuns_) run->Forget();
 }
 
 void CalculationControl::RestartIfCalculating() {
   if (!Calculating) return;
   Calculating = 0;
+  ForgetActiveRuns();
   CmCalculate();
 }
 
@@ -48,6 +60,7 @@ bool CalculationControl::Poll() {
   if (!Calculating) return false;
   if (host_.QuitPending()) {
     Calculating = 0;
+    ForgetActiveRuns();
     return false;
   }
   host_.DispatchPendingEvents();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/parameter_record.h"
+#include "engine/pixel_batch.h"
 #include "engine/pixel_evaluator.h"
 #include "engine/render_surface.h"
 #include "engine/view_geometry.h"
@@ -11,6 +13,9 @@ namespace vexalon {
 
 // What a calculation needs of the window that owns it. The desktop program
 // implements it on the main window; tools and tests on an image alone.
+class EvaluationPool;
+class SampleSource;
+
 class CalculationHost {
  public:
   virtual ~CalculationHost() = default;
@@ -43,6 +48,11 @@ class CalculationControl {
   uint16_t Calculating = 0;
   ViewGeometry Geometry{};
 
+  // Threads that evaluate ahead of the renderer (none: everything on this
+  // thread), and how they evaluate. Neither changes a single index.
+  EvaluationPool* Pool = nullptr;
+  EvaluatorPath Path = EvaluatorPath::Vector;
+
   void UpdateWorkParameters() { WorkParameters = FractalParameters; }
 
   // Starts a calculation when none runs (and returns when it has ended), or
@@ -56,8 +66,11 @@ class CalculationControl {
   bool Poll();
  private:
   void RenderImage(const EvaluationContext& context);
+  // Cancels the work evaluated ahead for every run that is ending.
+  void ForgetActiveRuns();
 
   CalculationHost& host_;
+  std::vector<SampleSource*> activeRuns_;  // innermost last
 };
 
 }  // namespace vexalon

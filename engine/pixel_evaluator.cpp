@@ -1,5 +1,7 @@
 #include "engine/pixel_evaluator.h"
 
+#include "engine/pixel_rays.h"
+
 #include <cmath>
 
 namespace vexalon {
@@ -65,7 +67,7 @@ float Probe(const EvaluationContext& c, Vec3 p, Counter& counter) {
     ++i;
   } while (!(m <= 2.0) && i < steps);
 
-  if (i >= steps) return Single(double(c.Fractal.MaxZ) + double(g.DepthStep));
+  if (i >= steps) return MissDepth(c);
 
   unsigned j = 0;
   do {
@@ -73,25 +75,43 @@ float Probe(const EvaluationContext& c, Vec3 p, Counter& counter) {
     p = Subtract(p, g.FineRayStep);
     m = Orbit(c, p.x, p.y, p.z, counter);
   } while (!(m >= 2.0) && j < fineSteps);
-  return Single(double(c.Fractal.MinZ) + double(g.DepthStep) * i - double(g.FineDepthStep) * j);
+  return HitDepth(c, i, j);
 }
 
 template <class Counter>
 int Evaluate(const EvaluationContext& c, int x, int y, Counter& counter) {
+  const PixelRays rays = RaysOfPixel(c, x, y);
+  const float d1 = Probe(c, rays.Start[0], counter);
+  const float d2 = Probe(c, rays.Start[1], counter);
+  const float d0 = Probe(c, rays.Start[2], counter);
+  return ShadeIndex(c, d1, d2, d0, rays.X, rays.Y, d0);
+}
+
+}  // namespace
+
+PixelRays RaysOfPixel(const EvaluationContext& c, int x, int y) {
   const ViewGeometry& g = c.Geometry;
   const double dx = x, dy = y;
   const Vec3 q = {Single(double(g.Origin.x) + dx * g.PixelStep.x + dy * g.RowStep.x),
                   Single(double(g.Origin.y) + dx * g.PixelStep.y + dy * g.RowStep.y),
                   Single(double(g.Origin.z) + dx * g.PixelStep.z + dy * g.RowStep.z)};
-  const float d1 = Probe(c, {Single(double(q.x) - double(g.PixelWidth)), q.y, q.z}, counter);
-  const float d2 = Probe(c, {q.x, Single(double(q.y) - double(g.PixelHeight)), q.z}, counter);
-  const float d0 = Probe(c, q, counter);
-  const float X = Single(double(c.Fractal.MinX) + double(g.PixelWidth) * dx);
-  const float Y = Single(double(c.Fractal.MinY) + double(g.PixelHeight) * dy);
-  return ShadeIndex(c, d1, d2, d0, X, Y, d0);
+  PixelRays rays;
+  rays.Start[0] = {Single(double(q.x) - double(g.PixelWidth)), q.y, q.z};
+  rays.Start[1] = {q.x, Single(double(q.y) - double(g.PixelHeight)), q.z};
+  rays.Start[2] = q;
+  rays.X = Single(double(c.Fractal.MinX) + double(g.PixelWidth) * dx);
+  rays.Y = Single(double(c.Fractal.MinY) + double(g.PixelHeight) * dy);
+  return rays;
 }
 
-}  // namespace
+float MissDepth(const EvaluationContext& c) {
+  return Single(double(c.Fractal.MaxZ) + double(c.Geometry.DepthStep));
+}
+
+float HitDepth(const EvaluationContext& c, unsigned i, unsigned j) {
+  const ViewGeometry& g = c.Geometry;
+  return Single(double(c.Fractal.MinZ) + double(g.DepthStep) * i - double(g.FineDepthStep) * j);
+}
 
 EvaluationContext MakeEvaluationContext(const ParameterRecord& fractalParameters,
                                         const ParameterRecord& workParameters, int imageWidth,

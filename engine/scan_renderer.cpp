@@ -6,12 +6,24 @@ namespace {
 // A block size of 0 never comes from the menu or a parameter file; treating it
 // as 1 keeps the scan from standing still.
 int BlockSize(uint8_t value) { return value == 0 ? 1 : value; }
+
+// The samples of a whole scan with the block sizes in force at its start.
+void ExpectScan(const RenderRun& run, int blockWidth, int blockHeight) {
+  const int64_t columns = (run.ImageWidth + blockWidth - 1) / blockWidth;
+  const int64_t rows = (run.ImageHeight + blockHeight - 1) / blockHeight;
+  const int top = run.ImageHeight - 1;
+  run.Samples.Expect(columns * rows, [=](int64_t k) {
+    return PixelCoordinate{int32_t(k / rows * blockWidth), int32_t(top - k % rows * blockHeight)};
+  });
+}
+
 }  // namespace
 
 bool RunPlainScan(const RenderRun& run, const ParameterRecord& blocks) {
+  ExpectScan(run, BlockSize(blocks.HorizontalResolution), BlockSize(blocks.VerticalResolution));
   for (int scanX = 0; scanX < run.ImageWidth;) {
     for (int scanY = run.ImageHeight - 1; scanY >= 0;) {
-      const uint8_t n = static_cast<uint8_t>(EvaluatePixel(run.Context, scanX, scanY));
+      const uint8_t n = static_cast<uint8_t>(run.Samples.Evaluate(scanX, scanY));
       const int row = run.ImageHeight - 1 - scanY;
       const int width = BlockSize(blocks.HorizontalResolution);
       const int height = BlockSize(blocks.VerticalResolution);
@@ -20,11 +32,15 @@ bool RunPlainScan(const RenderRun& run, const ParameterRecord& blocks) {
       } else {
         run.Surface.FillBlock(scanX, row, scanX + width, row + height, n);
       }
-      if (!run.Poll()) return false;
+      if (!run.Poll()) {
+        run.Samples.Forget();
+        return false;
+      }
       scanY -= BlockSize(blocks.VerticalResolution);
     }
     scanX += BlockSize(blocks.HorizontalResolution);
   }
+  run.Samples.Forget();
   return true;
 }
 

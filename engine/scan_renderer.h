@@ -5,13 +5,14 @@
 #include "engine/parameter_record.h"
 #include "engine/pixel_evaluator.h"
 #include "engine/render_surface.h"
+#include "engine/sample_source.h"
 
 namespace vexalon {
 
 // What one renderer run works with. The poll runs between samples; when it
 // returns false the run ends at once and draws nothing more.
 struct RenderRun {
-  const EvaluationContext& Context;
+  SampleSource& Samples;
   RenderSurface& Surface;
   int ImageWidth;
   int ImageHeight;

@@ -6,6 +6,7 @@
 #include "engine/calculation_control.h"
 #include "engine/edge_trace_renderer.h"
 #include "engine/pixel_evaluator.h"
+#include "engine/sample_source.h"
 #include "engine/scan_renderer.h"
 #include "tests/engine_fakes.h"
 
@@ -42,7 +43,8 @@ TEST(PlainScanTest, BlockSizeOneSetsEveryPixelOnceColumnByColumn) {
   const EvaluationContext c = MakeEvaluationContext(p, p, width, height);
   RecordingSurface surface(width, height);
   int polls = 0;
-  RenderRun run{c, surface, width, height, [&] { return ++polls > 0; }};
+  SampleSource samples(c, nullptr, EvaluatorPath::Scalar);
+    RenderRun run{samples, surface, width, height, [&] { return ++polls > 0; }};
   ASSERT_TRUE(RunPlainScan(run, p));
   EXPECT_EQ(surface.Pixels(), Reference(p, width, height));
   ASSERT_EQ(surface.Calls().size(), std::size_t(width * height));
@@ -72,7 +74,8 @@ TEST(PlainScanTest, BlocksStartAtTheirSampleAndCoverTheImage) {
     p.VerticalResolution = t.vertical;
     const EvaluationContext c = MakeEvaluationContext(p, p, t.width, t.height);
     RecordingSurface surface(t.width, t.height);
-    RenderRun run{c, surface, t.width, t.height, [] { return true; }};
+    SampleSource samples(c, nullptr, EvaluatorPath::Scalar);
+    RenderRun run{samples, surface, t.width, t.height, [] { return true; }};
     ASSERT_TRUE(RunPlainScan(run, p));
 
     std::set<int> columns, rows;
@@ -98,7 +101,8 @@ TEST(PlainScanTest, VerticalBlocksSampleFromTheTopRow) {
   p.VerticalResolution = 8;
   const EvaluationContext c = MakeEvaluationContext(p, p, 1, 20);
   RecordingSurface surface(1, 20);
-  RenderRun run{c, surface, 1, 20, [] { return true; }};
+  SampleSource samples(c, nullptr, EvaluatorPath::Scalar);
+    RenderRun run{samples, surface, 1, 20, [] { return true; }};
   ASSERT_TRUE(RunPlainScan(run, p));
   for (int row = 0; row < 20; ++row)
     EXPECT_EQ(surface.At(0, row), EvaluatePixel(c, 0, 19 - (row / 8) * 8)) << row;
@@ -109,7 +113,8 @@ TEST(PlainScanTest, PollEndsTheRunAtOnce) {
   const EvaluationContext c = MakeEvaluationContext(p, p, 8, 8);
   RecordingSurface surface(8, 8);
   int polls = 0;
-  RenderRun run{c, surface, 8, 8, [&] { return ++polls < 5; }};
+  SampleSource samples(c, nullptr, EvaluatorPath::Scalar);
+    RenderRun run{samples, surface, 8, 8, [&] { return ++polls < 5; }};
   EXPECT_FALSE(RunPlainScan(run, p));
   EXPECT_EQ(surface.Calls().size(), 5u);
 }
@@ -125,7 +130,8 @@ TraceResult Trace(const ParameterRecord& p, int width, int height, int minSubdiv
   TraceResult result{RecordingSurface(width, height), true};
   if (readBackMap) result.surface.SetReadBackMap(readBackMap);
   const uint16_t calculating = 1;
-  RenderRun run{c, result.surface, width, height, [] { return true; }};
+  SampleSource samples(c, nullptr, EvaluatorPath::Scalar);
+  RenderRun run{samples, result.surface, width, height, [] { return true; }};
   RunEdgeTrace(run, minSubdivision, calculating);
   return result;
 }

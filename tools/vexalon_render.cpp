@@ -11,6 +11,7 @@
 
 #include "common/file_io.h"
 #include "engine/calculation_control.h"
+#include "engine/evaluation_pool.h"
 #include "image/color_settings.h"
 #include "image/indexed_image.h"
 #include "image/packed_dib.h"
@@ -102,6 +103,8 @@ int Run(int argc, char** argv) {
   }
   if (!image) return 0;
 
+  EvaluationPool pool(options.Threads > 0 ? options.Threads : EvaluationPool::DefaultThreads());
+  control.Pool = &pool;
   control.EdgeTrace = options.EdgeTrace ? 1 : 0;
   control.MinSubdivision = static_cast<uint16_t>(options.MinSubdivision);
   ProgressLine progress(::isatty(STDERR_FILENO) == 1);

@@ -1,0 +1,102 @@
+#include "engine/evaluation_pool.h"
+
+#include <algorithm>
+
+#include "engine/sample_stream_state.h"
+
+namespace vexalon {
+
+EvaluationPool::EvaluationPool(int threads) {
+  for (int n = 1; n < threads; ++n) workers_.emplace_back([this] { WorkerLoop(); });
+}
+
+EvaluationPool::~EvaluationPool() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+    for (auto& stream : streams_) stream->Cancelled = true;
+  }
+  workAvailable_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+int EvaluationPool::DefaultThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : int(cores);
+}
+
+void EvaluationPool::WaitIdle() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  idle_.wait(lock, [this] { return busy_ == 0; });
+}
+
+void EvaluationPool::Register(std::shared_ptr<SampleStreamState> stream) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  streams_.push_back(std::move(stream));
+  WorkChanged();
+}
+
+void EvaluationPool::WorkChanged() {
+  workEpoch_.fetch_add(1, std::memory_order_release);
+  if (sleeping_ > 0) workAvailable_.notify_all();
+}
+
+bool EvaluationPool::SpinForWork(uint64_t seen) {
+  for (int spin = 0; spin < 4000; ++spin) {
+    if (workEpoch_.load(std::memory_order_acquire) != seen) return true;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  return false;
+}
+
+void EvaluationPool::Unregister(const SampleStreamState* stream) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto found = std::find_if(streams_.begin(), streams_.end(),
+                            [stream](const auto& s) { return s.get() == stream; });
+  if (found == streams_.end()) return;
+  (*found)->Cancelled = true;
+  streams_.erase(found);
+}
+
+void EvaluationPool::WorkerLoop() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    if (stopping_) return;
+    // The newest stream first: a run started inside another run's poll comes
+    // before the run it interrupted.
+    std::shared_ptr<SampleStreamState> stream;
+    for (auto s = streams_.rbegin(); s != streams_.rend(); ++s) {
+      if ((*s)->Claimable()) {
+        stream = *s;
+        break;
+      }
+    }
+    if (!stream) {
+      if (busy_ == 0) idle_.notify_all();
+      const uint64_t seen = workEpoch_.load(std::memory_order_acquire);
+      lock.unlock();
+      const bool changed = SpinForWork(seen);
+      lock.lock();
+      if (changed || stopping_ || workEpoch_.load(std::memory_order_acquire) != seen) continue;
+      ++sleeping_;
+      workAvailable_.wait(lock);
+      --sleeping_;
+      continue;
+    }
+    const int64_t chunk = stream->NextClaim++;
+    ++busy_;
+    lock.unlock();
+    const bool done = stream->Evaluate(chunk);
+    lock.lock();
+    --busy_;
+    if (done && !stream->Cancelled) {
+      stream->SlotChunk[std::size_t(chunk % stream->Slots)] = chunk;
+      stream->Ready.notify_all();
+    }
+    if (busy_ == 0) idle_.notify_all();
+  }
+}
+
+}  // namespace vexalon

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace vexalon {
+
+class SampleStreamState;
+
+// Worker threads that evaluate samples ahead of a renderer. Work always goes to
+// the newest stream first, so a nested run never waits behind the run it
+// interrupted.
+class EvaluationPool {
+ public:
+  // `threads` counts the caller too: a pool of 1 has no workers and the
+  // renderer evaluates everything itself.
+  explicit EvaluationPool(int threads);
+  ~EvaluationPool();
+  EvaluationPool(const EvaluationPool&) = delete;
+  EvaluationPool& operator=(const EvaluationPool&) = delete;
+
+  int Threads() const { return int(workers_.size()) + 1; }
+
+  // Blocks until no worker is evaluating anything (for tests and shutdown).
+  void WaitIdle();
+
+  // One thread per core.
+  static int DefaultThreads();
+
+ private:
+  friend class SampleStream;
+  void Register(std::shared_ptr<SampleStreamState> stream);
+  void Unregister(const SampleStreamState* stream);
+  // Called with the mutex held whenever work may have become available.
+  void WorkChanged();
+  void WorkerLoop();
+  // Spins a little for new work before sleeping: a trace hands out many small
+  // jobs, and waking a sleeping thread costs as much as a few pixels.
+  bool SpinForWork(uint64_t seen);
+
+  std::mutex mutex_;
+  std::condition_variable workAvailable_;
+  std::condition_variable idle_;
+  std::vector<std::shared_ptr<SampleStreamState>> streams_;  // oldest first
+  std::vector<std::thread> workers_;
+  int busy_ = 0;
+  int sleeping_ = 0;
+  bool stopping_ = false;
+  std::atomic<uint64_t> workEpoch_{0};
+};
+
+}  // namespace vexalon

@@ -1,0 +1,71 @@
+#include "engine/pixel_batch.h"
+
+#include "engine/pixel_rays.h"
+#include "engine/vector_probe.h"
+
+namespace vexalon {
+
+namespace {
+
+constexpr int kBatch = 64;  // pixels whose rays are marched together
+
+bool DetectVectorUnit() {
+#if defined(VEXALON_HAVE_AVX2_PATH)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+#if defined(VEXALON_HAVE_AVX2_PATH)
+void EvaluateVector(const EvaluationContext& context, const PixelCoordinate* pixels, int count,
+                    uint8_t* out, uint64_t& iterations) {
+  Vec3 starts[3 * kBatch];
+  float depths[3 * kBatch];
+  float surfaceX[kBatch], surfaceY[kBatch];
+  for (int first = 0; first < count; first += kBatch) {
+    const int n = count - first < kBatch ? count - first : kBatch;
+    for (int k = 0; k < n; ++k) {
+      const PixelRays rays = RaysOfPixel(context, pixels[first + k].x, pixels[first + k].y);
+      for (int r = 0; r < 3; ++r) starts[3 * k + r] = rays.Start[r];
+      surfaceX[k] = rays.X;
+      surfaceY[k] = rays.Y;
+    }
+    ProbeDepthsAvx2(context, starts, 3 * n, depths, iterations);
+    for (int k = 0; k < n; ++k) {
+      const float d1 = depths[3 * k], d2 = depths[3 * k + 1], d0 = depths[3 * k + 2];
+      out[first + k] =
+          static_cast<uint8_t>(ShadeIndex(context, d1, d2, d0, surfaceX[k], surfaceY[k], d0));
+    }
+  }
+}
+#endif
+
+}  // namespace
+
+bool VectorPathAvailable() {
+  static const bool available = DetectVectorUnit();
+  return available;
+}
+
+void EvaluatePixels(EvaluatorPath path, const EvaluationContext& context,
+                    const PixelCoordinate* pixels, int count, uint8_t* out,
+                    uint64_t* iterations) {
+  uint64_t spent = 0;
+#if defined(VEXALON_HAVE_AVX2_PATH)
+  if (path == EvaluatorPath::Vector && VectorPathAvailable()) {
+    EvaluateVector(context, pixels, count, out, spent);
+    if (iterations) *iterations += spent;
+    return;
+  }
+#endif
+  {
+    for (int k = 0; k < count; ++k) {
+      out[k] = static_cast<uint8_t>(EvaluatePixelCounted(context, pixels[k].x, pixels[k].y, spent));
+    }
+  }
+  if (iterations) *iterations += spent;
+}
+
+}  // namespace vexalon

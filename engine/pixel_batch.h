@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/pixel_evaluator.h"
+
+namespace vexalon {
+
+// How a batch of pixels is evaluated. Every path gives the same indices, bit
+// for bit, as EvaluatePixel.
+enum class EvaluatorPath {
+  Scalar,  // EvaluatePixel, one pixel after another
+  Vector,  // several rays at once in the processor's vector unit, when it has one
+};
+
+// Whether this processor runs the vector path (otherwise Vector means Scalar).
+bool VectorPathAvailable();
+
+struct PixelCoordinate {
+  int32_t x, y;  // y counted from the bottom row, as EvaluatePixel takes it
+};
+
+// The index of each pixel into out[]. Adds the orbit iterations spent to
+// *iterations when it is not null.
+void EvaluatePixels(EvaluatorPath path, const EvaluationContext& context,
+                    const PixelCoordinate* pixels, int count, uint8_t* out,
+                    uint64_t* iterations = nullptr);
+
+}  // namespace vexalon

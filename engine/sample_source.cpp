@@ -1,0 +1,23 @@
+#include "engine/sample_source.h"
+
+#include "engine/evaluation_pool.h"
+
+namespace vexalon {
+
+void SampleSource::Expect(int64_t count, SamplePlan plan) {
+  stream_.reset();
+  if (!pool_ || count <= 0) return;
+  stream_ = std::make_unique<SampleStream>(*pool_, context_, path_, count, std::move(plan));
+  next_ = 0;
+}
+
+int SampleSource::Evaluate(int x, int y) {
+  if (stream_ && next_ < stream_->Count()) {
+    const PixelCoordinate planned = stream_->Planned(next_);
+    if (planned.x == x && planned.y == y) return stream_->Take(next_++);
+    stream_.reset();  // the renderer left the plan
+  }
+  return EvaluatePixel(context_, x, y);
+}
+
+}  // namespace vexalon

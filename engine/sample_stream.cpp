@@ -1,0 +1,87 @@
+#include "engine/sample_stream.h"
+
+#include <algorithm>
+
+#include "engine/evaluation_pool.h"
+#include "engine/sample_stream_state.h"
+
+namespace vexalon {
+
+namespace {
+
+constexpr int kMaxChunk = 64;
+constexpr int kCancelCheck = 32;  // pixels between two looks at the cancel flag
+
+int ChunkSizeFor(int64_t count, int threads) {
+  const int64_t wanted = (count + 4 * threads - 1) / (4 * int64_t(threads));
+  return int(std::clamp<int64_t>(wanted, 1, kMaxChunk));
+}
+
+}  // namespace
+
+SampleStreamState::SampleStreamState(const EvaluationContext& context, EvaluatorPath path,
+                                     int64_t count, SamplePlan plan, int threads)
+    : Context(context),
+      Path(path),
+      Count(count),
+      Plan(std::move(plan)),
+      ChunkSize(ChunkSizeFor(count, threads)),
+      Chunks((count + ChunkSize - 1) / ChunkSize),
+      Slots(std::max(4, 4 * threads)),
+      SlotChunk(std::size_t(Slots), -1),
+      Results(std::size_t(Slots) * std::size_t(ChunkSize)) {}
+
+bool SampleStreamState::Evaluate(int64_t chunk) {
+  const int64_t first = chunk * ChunkSize;
+  const int n = int(std::min<int64_t>(ChunkSize, Count - first));
+  PixelCoordinate pixels[kMaxChunk];
+  for (int k = 0; k < n; ++k) pixels[k] = Plan(first + k);
+  uint8_t* out = Slot(chunk);
+  for (int k = 0; k < n; k += kCancelCheck) {
+    if (Cancelled.load(std::memory_order_relaxed)) return false;
+    EvaluatePixels(Path, Context, pixels + k, std::min(kCancelCheck, n - k), out + k);
+  }
+  return true;
+}
+
+SampleStream::SampleStream(EvaluationPool& pool, const EvaluationContext& context,
+                           EvaluatorPath path, int64_t count, SamplePlan plan)
+    : pool_(pool),
+      state_(std::make_shared<SampleStreamState>(context, path, count, std::move(plan),
+                                                 pool.Threads())) {
+  pool_.Register(state_);
+}
+
+SampleStream::~SampleStream() { pool_.Unregister(state_.get()); }
+
+int64_t SampleStream::Count() const { return state_->Count; }
+
+PixelCoordinate SampleStream::Planned(int64_t index) const { return state_->Plan(index); }
+
+int SampleStream::Take(int64_t index) {
+  SampleStreamState& s = *state_;
+  const int64_t chunk = index / s.ChunkSize;
+  if (chunk != s.TakenChunk) {
+    std::unique_lock<std::mutex> lock(pool_.mutex_);
+    const bool wasFull = !s.Claimable();
+    s.ConsumedBefore = chunk;  // frees the slots of every earlier chunk
+    if (wasFull && s.Claimable()) pool_.WorkChanged();
+    while (s.SlotChunk[std::size_t(chunk % s.Slots)] != chunk) {
+      // Rather than wait for a worker, evaluate the next chunk nobody has started:
+      // the one needed now, or one further ahead.
+      if (s.Claimable()) {
+        const int64_t claimed = s.NextClaim++;
+        lock.unlock();
+        s.Evaluate(claimed);
+        lock.lock();
+        s.SlotChunk[std::size_t(claimed % s.Slots)] = claimed;
+        continue;
+      }
+      s.Ready.wait(lock);
+    }
+    s.TakenChunk = chunk;
+  }
+  return s.Slot(chunk)[index - chunk * s.ChunkSize];
+}
+
+}  // namespace vexalon

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/pixel_evaluator.h"
+
+namespace vexalon {
+
+// ProbeDepth for many rays at once in the AVX2 unit: four double lanes per
+// vector, each lane marching its own ray, every single rounding of the scalar
+// formulas done by a conversion to float and back. Gives the same depths, bit
+// for bit, as ProbeDepth. Only call it when the processor has AVX2.
+void ProbeDepthsAvx2(const EvaluationContext& context, const Vec3* starts, int count,
+                     float* depths, uint64_t& iterations);
+
+}  // namespace vexalon
