@@ -1,0 +1,93 @@
+// What the window costs: the default 640 x 480 calculation in a shown main window (drawing on
+// the screen and handling events between samples) against the same calculation with no window,
+// as vexalon-render runs it.
+//
+//   vexalon_desktop_bench [REPETITIONS]   (default 5)
+//
+// Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
+
+#include <QApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "image/color_settings.h"
+#include "image/indexed_image.h"
+#include "shell/command_ids.h"
+#include "shell/main_window.h"
+#include "tools/headless_host.h"
+
+namespace vexalon {
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+template <typename F>
+double SecondsOf(F&& run) {
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+bool SamePixels(const IndexedImage& a, const IndexedImage& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (int row = 0; row < a.Height(); ++row) {
+    if (std::memcmp(a.Row(row), b.Row(row), std::size_t(a.Width())) != 0) return false;
+  }
+  return true;
+}
+
+int Run(int repetitions) {
+  VexalonWindow window;
+  window.showMaximized();
+  QApplication::processEvents();
+
+  SetDefaultColors(ColorSettings);
+  auto headlessImage = RecreateImage(kWidth, kHeight, ColorSettings);
+  HeadlessHost host(*headlessImage);
+  CalculationControl headless(host);
+
+  std::vector<double> windowSeconds, headlessSeconds;
+  std::printf("%-10s %12s %12s\n", "run", "window s", "headless s");
+  for (int k = 1; k <= repetitions; ++k) {
+    windowSeconds.push_back(SecondsOf([&] { window.Command(kCmCalculate); }));
+    headlessSeconds.push_back(SecondsOf([&] { headless.CmCalculate(); }));
+    std::printf("%-10d %12.3f %12.3f\n", k, windowSeconds.back(), headlessSeconds.back());
+    // A window run that was cut short would make the comparison meaningless.
+    if (!SamePixels(*window.Image, *headlessImage)) {
+      std::fprintf(stderr, "the window's picture differs from the headless one\n");
+      return 1;
+    }
+  }
+  const double windowMedian = Median(windowSeconds), headlessMedian = Median(headlessSeconds);
+  std::printf("%-10s %12.3f %12.3f\n", "median", windowMedian, headlessMedian);
+  std::printf("%-10s %12.3f %12.3f\n", "best",
+              *std::min_element(windowSeconds.begin(), windowSeconds.end()),
+              *std::min_element(headlessSeconds.begin(), headlessSeconds.end()));
+  std::printf("window / headless (medians): %.3f\n", windowMedian / headlessMedian);
+  return 0;
+}
+
+}  // namespace
+}  // namespace vexalon
+
+int main(int argc, char** argv) {
+  int repetitions = 5;
+  if (argc > 2 || (argc == 2 && (repetitions = std::atoi(argv[1])) < 1)) {
+    std::fprintf(stderr, "usage: vexalon_desktop_bench [REPETITIONS]\n");
+    return 2;
+  }
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  return vexalon::Run(repetitions);
+}

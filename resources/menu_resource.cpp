@@ -1,0 +1,88 @@
+#include "resources/menu_resource.h"
+
+namespace vexalon {
+
+namespace {
+
+using K = MenuEntryKind;
+
+// clang-format off
+const MenuEntry kMenu100[] = {
+    {K::Popup, 0, "&System"},
+      {K::Item, 2000, "E&dit Palette"},
+      {K::Item, 2002, "L&oad Palette"},
+      {K::Item, 2004, "S&ave Palette"},
+      {K::Separator, 0, ""},
+      {K::Item, 2008, "&Init Values"},
+      {K::Item, 2028, "&Load Values"},
+      {K::Item, 2026, "&Save Values"},
+      {K::Separator, 0, ""},
+      {K::Item, 24310, "E&xit\tAlt+F4"},
+    {K::End, 0, ""},
+    {K::Popup, 0, "&Edit"},
+      {K::Item, 2006, "C&opy to Clipboard"},
+    {K::End, 0, ""},
+    {K::Popup, 0, "&Vexalon"},
+      {K::Item, 2010, "&Use Edge-Trace algorithm"},
+      {K::Popup, 0, "&Minimum subdivision"},
+        {K::Item, 2014, "1"},
+        {K::Item, 2016, "2"},
+        {K::Item, 2018, "3"},
+        {K::Item, 2020, "4"},
+        {K::Item, 2022, "5"},
+      {K::End, 0, ""},
+      {K::Separator, 0, ""},
+      {K::Item, 2024, "&Calculate Fractal"},
+    {K::End, 0, ""},
+    {K::Popup, 0, "&PixelSize"},
+      {K::Popup, 0, "&Horizontal"},
+        {K::Item, 2032, "1"},
+        {K::Item, 2034, "2"},
+        {K::Item, 2036, "3"},
+        {K::Item, 2038, "4"},
+        {K::Item, 2040, "5"},
+        {K::Item, 2042, "8"},
+        {K::Item, 2044, "12"},
+        {K::Item, 2046, "16"},
+        {K::Item, 2048, "32"},
+      {K::End, 0, ""},
+      {K::Popup, 0, "&Vertical"},
+        {K::Item, 2052, "1"},
+        {K::Item, 2054, "2"},
+        {K::Item, 2056, "3"},
+        {K::Item, 2058, "4"},
+        {K::Item, 2060, "5"},
+        {K::Item, 2062, "8"},
+        {K::Item, 2064, "12"},
+        {K::Item, 2066, "16"},
+        {K::Item, 2068, "32"},
+      {K::End, 0, ""},
+    {K::End, 0, ""},
+    {K::Popup, 0, "&ImageSize"},
+      {K::Item, 2101, "320 * 200"},
+      {K::Item, 2103, "320 * 240"},
+      {K::Item, 2105, "320 * 256"},
+      {K::Item, 2107, "640 * 400"},
+      {K::Item, 2109, "640 * 480"},
+      {K::Item, 2111, "640 * 512"},
+      {K::Item, 2113, "800 * 600"},
+      {K::Item, 2115, "1024 * 768"},
+      {K::Item, 2117, "Window ()"},
+      {K::Item, 2119, "Custom..."},
+    {K::End, 0, ""},
+    // Group boundaries of the menu bar: three empty groups, then Help.
+    {K::Separator, 0, ""},
+    {K::Separator, 0, ""},
+    {K::Separator, 0, ""},
+    {K::Separator, 0, ""},
+    {K::Popup, 0, "&Help"},
+      {K::Item, 1003, "&Help"},
+    {K::End, 0, ""},
+};
+// clang-format on
+
+}  // namespace
+
+const MenuResource kMainMenuResource = {100, kMenu100, sizeof kMenu100 / sizeof kMenu100[0]};
+
+}  // namespace vexalon

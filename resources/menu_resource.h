@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+
+namespace vexalon {
+
+// A menu as its resource script lists it: popups open with Popup and close with
+// End; items carry their command id; `&` marks the mnemonic, `\t` starts the
+// shortcut text.
+enum class MenuEntryKind { Popup, Item, Separator, End };
+
+struct MenuEntry {
+  MenuEntryKind Kind;
+  int Id;  // command id of an item; 0 otherwise
+  const char* Text;
+};
+
+struct MenuResource {
+  int Id;
+  const MenuEntry* Entries;
+  std::size_t Count;
+};
+
+// Menu 100, the main window's menu bar.
+extern const MenuResource kMainMenuResource;
+
+}  // namespace vexalon

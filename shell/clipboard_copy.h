@@ -1,0 +1,14 @@
+#pragma once
+
+#include "image/indexed_image.h"
+
+class QMimeData;
+
+namespace vexalon {
+
+// A copy of the image as it is now, with its colour table, in the forms other
+// programs paste: image/bmp (the 8-bit packed bitmap behind a file header) and
+// image/png. Later drawing does not change it.
+QMimeData* MakeImageMimeData(const IndexedImage& image);
+
+}  // namespace vexalon

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QRect>
+
+#include "engine/render_surface.h"
+#include "image/indexed_image.h"
+#include "shell/image_view.h"
+
+namespace vexalon {
+
+// The renderers' surface on the desktop: every pixel goes into the image and is
+// marked for the screen. Flush shows what was drawn since the last flush, in one
+// repaint of the touched area rather than one per pixel.
+class DisplaySurface : public RenderSurface {
+ public:
+  explicit DisplaySurface(ImageView& view) : view_(view) {}
+
+  void SetImage(IndexedImage* image) { image_ = image; }
+
+  void SetPixel(int column, int row, uint8_t index) override;
+  void FillBlock(int left, int top, int right, int bottom, uint8_t index) override;
+  int ReadBack(int column, int row) const override;
+
+  void Flush();
+
+ private:
+  void Touch(const QRect& area);
+
+  ImageView& view_;
+  IndexedImage* image_ = nullptr;
+  QRect dirty_;
+};
+
+}  // namespace vexalon

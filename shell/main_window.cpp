@@ -1,0 +1,212 @@
+#include "shell/main_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <new>
+#include <stdexcept>
+
+#include "image/color_settings.h"
+#include "resources/menu_resource.h"
+#include "shell/command_ids.h"
+#include "shell/clipboard_copy.h"
+#include "shell/custom_size_dialog.h"
+#include "shell/help_window.h"
+#include "shell/menu_builder.h"
+
+namespace vexalon {
+
+namespace {
+
+const char kCaption[] = "Vexalon v1.2b";
+
+// Events are handled at most this often while a calculation runs: often enough
+// for the screen and for input to feel immediate, seldom enough that the
+// calculation, not the event loop, takes the time.
+constexpr qint64 kDispatchIntervalMs = 10;
+
+}  // namespace
+
+VexalonWindow::VexalonWindow()
+    : Control(*this),
+      pool_(EvaluationPool::DefaultThreads()),
+      view_(new ImageView(this)),
+      surface_(*view_) {
+  Control.Pool = &pool_;
+  setWindowTitle(QString::fromUtf8(kCaption));
+  setWindowIcon(QIcon(QStringLiteral(":/icons/vexalon.xpm")));
+  setCentralWidget(view_);
+  SetDefaultColors(ColorSettings);
+
+  AskYesNo = [this](const QString& caption, const QString& text) {
+    return QMessageBox::question(this, caption, text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::Yes) == QMessageBox::Yes;
+  };
+  ShowError = [this](const QString& text) {
+    QMessageBox::warning(this, QString::fromUtf8(kCaption), text);
+  };
+  RunCustomSizeDialog = [this](uint16_t& width, uint16_t& height) {
+    CustomSizeDialog dialog(this, width, height);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    width = dialog.Width();
+    height = dialog.Height();
+    return true;
+  };
+
+  menu_ = std::make_unique<MenuBuilder>(
+      *menuBar(), kMainMenuResource, [this](int id) { Command(id); },
+      [this] { return CurrentEnablerState(); });
+
+  CmImageSize(2109);  // the first image: 640 x 480
+}
+
+VexalonWindow::~VexalonWindow() = default;
+
+QSize VexalonWindow::ClientSize() const { return view_->size(); }
+
+EnablerState VexalonWindow::CurrentEnablerState() const {
+  EnablerState s;
+  s.Calculating = Control.Calculating;
+  s.EdgeTrace = Control.EdgeTrace;
+  s.MinSubdivision = Control.MinSubdivision;
+  s.HorizontalResolution = Control.FractalParameters.HorizontalResolution;
+  s.VerticalResolution = Control.FractalParameters.VerticalResolution;
+  s.ImageSizeCmd = ImageSizeCmd;
+  s.ClientWidth = ClientSize().width();
+  s.ClientHeight = ClientSize().height();
+  return s;
+}
+
+void VexalonWindow::Command(int id) {
+  if (id == kCmCalculate) return CmCalculate();
+  if (id == kCmEdgeTrace) return CmEdgeTrace();
+  if (id >= kCmMinSubdivision1 && id <= kCmMinSubdivision5 && id % 2 == 0) {
+    return CmMinSubdivision((id - kCmMinSubdivision1) / 2 + 1);
+  }
+  if (id >= kCmHorizontalFirst && id <= kCmHorizontalLast && id % 2 == 0) {
+    return CmHorizontalBlock(kBlockSizes[(id - kCmHorizontalFirst) / 2]);
+  }
+  if (id >= kCmVerticalFirst && id <= kCmVerticalLast && id % 2 == 0) {
+    return CmVerticalBlock(kBlockSizes[(id - kCmVerticalFirst) / 2]);
+  }
+  if (id >= kCmImageSizeFirst && id <= kCmImageSizeLast && id % 2 == 1) return CmImageSize(id);
+  if (id == kCmWindowImageSize) return CmWindowImageSize();
+  if (id == kCmCustomImageSize) return CmCustomImageSize();
+  if (id == kCmCopyToClipboard) return CmCopyToClipboard();
+  if (id == kCmHelp) return CmHelp();
+  if (id == kCmExit) {
+    close();
+    return;
+  }
+}
+
+void VexalonWindow::CmCalculate() {
+  Control.CmCalculate();
+  surface_.Flush();
+}
+
+void VexalonWindow::CmEdgeTrace() { Control.EdgeTrace = Control.EdgeTrace ? 0 : 1; }
+
+void VexalonWindow::CmMinSubdivision(int value) {
+  Control.MinSubdivision = static_cast<uint16_t>(value);
+}
+
+void VexalonWindow::CmHorizontalBlock(int value) {
+  Control.FractalParameters.HorizontalResolution = static_cast<uint8_t>(value);
+  Control.UpdateWorkParameters();
+}
+
+void VexalonWindow::CmVerticalBlock(int value) {
+  Control.FractalParameters.VerticalResolution = static_cast<uint8_t>(value);
+  Control.UpdateWorkParameters();
+}
+
+void VexalonWindow::CmImageSize(int id) {
+  for (const FixedImageSize& size : kFixedImageSizes) {
+    if (size.Command == id && RecreateImage(size.Width, size.Height)) ImageSizeCmd = uint16_t(id);
+  }
+}
+
+void VexalonWindow::CmWindowImageSize() {
+  ImageSizeCmd = kCmWindowImageSize;
+  const QSize client = ClientSize();
+  // An empty client area (minimised) keeps the current image.
+  if (client.width() > 0 && client.height() > 0) RecreateImage(client.width(), client.height());
+}
+
+void VexalonWindow::CmCustomImageSize() {
+  uint16_t width = uint16_t(Image->Width()), height = uint16_t(Image->Height());
+  if (!RunCustomSizeDialog(width, height)) return;
+  if (RecreateImage(width, height)) ImageSizeCmd = kCmCustomImageSize;
+}
+
+bool VexalonWindow::RecreateImage(int width, int height) {
+  std::unique_ptr<IndexedImage> image;
+  try {
+    image = vexalon::RecreateImage(width, height, ColorSettings);
+  } catch (const std::bad_alloc&) {
+    ShowError(QStringLiteral("There is not enough memory for an image of %1 * %2 pixels. "
+                             "The image stays as it was.")
+                  .arg(width)
+                  .arg(height));
+    return false;
+  } catch (const std::invalid_argument&) {
+    ShowError(QStringLiteral("An image of %1 * %2 pixels cannot be made. "
+                             "The image stays as it was.")
+                  .arg(width)
+                  .arg(height));
+    return false;
+  }
+  Image = std::move(image);
+  surface_.SetImage(Image.get());
+  view_->SetImage(Image.get());
+  return true;
+}
+
+void VexalonWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (ImageSizeCmd != kCmWindowImageSize || Control.Calculating) return;
+  // Asked once the resize has been handled, and once for a burst of resizes.
+  if (sizeQuestionQueued_ || askingSize_) return;
+  sizeQuestionQueued_ = true;
+  QTimer::singleShot(0, this, [this] { EvSize(); });
+}
+
+void VexalonWindow::EvSize() {
+  sizeQuestionQueued_ = false;
+  if (ImageSizeCmd != kCmWindowImageSize || Control.Calculating || closing_) return;
+  askingSize_ = true;
+  const bool yes = AskYesNo(QStringLiteral("EV_WM_SIZE"),
+                            QStringLiteral("       You changed Window-size.\n"
+                                           "Do you want to adjust Image-size, too ?"));
+  askingSize_ = false;
+  if (!yes) return;
+  const QSize client = ClientSize();
+  if (client.width() > 0 && client.height() > 0) RecreateImage(client.width(), client.height());
+}
+
+void VexalonWindow::CmCopyToClipboard() {
+  QApplication::clipboard()->setMimeData(MakeImageMimeData(*Image));
+}
+
+void VexalonWindow::CmHelp() { ShowHelpContents(); }
+
+void VexalonWindow::closeEvent(QCloseEvent* event) {
+  // A running calculation ends at its next poll; the program ends after it.
+  closing_ = true;
+  event->accept();
+}
+
+void VexalonWindow::DispatchPendingEvents() {
+  if (sinceDispatch_.isValid() && sinceDispatch_.elapsed() < kDispatchIntervalMs) return;
+  surface_.Flush();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  sinceDispatch_.start();
+}
+
+}  // namespace vexalon

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "engine/calculation_control.h"
+#include "engine/evaluation_pool.h"
+#include "image/indexed_image.h"
+#include "shell/command_enablers.h"
+#include "shell/display_surface.h"
+#include "shell/image_view.h"
+
+namespace vexalon {
+
+class MenuBuilder;
+
+// The main window: owns every piece of run-time state (both parameter records,
+// the render options, the image) and handles every menu command. A calculation
+// runs inside CmCalculate and keeps the window responsive through its poll.
+class VexalonWindow : public QMainWindow, private CalculationHost {
+ public:
+  VexalonWindow();
+  ~VexalonWindow() override;
+
+  CalculationControl Control;  // FractalParameters, WorkParameters, EdgeTrace, MinSubdivision,
+                               // Calculating
+  uint16_t ImageSizeCmd = 0;
+  std::unique_ptr<IndexedImage> Image;
+
+  // Runs the command with this menu id.
+  void Command(int id);
+
+  // The main window's client area: the part below the menu bar.
+  QSize ClientSize() const;
+  EnablerState CurrentEnablerState() const;
+  ImageView& View() { return *view_; }
+
+  // Seams for the user's answers, replaced by tests.
+  std::function<bool(const QString& caption, const QString& text)> AskYesNo;
+  std::function<void(const QString& text)> ShowError;
+  // Runs the image size dialog on (width, height); true when it ended with OK.
+  std::function<bool(uint16_t& width, uint16_t& height)> RunCustomSizeDialog;
+
+  // Menu commands.
+  void CmCalculate();
+  void CmEdgeTrace();
+  void CmMinSubdivision(int value);
+  void CmHorizontalBlock(int value);
+  void CmVerticalBlock(int value);
+  void CmImageSize(int id);
+  void CmWindowImageSize();
+  void CmCustomImageSize();
+  void CmCopyToClipboard();
+  void CmHelp();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // CalculationHost
+  int ImageWidth() const override { return Image->Width(); }
+  int ImageHeight() const override { return Image->Height(); }
+  RenderSurface& Surface() override { return surface_; }
+  void ClearImage() override { Image->Clear(); }
+  void InvalidateDisplay() override { view_->update(); }
+  bool QuitPending() override { return closing_; }
+  void DispatchPendingEvents() override;
+
+  // Makes a new cleared image with the gradient. When it cannot be made the user
+  // is told and the old image stays; returns whether the new one is in place.
+  bool RecreateImage(int width, int height);
+  void EvSize();
+
+  EvaluationPool pool_;  // workers that evaluate ahead of the calculation
+  ImageView* view_;
+  DisplaySurface surface_;
+  std::unique_ptr<MenuBuilder> menu_;
+  QElapsedTimer sinceDispatch_;
+  bool closing_ = false;
+  bool sizeQuestionQueued_ = false;
+  bool askingSize_ = false;
+};
+
+}  // namespace vexalon

@@ -1,0 +1,22 @@
+#include "shell/vexalon_app.h"
+
+#include <QScreen>
+
+#include "shell/main_window.h"
+
+namespace vexalon {
+
+VexalonApp::VexalonApp(int& argc, char** argv) : QApplication(argc, argv) {
+  setApplicationName(QStringLiteral("Vexalon v1.2b"));
+}
+
+VexalonApp::~VexalonApp() = default;
+
+void VexalonApp::InitMainWindow() {
+  window_ = std::make_unique<VexalonWindow>();
+  // Covers the screen also where no window manager acts on the maximised state.
+  if (QScreen* screen = primaryScreen()) window_->setGeometry(screen->availableGeometry());
+  window_->showMaximized();
+}
+
+}  // namespace vexalon
