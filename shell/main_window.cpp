@@ -16,6 +16,7 @@
 #include "shell/command_ids.h"
 #include "shell/clipboard_copy.h"
 #include "shell/custom_size_dialog.h"
+#include "shell/file_dialogs.h"
 #include "shell/help_window.h"
 #include "shell/menu_builder.h"
 
@@ -58,6 +59,10 @@ VexalonWindow::VexalonWindow()
     return true;
   };
 
+  RunDialog = [](QDialog& dialog) { return dialog.exec(); };
+  ChooseFileToOpen = [this](const QStringList& filters) { return AskForFile(this, false, filters); };
+  ChooseFileToSave = [this](const QStringList& filters) { return AskForFile(this, true, filters); };
+
   menu_ = std::make_unique<MenuBuilder>(
       *menuBar(), kMainMenuResource, [this](int id) { Command(id); },
       [this] { return CurrentEnablerState(); });
@@ -99,6 +104,12 @@ void VexalonWindow::Command(int id) {
   if (id == kCmCustomImageSize) return CmCustomImageSize();
   if (id == kCmCopyToClipboard) return CmCopyToClipboard();
   if (id == kCmHelp) return CmHelp();
+  if (id == kCmEditPalette) return CmEditPalette();
+  if (id == kCmLoadPalette) return CmLoadPalette();
+  if (id == kCmSavePalette) return CmSavePalette();
+  if (id == kCmInitValues) return CmInitValues();
+  if (id == kCmLoadValues) return CmLoadValues();
+  if (id == kCmSaveValues) return CmSaveValues();
   if (id == kCmExit) {
     close();
     return;
@@ -107,6 +118,11 @@ void VexalonWindow::Command(int id) {
 
 void VexalonWindow::CmCalculate() {
   Control.CmCalculate();
+  surface_.Flush();
+}
+
+void VexalonWindow::RestartIfCalculating() {
+  Control.RestartIfCalculating();
   surface_.Flush();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -44,6 +46,13 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   std::function<void(const QString& text)> ShowError;
   // Runs the image size dialog on (width, height); true when it ended with OK.
   std::function<bool(uint16_t& width, uint16_t& height)> RunCustomSizeDialog;
+  // Runs a modal dialog and returns its result (QDialog::Accepted or Rejected).
+  std::function<int(QDialog& dialog)> RunDialog;
+  // The file dialogs: the full path of an existing file to open, or of a file
+  // to save under (confirmed if it exists); empty when the user cancelled.
+  // `filters` are the dialog's filter texts, such as "Vexalon data (*.VXN)".
+  std::function<QString(const QStringList& filters)> ChooseFileToOpen;
+  std::function<QString(const QStringList& filters)> ChooseFileToSave;
 
   // Menu commands.
   void CmCalculate();
@@ -56,6 +65,15 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   void CmCustomImageSize();
   void CmCopyToClipboard();
   void CmHelp();
+  void CmEditPalette();
+  void CmLoadPalette();
+  void CmSavePalette();
+  void CmInitValues();
+  void CmLoadValues();
+  void CmSaveValues();
+
+  // After the parameters changed: a running calculation starts over with them.
+  void RestartIfCalculating();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

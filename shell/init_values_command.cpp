@@ -1,0 +1,7 @@
+#include "shell/main_window.h"
+
+namespace vexalon {
+
+void VexalonWindow::CmInitValues() {}
+
+}  // namespace vexalon
