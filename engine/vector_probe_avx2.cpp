@@ -141,9 +141,10 @@ class RayMarcher {
   void StartRay(int lane) {
     if (next_ >= count_) {
       busy_ &= ~(1u << lane);
-      // An idle lane's orbit never stops, so it never reports again.
+      // An idle lane's orbit never stops (its count never reaches the limit and
+      // a NaN norm never reaches 2), so it never reports or counts again.
       s_.n[lane] = -1e300;
-      s_.a[lane] = s_.b[lane] = s_.c[lane] = s_.d[lane] = 0.0;
+      s_.a[lane] = s_.b[lane] = s_.c[lane] = s_.d[lane] = __builtin_nan("");
       s_.marching[lane] = 0.0;
       return;
     }

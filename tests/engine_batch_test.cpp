@@ -50,6 +50,14 @@ std::vector<Picture> HardPictures() {
   p.Step = 1;
   p.FineStep = 1;
   pictures.push_back({"single steps", p, 29, 21});
+  p = base;
+  p.i = 2.5f;  // every orbit escapes, also that of the origin
+  pictures.push_back({"constant far outside", p, 13, 11});
+  p = base;
+  p.MinX = -3e19f;  // iterates overflow the single range
+  p.MaxX = 3e19f;
+  p.Step = 7;
+  pictures.push_back({"overflowing orbits", p, 9, 7});
   return pictures;
 }
 
