@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/evaluation_pool.h"
 #include "image/color_settings.h"
 #include "image/indexed_image.h"
 #include "shell/command_ids.h"
@@ -55,7 +56,12 @@ int Run(int repetitions) {
   SetDefaultColors(ColorSettings);
   auto headlessImage = RecreateImage(kWidth, kHeight, ColorSettings);
   HeadlessHost host(*headlessImage);
+  // As vexalon-render runs it, and with as many threads as the window has.
+  EvaluationPool pool(EvaluationPool::DefaultThreads());
   CalculationControl headless(host);
+  headless.Pool = &pool;
+  std::printf("%d x %d, default parameters, %d evaluation threads\n", kWidth, kHeight,
+              pool.Threads());
 
   std::vector<double> windowSeconds, headlessSeconds;
   std::printf("%-10s %12s %12s\n", "run", "window s", "headless s");
