@@ -10,20 +10,12 @@ namespace vexalon {
 namespace {
 
 using testing::FakeHost;
+using testing::Reference;
 
 void MakeQuick(ParameterRecord& p) {
   p.Step = 40;
   p.FineStep = 4;
   p.MaxIterations = 8;
-}
-
-std::vector<uint8_t> Reference(const ParameterRecord& p, int width, int height) {
-  const EvaluationContext c = MakeEvaluationContext(p, p, width, height);
-  std::vector<uint8_t> pixels(std::size_t(width) * height);
-  for (int row = 0; row < height; ++row)
-    for (int x = 0; x < width; ++x)
-      pixels[std::size_t(row) * width + x] = uint8_t(EvaluatePixel(c, x, height - 1 - row));
-  return pixels;
 }
 
 class CalculationTest : public ::testing::TestWithParam<int> {

@@ -5,9 +5,21 @@
 #include <vector>
 
 #include "engine/calculation_control.h"
+#include "engine/pixel_evaluator.h"
 #include "engine/render_surface.h"
 
 namespace vexalon::testing {
+
+// The index of every pixel, evaluated one by one, rows from the top: what the
+// plain scan with block size 1 must produce.
+inline std::vector<uint8_t> Reference(const ParameterRecord& p, int width, int height) {
+  const EvaluationContext c = MakeEvaluationContext(p, p, width, height);
+  std::vector<uint8_t> pixels(std::size_t(width) * height);
+  for (int row = 0; row < height; ++row)
+    for (int x = 0; x < width; ++x)
+      pixels[std::size_t(row) * width + x] = uint8_t(EvaluatePixel(c, x, height - 1 - row));
+  return pixels;
+}
 
 // An image of indices that records how it was drawn.
 class RecordingSurface : public RenderSurface {

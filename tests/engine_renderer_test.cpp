@@ -14,6 +14,7 @@ namespace vexalon {
 namespace {
 
 using testing::FakeHost;
+using testing::Reference;
 using testing::RecordingSurface;
 
 // The default view with short rays, so that pictures render quickly.
@@ -24,17 +25,6 @@ ParameterRecord QuickParameters() {
   p.FineStep = 4;
   p.MaxIterations = 8;
   return p;
-}
-
-// Index of every pixel, evaluated one by one: what the plain scan with block
-// size 1 must produce.
-std::vector<uint8_t> Reference(const ParameterRecord& p, int width, int height) {
-  const EvaluationContext c = MakeEvaluationContext(p, p, width, height);
-  std::vector<uint8_t> pixels(std::size_t(width) * height);
-  for (int row = 0; row < height; ++row)
-    for (int x = 0; x < width; ++x)
-      pixels[std::size_t(row) * width + x] = uint8_t(EvaluatePixel(c, x, height - 1 - row));
-  return pixels;
 }
 
 TEST(PlainScanTest, BlockSizeOneSetsEveryPixelOnceColumnByColumn) {
