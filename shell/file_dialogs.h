@@ -2,15 +2,29 @@
 
 #include <QString>
 #include <QStringList>
+#include <string>
 
+#include "common/io_result.h"
+
+class QFileDialog;
 class QWidget;
 
 namespace vexalon {
 
-// The file dialog of the palette and parameter commands, with the given filter
-// texts ("Vexalon data (*.VXN)"), whose patterns match names in either letter
-// case. Opening accepts only an existing file; saving asks before it replaces
-// one. Returns the full path, or an empty text when the user cancelled.
+// Sets up the file dialog of the palette and parameter commands with the given
+// filter texts ("Vexalon data (*.VXN)"), shown exactly so, whose patterns match
+// names in either letter case. Opening accepts only an existing file; saving
+// takes new names too and asks before it replaces a file. No extension is added
+// to a typed name.
+void SetUpFileDialog(QFileDialog& dialog, bool save, const QStringList& filters);
+
+// Runs such a dialog. Returns the full path, or an empty text when the user
+// cancelled.
 QString AskForFile(QWidget* owner, bool save, const QStringList& filters);
+
+// A path from the dialog as the file functions take it, and their message for
+// the user.
+std::string SystemPath(const QString& path);
+QString FailureText(const IoResult& result);
 
 }  // namespace vexalon

@@ -1,7 +1,25 @@
+#include "params/init_parameter_dialog.h"
+#include "shell/command_ids.h"
+#include "shell/help_window.h"
 #include "shell/main_window.h"
 
 namespace vexalon {
 
-void VexalonWindow::CmInitValues() {}
+void VexalonWindow::CmInitValues() {
+  int result = QDialog::Rejected;
+  {
+    InitParameterDialog dialog(this, &Control.FractalParameters);
+    dialog.OnHelp = [] { ShowHelpContext(kInitValuesHelpContext); };
+    result = RunDialog(dialog);
+  }
+  // OK commits the edits; any other ending undoes them, including what a
+  // refused OK had already written.
+  if (result == QDialog::Accepted) {
+    Control.UpdateWorkParameters();
+  } else {
+    Control.FractalParameters = Control.WorkParameters;
+  }
+  RestartIfCalculating();
+}
 
 }  // namespace vexalon

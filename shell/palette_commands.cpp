@@ -1,9 +1,51 @@
+#include "image/color_editor_dialog.h"
+#include "image/color_settings.h"
+#include "image/palette_file.h"
+#include "shell/command_ids.h"
+#include "shell/file_dialogs.h"
+#include "shell/help_window.h"
 #include "shell/main_window.h"
 
 namespace vexalon {
 
-void VexalonWindow::CmEditPalette() {}
-void VexalonWindow::CmLoadPalette() {}
-void VexalonWindow::CmSavePalette() {}
+namespace {
+
+QStringList PaletteFilters() {
+  return {QStringLiteral("Fractint Palette (*.MAP)"), QStringLiteral("PaintShop Palette (*.PAL)")};
+}
+
+}  // namespace
+
+// Recolours only: the pixels stay, and a running calculation goes on drawing
+// its indices, which show in the new colours.
+void VexalonWindow::CmEditPalette() {
+  EditPaletteDialog dialog(this, ColorSettings);
+  dialog.OnHelp = [] { ShowHelpContext(kColorEditorHelpContext); };
+  if (RunDialog(dialog) != QDialog::Accepted) return;
+  BuildGradient(*Image, ColorSettings);
+  View().update();
+}
+
+// The layout follows the file's name; ColorSettings stays, so the colour
+// editor's next OK brings the gradient back.
+void VexalonWindow::CmLoadPalette() {
+  const QString path = ChooseFileToOpen(PaletteFilters());
+  if (path.isEmpty()) return;
+  ColorTable table = Image->Table();
+  const IoResult result = LoadPaletteFile(SystemPath(path), table);
+  if (!result) {
+    ShowError(FailureText(result) + QStringLiteral("\nThe colours stay as they were."));
+    return;
+  }
+  Image->SetTable(table);
+  View().update();
+}
+
+void VexalonWindow::CmSavePalette() {
+  const QString path = ChooseFileToSave(PaletteFilters());
+  if (path.isEmpty()) return;
+  const IoResult result = SavePaletteFile(SystemPath(path), Image->Table());
+  if (!result) ShowError(FailureText(result) + QStringLiteral("\nThe palette was not saved."));
+}
 
 }  // namespace vexalon

@@ -1,8 +1,50 @@
+#include <QDir>
+
+#include "params/parameter_file.h"
+#include "shell/file_dialogs.h"
 #include "shell/main_window.h"
 
 namespace vexalon {
 
-void VexalonWindow::CmLoadValues() {}
-void VexalonWindow::CmSaveValues() {}
+namespace {
+
+QStringList ValueFilters() {
+  return {QStringLiteral("Vexalon data (*.VXN)")};
+}
+
+QString FileCaption(const QString& path) {
+  return QStringLiteral("Vexalon - ") + QDir::toNativeSeparators(path);
+}
+
+}  // namespace
+
+// Writes FractalParameters, which a running calculation does not change.
+void VexalonWindow::CmSaveValues() {
+  const QString path = ChooseFileToSave(ValueFilters());
+  if (path.isEmpty()) return;
+  const IoResult result = SaveParameterFile(SystemPath(path), Control.FractalParameters);
+  if (!result) {
+    ShowError(FailureText(result) + QStringLiteral("\nThe parameters were not saved."));
+    return;
+  }
+  setWindowTitle(FileCaption(path));
+}
+
+// A file that cannot be read changes nothing; a readable one replaces the
+// parameters and starts a running calculation over with them.
+void VexalonWindow::CmLoadValues() {
+  const QString path = ChooseFileToOpen(ValueFilters());
+  if (path.isEmpty()) return;
+  ParameterRecord loaded = Control.FractalParameters;
+  const IoResult result = LoadParameterFile(SystemPath(path), loaded);
+  if (!result) {
+    ShowError(FailureText(result) + QStringLiteral("\nThe parameters stay as they were."));
+    return;
+  }
+  Control.FractalParameters = loaded;
+  setWindowTitle(FileCaption(path));
+  Control.UpdateWorkParameters();
+  RestartIfCalculating();
+}
 
 }  // namespace vexalon

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+#include "engine/calculation_control.h"
+#include "image/color_settings.h"
+#include "params/init_parameter_dialog.h"
+#include "shell/help_window.h"
+#include "shell/main_window.h"
+#include "tools/headless_host.h"
+
+namespace vexalon {
+namespace {
+
+void Type(QLineEdit& edit, const char* keys) {
+  edit.setFocus();
+  edit.selectAll();
+  QTest::keyClick(&edit, Qt::Key_Backspace);
+  QTest::keyClicks(&edit, QString::fromLatin1(keys));
+}
+
+// Short rays, so that a whole picture takes a moment.
+void MakeQuick(ParameterRecord& p) {
+  p.Step = 30;
+  p.FineStep = 3;
+  p.MaxIterations = 6;
+}
+
+std::vector<uint8_t> HeadlessPixels(const ParameterRecord& p, int width, int height) {
+  auto image = RecreateImage(width, height, ColorSettings);
+  HeadlessHost host(*image);
+  CalculationControl control(host);
+  control.FractalParameters = p;
+  control.UpdateWorkParameters();
+  control.CmCalculate();
+  std::vector<uint8_t> pixels;
+  for (int row = 0; row < height; ++row)
+    pixels.insert(pixels.end(), image->Row(row), image->Row(row) + width);
+  return pixels;
+}
+
+std::vector<uint8_t> WindowPixels(const VexalonWindow& window) {
+  std::vector<uint8_t> pixels;
+  const IndexedImage& image = *window.Image;
+  for (int row = 0; row < image.Height(); ++row)
+    pixels.insert(pixels.end(), image.Row(row), image.Row(row) + image.Width());
+  return pixels;
+}
+
+class InitValuesCommandTest : public ::testing::Test {
+ protected:
+  InitValuesCommandTest() {
+    window.ShowError = [](const QString& text) { ADD_FAILURE() << text.toStdString(); };
+    window.resize(700, 560);
+    window.show();
+    QApplication::processEvents();
+  }
+
+  // Runs the command; the dialog, shown instead of run modally, is handed to
+  // `drive`, and the command gets the dialog's result.
+  void RunCommand(const std::function<void(InitParameterDialog&)>& drive) {
+    window.RunDialog = [&](QDialog& d) {
+      auto& dialog = dynamic_cast<InitParameterDialog&>(d);
+      EXPECT_EQ(dialog.parentWidget(), &window);
+      dialog.ShowMessage = [this](const QString& text) { messages.push_back(text); };
+      dialog.show();
+      drive(dialog);
+      return dialog.isVisible() ? int(QDialog::Rejected) : dialog.result();
+    };
+    window.Command(2008);
+  }
+
+  static void Press(InitParameterDialog& dialog, int id) {
+    QTest::mouseClick(dialog.Controls().Button(id), Qt::LeftButton);
+  }
+
+  VexalonWindow window;
+  std::vector<QString> messages;
+};
+
+TEST_F(InitValuesCommandTest, OkCommitsTheEditsToBothRecords) {
+  RunCommand([](InitParameterDialog& dialog) {
+    Type(dialog.Field(3015), "30");
+    Type(dialog.Field(3021), "12");
+    Press(dialog, 1);
+  });
+  EXPECT_EQ(window.Control.FractalParameters.RotateY, 30.0f);
+  EXPECT_EQ(window.Control.FractalParameters.MaxIterations, 12);
+  EXPECT_TRUE(SameParameters(window.Control.WorkParameters, window.Control.FractalParameters));
+  EXPECT_EQ(window.Control.Calculating, 0);  // nothing was running, nothing starts
+}
+
+TEST_F(InitValuesCommandTest, CancelAfterARefusedOkUndoesWhatItWrote) {
+  window.Control.FractalParameters.VerticalResolution = 8;
+  window.Control.UpdateWorkParameters();
+  const ParameterRecord before = window.Control.FractalParameters;
+  RunCommand([&](InitParameterDialog& dialog) {
+    Type(dialog.Field(3001), "-2");
+    Type(dialog.Field(3023), "0");
+    Press(dialog, 1);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(window.Control.FractalParameters.MinX, -2.0f);  // already written
+    EXPECT_EQ(window.Control.FractalParameters.Step, 0);
+    Press(dialog, 2);
+  });
+  EXPECT_EQ(messages, std::vector<QString>{QStringLiteral("Steps has to be greater than zero !")});
+  EXPECT_TRUE(SameParameters(window.Control.FractalParameters, before));
+  EXPECT_TRUE(SameParameters(window.Control.WorkParameters, before));
+}
+
+TEST_F(InitValuesCommandTest, ClosingTheDialogAnyOtherWayUndoesToo) {
+  const ParameterRecord before = window.Control.FractalParameters;
+  RunCommand([](InitParameterDialog& dialog) {
+    Type(dialog.Field(3024), "0");
+    Press(dialog, 1);
+    dialog.close();  // the close box
+  });
+  EXPECT_TRUE(SameParameters(window.Control.FractalParameters, before));
+}
+
+TEST_F(InitValuesCommandTest, HelpOpensTheInitialValuesPage) {
+  RunCommand([](InitParameterDialog& dialog) {
+    Press(dialog, 1007);
+    EXPECT_TRUE(dialog.isVisible());
+    Press(dialog, 2);
+  });
+  HelpWindow* help = ExistingHelpWindow();
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_EQ(help->Browser().source(), HelpPageForContext(2008));
+  help->close();
+}
+
+// The dialog opens from inside the running calculation's poll. Before it ends,
+// a pixel that the run has already drawn is spoilt: only a restart, which
+// clears the image and draws it all again, puts it right.
+TEST_F(InitValuesCommandTest, EitherEndingRestartsARunningCalculation) {
+  window.Command(2101);  // 320 x 200
+  MakeQuick(window.Control.FractalParameters);
+  window.Control.UpdateWorkParameters();
+  const ParameterRecord quick = window.Control.FractalParameters;
+  for (const bool ok : {true, false}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    bool ranDuringCalculation = false;
+    QTimer::singleShot(0, &window, [&] {
+      ranDuringCalculation = window.Control.Calculating != 0;
+      RunCommand([&](InitParameterDialog& dialog) {
+        EXPECT_NE(window.Image->IndexAt(0, 0), 255);  // the first sample is drawn
+        window.Image->SetPixel(0, 0, 7);
+        Type(dialog.Field(3016), "25");
+        Press(dialog, ok ? 1 : 2);
+      });
+    });
+    window.Command(2024);
+    EXPECT_TRUE(ranDuringCalculation);
+    EXPECT_EQ(window.Control.Calculating, 0);
+    ParameterRecord expected = quick;
+    if (ok) expected.RotateZ = 25.0f;
+    EXPECT_TRUE(SameParameters(window.Control.FractalParameters, expected));
+    EXPECT_TRUE(SameParameters(window.Control.WorkParameters, expected));
+    EXPECT_EQ(WindowPixels(window), HeadlessPixels(expected, 320, 200));
+    window.Control.FractalParameters = quick;
+    window.Control.UpdateWorkParameters();
+  }
+}
+
+}  // namespace
+}  // namespace vexalon
