@@ -117,12 +117,22 @@ void VexalonWindow::Command(int id) {
 }
 
 void VexalonWindow::CmCalculate() {
-  Control.CmCalculate();
-  surface_.Flush();
+  RunCalculation([this] { Control.CmCalculate(); });
 }
 
 void VexalonWindow::RestartIfCalculating() {
-  Control.RestartIfCalculating();
+  RunCalculation([this] { Control.RestartIfCalculating(); });
+}
+
+void VexalonWindow::RunCalculation(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const std::bad_alloc&) {
+    // The run has ended (Calculating is clear); what it drew so far stays.
+    ShowError(QStringLiteral("There is not enough memory to calculate an image of %1 * %2 pixels.")
+                  .arg(Image->Width())
+                  .arg(Image->Height()));
+  }
   surface_.Flush();
 }
 

@@ -92,6 +92,9 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   // Makes a new cleared image with the gradient. When it cannot be made the user
   // is told and the old image stays; returns whether the new one is in place.
   bool RecreateImage(int width, int height);
+  // Runs a start, stop or restart; a calculation that runs out of memory is
+  // reported, not passed on to the event loop.
+  void RunCalculation(const std::function<void()>& run);
   void EvSize();
 
   EvaluationPool pool_;  // workers that evaluate ahead of the calculation
