@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -38,11 +40,20 @@ class FileDescriptor {
   int fd_;
 };
 
+// The longest file name most file systems take.
+constexpr std::size_t kMaxNameLength = 255;
+// As many links as the system itself follows before it gives up with ELOOP.
+constexpr int kMaxLinkHops = 40;
+
 bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     ssize_t written = ::write(fd, data, size);
     if (written < 0) {
       if (errno == EINTR) continue;
+      return false;
+    }
+    if (written == 0) {  // a device that takes nothing would keep this loop going for ever
+      errno = EIO;
       return false;
     }
     data += written;
@@ -51,23 +62,9 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// The file that a save really replaces: the final target of a chain of links.
-std::string ResolveTarget(const std::string& path) {
-  std::string current = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat info;
-    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
-    std::vector<char> buffer(static_cast<std::size_t>(PATH_MAX) + 1);
-    ssize_t length = ::readlink(current.c_str(), buffer.data(), buffer.size() - 1);
-    if (length < 0) return current;
-    std::string link(buffer.data(), static_cast<std::size_t>(length));
-    if (!link.empty() && link[0] != '/') {
-      std::string::size_type slash = current.rfind('/');
-      if (slash != std::string::npos) link = current.substr(0, slash + 1) + link;
-    }
-    current = link;
-  }
-  return current;
+bool ClearNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -77,14 +74,109 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// The file that a save replaces: the end of a chain of symbolic links, which need not exist yet
+// (a dangling link gets its target created).
+IoResult FinalTarget(const std::string& path, std::string& target) {
+  std::string current = path;
+  for (int hops = 0; hops <= kMaxLinkHops; ++hops) {
+    struct stat info;
+    if (::lstat(current.c_str(), &info) != 0) {
+      if (errno != ENOENT) return SystemFailure("write", path, errno);
+      target = current;
+      return IoResult::Success();
+    }
+    if (!S_ISLNK(info.st_mode)) {
+      target = current;
+      return IoResult::Success();
+    }
+    std::vector<char> buffer(static_cast<std::size_t>(PATH_MAX) + 1);
+    const ssize_t length = ::readlink(current.c_str(), buffer.data(), buffer.size());
+    if (length < 0) return SystemFailure("write", path, errno);
+    if (static_cast<std::size_t>(length) >= buffer.size()) {
+      return SystemFailure("write", path, ENAMETOOLONG);
+    }
+    std::string link(buffer.data(), static_cast<std::size_t>(length));
+    if (!link.empty() && link[0] != '/') {
+      const std::string::size_type slash = current.rfind('/');
+      if (slash != std::string::npos) link = current.substr(0, slash + 1) + link;
+    }
+    current = link;
+  }
+  return SystemFailure("write", path, ELOOP);
+}
+
+// A name for the temporary file, unlikely to be taken: the target's name (shortened so that the
+// whole stays a legal name) and six random letters or digits.
+std::string TemporaryName(const std::string& target) {
+  static std::atomic<uint64_t> counter{0};
+  uint64_t bits =
+      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      (static_cast<uint64_t>(::getpid()) << 32) ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15u);
+  // splitmix64: neighbouring seeds give unrelated names
+  bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9u;
+  bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBu;
+  bits ^= bits >> 31;
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string suffix = ".";
+  for (int n = 0; n < 6; ++n) {
+    suffix += kLetters[bits % (sizeof kLetters - 1)];
+    bits /= sizeof kLetters - 1;
+  }
+  const std::string::size_type slash = target.rfind('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  std::string name = target.substr(nameStart);
+  if (name.size() > kMaxNameLength - suffix.size()) name.resize(kMaxNameLength - suffix.size());
+  return target.substr(0, nameStart) + name + suffix;
+}
+
+// Creates the temporary file with O_EXCL, so that it can be no one else's file or link.
+int CreateTemporary(const std::string& target, mode_t mode, std::string& name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = TemporaryName(target);
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// A device or pipe is written as it is: there is no file to replace.
+IoResult WriteInPlace(const std::string& path, const std::string& contents) {
+  // Without O_NONBLOCK, opening a pipe that nobody reads would wait for ever.
+  FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.Get() < 0) return SystemFailure("write", path, errno);
+  if (!ClearNonBlocking(fd.Get())) return SystemFailure("write", path, errno);
+  if (!WriteAll(fd.Get(), contents.data(), contents.size())) {
+    return SystemFailure("write", path, errno);
+  }
+  if (::close(fd.Release()) != 0) return SystemFailure("write", path, errno);
+  return IoResult::Success();
+}
+
 }  // namespace
 
+int OpenForReading(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (!ClearNonBlocking(fd)) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
 IoResult ReadWholeFile(const std::string& path, std::string& contents, std::size_t maxBytes) {
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor fd(OpenForReading(path));
   if (fd.Get() < 0) return SystemFailure("open", path, errno);
   struct stat info;
   if (::fstat(fd.Get(), &info) != 0) return SystemFailure("read", path, errno);
   if (S_ISDIR(info.st_mode)) return SystemFailure("read", path, EISDIR);
+  // A regular file's size is known: one too large is refused before a byte is read.
+  if (S_ISREG(info.st_mode) && static_cast<uintmax_t>(info.st_size) > maxBytes) {
+    return SystemFailure("read", path, EFBIG);
+  }
   std::string data;
   char buffer[65536];
   for (;;) {
@@ -104,46 +196,43 @@ IoResult ReadWholeFile(const std::string& path, std::string& contents, std::size
 }
 
 IoResult WriteFileAtomically(const std::string& path, const std::string& contents) {
-  const std::string target = ResolveTarget(path);
-  const std::string directory = DirectoryOf(target);
-  std::string temporary = target + ".XXXXXX";
-  std::vector<char> name(temporary.begin(), temporary.end());
-  name.push_back('\0');
+  struct stat existing;
+  const bool exists = ::stat(path.c_str(), &existing) == 0;
+  if (!exists && errno != ENOENT) return SystemFailure("write", path, errno);
+  if (exists && S_ISDIR(existing.st_mode)) return SystemFailure("write", path, EISDIR);
+  if (exists && !S_ISREG(existing.st_mode)) return WriteInPlace(path, contents);
 
-  FileDescriptor fd(::mkstemp(name.data()));
+  std::string target;
+  const IoResult resolved = FinalTarget(path, target);
+  if (!resolved) return resolved;
+
+  // A new file is created as any new file is (the umask applies); an existing file's mode is
+  // set on the copy once it is ours.
+  std::string temporary;
+  FileDescriptor fd(CreateTemporary(target, exists ? 0600 : 0666, temporary));
   if (fd.Get() < 0) return SystemFailure("write", path, errno);
-  temporary.assign(name.data());
 
   auto fail = [&](int errorNumber) {
-    ::close(fd.Release());
+    if (fd.Get() >= 0) ::close(fd.Release());
     ::unlink(temporary.c_str());
     return SystemFailure("write", path, errorNumber);
   };
 
-  struct stat existing;
-  mode_t mode = 0666;
-  if (::stat(target.c_str(), &existing) == 0) {
-    mode = existing.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode &= ~mask;
-  }
-  if (::fchmod(fd.Get(), mode) != 0) return fail(errno);
   if (!WriteAll(fd.Get(), contents.data(), contents.size())) return fail(errno);
+  if (exists) {
+    // After the bytes: a write by anyone but the superuser clears the set-ID bits, and so does
+    // a change of owner. Only the superuser may give a file away; anyone may keep their group.
+    if (::fchown(fd.Get(), existing.st_uid, existing.st_gid) != 0) {
+      (void)::fchown(fd.Get(), static_cast<uid_t>(-1), existing.st_gid);
+    }
+    if (::fchmod(fd.Get(), existing.st_mode & 07777) != 0) return fail(errno);
+  }
   if (::fsync(fd.Get()) != 0) return fail(errno);
-  if (::close(fd.Release()) != 0) {
-    int error = errno;
-    ::unlink(temporary.c_str());
-    return SystemFailure("write", path, error);
-  }
-  if (::rename(temporary.c_str(), target.c_str()) != 0) {
-    int error = errno;
-    ::unlink(temporary.c_str());
-    return SystemFailure("write", path, error);
-  }
-  FileDescriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.Get() >= 0) ::fsync(dir.Get());
+  if (::close(fd.Release()) != 0) return fail(errno);
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
+  // The rename itself reaches the disk with the directory.
+  FileDescriptor directory(::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.Get() >= 0) ::fsync(directory.Get());
   return IoResult::Success();
 }
 

@@ -34,10 +34,19 @@ void CalculationControl::RenderImage(const EvaluationContext& context) {
   RenderRun run{samples, host_.Surface(), host_.ImageWidth(), host_.ImageHeight(),
                 [this] { return Poll(); }};
   bool finished = true;
-  if (EdgeTrace) {
-    RunEdgeTrace(run, MinSubdivision, Calculating);
-  } else {
-    finished = RunPlainScan(run, FractalParameters);
+  try {
+    if (EdgeTrace) {
+      RunEdgeTrace(run, MinSubdivision, Calculating);
+    } else {
+      finished = RunPlainScan(run, FractalParameters);
+    }
+  } catch (...) {
+    // Say, no memory for the edge trace's pixel flags on a huge image. The run is over: no
+    // pointer to its samples may stay behind, and the caller finds no calculation running.
+    activeRuns_.pop_back();
+    Calculating = 0;
+    UpdateWorkParameters();
+    throw;
   }
   activeRuns_.pop_back();
   if (!finished) return;  // stopped, restarted or closing: no end-of-run reset

@@ -57,6 +57,8 @@ class CalculationControl {
 
   // Starts a calculation when none runs (and returns when it has ended), or
   // stops the running one (and returns at once; the run ends at its next poll).
+  // An exception from the renderer (std::bad_alloc for the edge trace's flags
+  // of a huge image) ends the run, Calculating cleared, and is passed on.
   void CmCalculate();
 
   // After the parameters changed: a running calculation starts over with them.

@@ -1,5 +1,7 @@
 #include "image/palette_file.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -184,8 +186,14 @@ std::string FormatPalette(const ColorTable& table, bool jasc) {
 }
 
 IoResult LoadPaletteFile(const std::string& path, ColorTable& table) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return SystemFailure("open", path, errno);
+  const int fd = OpenForReading(path);
+  if (fd < 0) return SystemFailure("open", path, errno);
+  std::unique_ptr<std::FILE, FileCloser> file(::fdopen(fd, "rb"));
+  if (!file) {
+    const int error = errno;
+    ::close(fd);
+    return SystemFailure("open", path, error);
+  }
   FileBytes bytes(file.get());
   ColorTable read = table;
   ReadPaletteText(bytes, IsJascPalettePath(path), read);

@@ -1,5 +1,7 @@
 #include "params/parameter_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -140,6 +142,12 @@ IoResult LoadParameterFile(const std::string& path, ParameterRecord& record) {
 
 IoResult SaveParameterFile(const std::string& path, const ParameterRecord& record) {
   std::string text;
+  // Only a file has lines to keep: reading a pipe or terminal (say /dev/stdout) would take what
+  // someone else meant for it, or wait for ever.
+  struct stat info;
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+    return WriteFileAtomically(path, WriteParameters(text, record));
+  }
   IoResult read = ReadWholeFile(path, text, MaxFileBytes);
   if (!read) {
     // Only a file that is not there yet starts empty; anything else it held

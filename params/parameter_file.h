@@ -35,7 +35,8 @@ IoResult LoadParameterFile(const std::string& path, ParameterRecord& record);
 
 // Sets the 22 keys in the file, creating it if missing and keeping whatever
 // else it holds. An existing file that cannot be read is not overwritten. The
-// file is replaced as a whole, so a failed save leaves the old one intact.
+// file is replaced as a whole, so a failed save leaves the old one intact. A
+// device or pipe (say /dev/stdout) is not read and gets the section alone.
 IoResult SaveParameterFile(const std::string& path, const ParameterRecord& record);
 
 }  // namespace vexalon

@@ -111,7 +111,13 @@ int Run(int argc, char** argv) {
   host.OnProgress = [&](uint64_t covered, uint64_t total) { progress.Show(covered, total); };
 
   const auto start = std::chrono::steady_clock::now();
-  control.CmCalculate();
+  try {
+    control.CmCalculate();
+  } catch (const std::bad_alloc&) {
+    progress.Finish();
+    return Fail(kBadInput, "not enough memory to render " + std::to_string(image->Width()) + " x " +
+                               std::to_string(image->Height()) + " pixels");
+  }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   progress.Finish();
