@@ -29,7 +29,7 @@ void CalculationControl::CmCalculate() {
 }
 
 void CalculationControl::RenderImage(const EvaluationContext& context) {
-  SampleSource samples(context, Pool, Path);
+  SampleSource samples(context, Pool, Path, [this] { return Poll(); });
   activeRuns_.push_back(&samples);
   RenderRun run{samples, host_.Surface(), host_.ImageWidth(), host_.ImageHeight(),
                 [this] { return Poll(); }};

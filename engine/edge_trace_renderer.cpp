@@ -118,8 +118,12 @@ class EdgeTracer {
         return false;
       }
       const PixelCoordinate& p = (*shared)[std::size_t(k)];
-      const int row = run_.ImageHeight - 1 - p.y;
-      mask_[MaskIndex(p.x, row)] = uint16_t(kAhead | run_.Samples.Evaluate(p.x, p.y));
+      const int n = run_.Samples.Evaluate(p.x, p.y);
+      if (n < 0) {  // the run ended while the sample was awaited
+        run_.Samples.Forget();
+        return false;
+      }
+      mask_[MaskIndex(p.x, run_.ImageHeight - 1 - p.y)] = uint16_t(kAhead | n);
     }
     run_.Samples.Forget();
     return true;
@@ -129,28 +133,29 @@ class EdgeTracer {
   bool TraceBorder(int left, int top, int right, int bottom) {
     for (int x = left; x < right; ++x) {
       if (!run_.Poll()) return false;
-      EvaluateIfNeeded(x, top);
-      EvaluateIfNeeded(x + 1, bottom);
+      if (!EvaluateIfNeeded(x, top) || !EvaluateIfNeeded(x + 1, bottom)) return false;
     }
     for (int y = top; y < bottom; ++y) {
       if (!run_.Poll()) return false;
-      EvaluateIfNeeded(left, y + 1);
-      EvaluateIfNeeded(right, y);
+      if (!EvaluateIfNeeded(left, y + 1) || !EvaluateIfNeeded(right, y)) return false;
     }
     return true;
   }
 
-  void EvaluateIfNeeded(int column, int row) {
-    if (mask_[MaskIndex(column, row)] & kEvaluated) return;
-    Evaluate(column, row);
+  bool EvaluateIfNeeded(int column, int row) {
+    if (mask_[MaskIndex(column, row)] & kEvaluated) return true;
+    return Evaluate(column, row);
   }
 
-  void Evaluate(int column, int row) {
+  // False when the run ended while the sample was awaited: nothing is drawn.
+  bool Evaluate(int column, int row) {
     uint16_t& entry = mask_[MaskIndex(column, row)];
     const int n = (entry & kAhead) ? (entry & 0xFF)
                                    : run_.Samples.Evaluate(column, run_.ImageHeight - 1 - row);
+    if (n < 0) return false;
     entry = kEvaluated;
     run_.Surface.SetPixel(column, row, static_cast<uint8_t>(n));
+    return true;
   }
 
   bool FillInterior(int x0, int y0, int x1, int y1) {
@@ -172,8 +177,7 @@ class EdgeTracer {
   bool EvaluateInterior(int x0, int y0, int x1, int y1) {
     for (int x = x0; x <= x1; ++x) {
       for (int y = y0; y <= y1; ++y) {
-        if (!run_.Poll()) return false;
-        Evaluate(x, y);
+        if (!run_.Poll() || !Evaluate(x, y)) return false;
       }
     }
     return true;

@@ -7,7 +7,8 @@
 namespace vexalon {
 
 EvaluationPool::EvaluationPool(int threads) {
-  for (int n = 1; n < threads; ++n) workers_.emplace_back([this] { WorkerLoop(); });
+  if (threads < 2) return;
+  for (int n = 0; n < threads; ++n) workers_.emplace_back([this] { WorkerLoop(); });
 }
 
 EvaluationPool::~EvaluationPool() {

@@ -17,14 +17,17 @@ class SampleStreamState;
 // interrupted.
 class EvaluationPool {
  public:
-  // `threads` counts the caller too: a pool of 1 has no workers and the
-  // renderer evaluates everything itself.
+  // `threads` evaluating threads. A pool of 1 has no workers: the renderer
+  // evaluates everything itself. Otherwise that many workers evaluate and the
+  // renderer only draws and polls, so that it stays responsive however long a
+  // single pixel takes.
   explicit EvaluationPool(int threads);
   ~EvaluationPool();
   EvaluationPool(const EvaluationPool&) = delete;
   EvaluationPool& operator=(const EvaluationPool&) = delete;
 
-  int Threads() const { return int(workers_.size()) + 1; }
+  int Threads() const { return workers_.empty() ? 1 : int(workers_.size()); }
+  bool HasWorkers() const { return !workers_.empty(); }
 
   // Blocks until no worker is evaluating anything (for tests and shutdown).
   void WaitIdle();

@@ -20,7 +20,7 @@ bool DetectVectorUnit() {
 
 #if defined(VEXALON_HAVE_AVX2_PATH)
 void EvaluateVector(const EvaluationContext& context, const PixelCoordinate* pixels, int count,
-                    uint8_t* out, uint64_t& iterations) {
+                    uint8_t* out, uint64_t& iterations, const std::atomic<bool>* cancel) {
   Vec3 starts[3 * kBatch];
   float depths[3 * kBatch];
   float surfaceX[kBatch], surfaceY[kBatch];
@@ -32,7 +32,7 @@ void EvaluateVector(const EvaluationContext& context, const PixelCoordinate* pix
       surfaceX[k] = rays.X;
       surfaceY[k] = rays.Y;
     }
-    ProbeDepthsAvx2(context, starts, 3 * n, depths, iterations);
+    if (!ProbeDepthsAvx2(context, starts, 3 * n, depths, iterations, cancel)) return;
     for (int k = 0; k < n; ++k) {
       const float d1 = depths[3 * k], d2 = depths[3 * k + 1], d0 = depths[3 * k + 2];
       out[first + k] =
@@ -51,17 +51,18 @@ bool VectorPathAvailable() {
 
 void EvaluatePixels(EvaluatorPath path, const EvaluationContext& context,
                     const PixelCoordinate* pixels, int count, uint8_t* out,
-                    uint64_t* iterations) {
+                    uint64_t* iterations, const std::atomic<bool>* cancel) {
   uint64_t spent = 0;
 #if defined(VEXALON_HAVE_AVX2_PATH)
   if (path == EvaluatorPath::Vector && VectorPathAvailable()) {
-    EvaluateVector(context, pixels, count, out, spent);
+    EvaluateVector(context, pixels, count, out, spent, cancel);
     if (iterations) *iterations += spent;
     return;
   }
 #endif
   {
     for (int k = 0; k < count; ++k) {
+      if (cancel && cancel->load(std::memory_order_relaxed)) break;
       out[k] = static_cast<uint8_t>(EvaluatePixelCounted(context, pixels[k].x, pixels[k].y, spent));
     }
   }

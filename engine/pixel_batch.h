@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/pixel_evaluator.h"
@@ -22,8 +23,10 @@ struct PixelCoordinate {
 
 // The index of each pixel into out[]. Adds the orbit iterations spent to
 // *iterations when it is not null.
+// When *cancel becomes true the evaluation may stop early, leaving out[]
+// incomplete: the caller then throws the results away.
 void EvaluatePixels(EvaluatorPath path, const EvaluationContext& context,
                     const PixelCoordinate* pixels, int count, uint8_t* out,
-                    uint64_t* iterations = nullptr);
+                    uint64_t* iterations = nullptr, const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace vexalon

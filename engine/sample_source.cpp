@@ -14,7 +14,7 @@ void SampleSource::Expect(int64_t count, SamplePlan plan) {
 int SampleSource::Evaluate(int x, int y) {
   if (stream_ && next_ < stream_->Count()) {
     const PixelCoordinate planned = stream_->Planned(next_);
-    if (planned.x == x && planned.y == y) return stream_->Take(next_++);
+    if (planned.x == x && planned.y == y) return stream_->Take(next_++, poll_);
     stream_.reset();  // the renderer left the plan
   }
   return EvaluatePixel(context_, x, y);

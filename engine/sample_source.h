@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "engine/pixel_batch.h"
@@ -15,8 +16,10 @@ class EvaluationPool;
 // the spot. Either way the index is EvaluatePixel's.
 class SampleSource {
  public:
-  SampleSource(const EvaluationContext& context, EvaluationPool* pool, EvaluatorPath path)
-      : context_(context), pool_(pool), path_(path) {}
+  // `poll` is the run's poll, called while a sample is awaited from a worker.
+  SampleSource(const EvaluationContext& context, EvaluationPool* pool, EvaluatorPath path,
+               std::function<bool()> poll = [] { return true; })
+      : context_(context), pool_(pool), path_(path), poll_(std::move(poll)) {}
 
   // The next `count` pixels asked for will be plan(0), plan(1), ...
   void Expect(int64_t count, SamplePlan plan);
@@ -24,6 +27,8 @@ class SampleSource {
   // Drops what was expected and cancels the work still outstanding for it.
   void Forget() { stream_.reset(); }
 
+  // The pixel's index, or -1 when the poll ended the run while it waited: the
+  // renderer then draws nothing more.
   int Evaluate(int x, int y);
 
   const EvaluationContext& Context() const { return context_; }
@@ -32,6 +37,7 @@ class SampleSource {
   const EvaluationContext& context_;
   EvaluationPool* pool_;
   EvaluatorPath path_;
+  std::function<bool()> poll_;
   std::unique_ptr<SampleStream> stream_;
   int64_t next_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "engine/sample_stream.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/evaluation_pool.h"
 #include "engine/sample_stream_state.h"
@@ -10,7 +11,9 @@ namespace vexalon {
 namespace {
 
 constexpr int kMaxChunk = 64;
-constexpr int kCancelCheck = 32;  // pixels between two looks at the cancel flag
+constexpr int kCancelCheck = 32;  // pixels evaluated together; each batch watches the cancel flag
+// How often a renderer waiting for a sample lets its poll run.
+constexpr std::chrono::milliseconds kPollInterval(5);
 
 int ChunkSizeFor(int64_t count, int threads) {
   const int64_t wanted = (count + 4 * threads - 1) / (4 * int64_t(threads));
@@ -38,10 +41,10 @@ bool SampleStreamState::Evaluate(int64_t chunk) {
   for (int k = 0; k < n; ++k) pixels[k] = Plan(first + k);
   uint8_t* out = Slot(chunk);
   for (int k = 0; k < n; k += kCancelCheck) {
-    if (Cancelled.load(std::memory_order_relaxed)) return false;
-    EvaluatePixels(Path, Context, pixels + k, std::min(kCancelCheck, n - k), out + k);
+    EvaluatePixels(Path, Context, pixels + k, std::min(kCancelCheck, n - k), out + k, nullptr,
+                   &Cancelled);
   }
-  return true;
+  return !Cancelled.load(std::memory_order_relaxed);
 }
 
 SampleStream::SampleStream(EvaluationPool& pool, const EvaluationContext& context,
@@ -58,7 +61,7 @@ int64_t SampleStream::Count() const { return state_->Count; }
 
 PixelCoordinate SampleStream::Planned(int64_t index) const { return state_->Plan(index); }
 
-int SampleStream::Take(int64_t index) {
+int SampleStream::Take(int64_t index, const std::function<bool()>& keepWaiting) {
   SampleStreamState& s = *state_;
   const int64_t chunk = index / s.ChunkSize;
   if (chunk != s.TakenChunk) {
@@ -67,9 +70,7 @@ int SampleStream::Take(int64_t index) {
     s.ConsumedBefore = chunk;  // frees the slots of every earlier chunk
     if (wasFull && s.Claimable()) pool_.WorkChanged();
     while (s.SlotChunk[std::size_t(chunk % s.Slots)] != chunk) {
-      // Rather than wait for a worker, evaluate the next chunk nobody has started:
-      // the one needed now, or one further ahead.
-      if (s.Claimable()) {
+      if (!pool_.HasWorkers()) {
         const int64_t claimed = s.NextClaim++;
         lock.unlock();
         s.Evaluate(claimed);
@@ -77,7 +78,12 @@ int SampleStream::Take(int64_t index) {
         s.SlotChunk[std::size_t(claimed % s.Slots)] = claimed;
         continue;
       }
-      s.Ready.wait(lock);
+      if (s.Ready.wait_for(lock, kPollInterval) == std::cv_status::timeout) {
+        lock.unlock();
+        const bool wait = keepWaiting();
+        lock.lock();
+        if (!wait) return -1;
+      }
     }
     s.TakenChunk = chunk;
   }

@@ -30,8 +30,10 @@ class SampleStream {
   PixelCoordinate Planned(int64_t index) const;
 
   // The index of planned pixel number `index`; indices are taken in increasing
-  // order. Evaluates on this thread what no worker has started yet.
-  int Take(int64_t index);
+  // order. Without workers it evaluates the pixels itself; otherwise, while it
+  // waits, it calls keepWaiting every few milliseconds and gives up with -1
+  // as soon as that returns false.
+  int Take(int64_t index, const std::function<bool()>& keepWaiting);
 
  private:
   EvaluationPool& pool_;

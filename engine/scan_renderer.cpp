@@ -23,7 +23,12 @@ bool RunPlainScan(const RenderRun& run, const ParameterRecord& blocks) {
   ExpectScan(run, BlockSize(blocks.HorizontalResolution), BlockSize(blocks.VerticalResolution));
   for (int scanX = 0; scanX < run.ImageWidth;) {
     for (int scanY = run.ImageHeight - 1; scanY >= 0;) {
-      const uint8_t n = static_cast<uint8_t>(run.Samples.Evaluate(scanX, scanY));
+      const int sample = run.Samples.Evaluate(scanX, scanY);
+      if (sample < 0) {  // the run ended while the sample was awaited
+        run.Samples.Forget();
+        return false;
+      }
+      const uint8_t n = static_cast<uint8_t>(sample);
       const int row = run.ImageHeight - 1 - scanY;
       const int width = BlockSize(blocks.HorizontalResolution);
       const int height = BlockSize(blocks.VerticalResolution);

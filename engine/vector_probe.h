@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/pixel_evaluator.h"
@@ -10,7 +11,9 @@ namespace vexalon {
 // vector, each lane marching its own ray, every single rounding of the scalar
 // formulas done by a conversion to float and back. Gives the same depths, bit
 // for bit, as ProbeDepth. Only call it when the processor has AVX2.
-void ProbeDepthsAvx2(const EvaluationContext& context, const Vec3* starts, int count,
-                     float* depths, uint64_t& iterations);
+// Returns false, with depths incomplete, when *cancel became true meanwhile.
+bool ProbeDepthsAvx2(const EvaluationContext& context, const Vec3* starts, int count,
+                     float* depths, uint64_t& iterations,
+                     const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace vexalon

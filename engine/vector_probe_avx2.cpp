@@ -101,8 +101,9 @@ struct RayState {
 
 class RayMarcher {
  public:
-  RayMarcher(const EvaluationContext& c, const Vec3* starts, int count, float* depths)
-      : c_(c), starts_(starts), count_(count), depths_(depths) {
+  RayMarcher(const EvaluationContext& c, const Vec3* starts, int count, float* depths,
+             const std::atomic<bool>* cancel)
+      : c_(c), starts_(starts), count_(count), depths_(depths), cancel_(cancel) {
     const ParameterRecord& w = c.Work;
     const ViewGeometry& g = c.Geometry;
     k_.ci = _mm256_set1_pd(w.i);
@@ -118,12 +119,21 @@ class RayMarcher {
     for (int lane = 0; lane < kLanes; ++lane) s_.spent[lane] = 0.0;
   }
 
-  uint64_t Run() {
+  // False when cancelled before every ray was finished.
+  bool Run() {
     for (int lane = 0; lane < kLanes; ++lane) StartRay(lane);
-    while (busy_ != 0) {
+    for (unsigned steps = 0; busy_ != 0; ++steps) {
+      // A look at the flag now and then: a single pixel may take minutes.
+      if ((steps & 0xFFF) == 0 && cancel_ && cancel_->load(std::memory_order_relaxed)) {
+        return false;
+      }
       const unsigned others = Step(s_, k_) & busy_;
       for (unsigned bits = others; bits != 0; bits &= bits - 1) OrbitDone(__builtin_ctz(bits));
     }
+    return true;
+  }
+
+  uint64_t Spent() const {
     double spent = 0.0;
     for (int lane = 0; lane < kLanes; ++lane) spent += s_.spent[lane];
     return static_cast<uint64_t>(spent);
@@ -202,6 +212,7 @@ class RayMarcher {
   const Vec3* starts_;
   const int count_;
   float* depths_;
+  const std::atomic<bool>* cancel_;
   Constants k_;
   Lanes s_;
   RayState rays_[kLanes] = {};
@@ -211,10 +222,12 @@ class RayMarcher {
 
 }  // namespace
 
-void ProbeDepthsAvx2(const EvaluationContext& context, const Vec3* starts, int count,
-                     float* depths, uint64_t& iterations) {
-  RayMarcher marcher(context, starts, count, depths);
-  iterations += marcher.Run();
+bool ProbeDepthsAvx2(const EvaluationContext& context, const Vec3* starts, int count,
+                     float* depths, uint64_t& iterations, const std::atomic<bool>* cancel) {
+  RayMarcher marcher(context, starts, count, depths, cancel);
+  const bool finished = marcher.Run();
+  iterations += marcher.Spent();
+  return finished;
 }
 
 }  // namespace vexalon
