@@ -15,113 +15,23 @@ if [[ $# -ne 1 || ! -d $1 ]]; then
   echo "usage: $0 BUILD_DIR" >&2
   exit 2
 fi
+PREFIX=e2e
 BUILD=$(cd "$1" && pwd)
-VEXALON=$BUILD/shell/vexalon
-RENDER=$BUILD/tools/vexalon-render
-MATCH=$BUILD/tests/e2e/screen_match
-CAPTION="Vexalon v1.2b"
-MATCH_SECONDS=120  # the picture takes a few seconds; this only guards against a hang
-SCREEN=1280x1024x24
-
 WORK=$BUILD/e2e-run
 SHOT=$WORK/last-screenshot.png
-XVFB_PID="" WM_PID="" APP_PID="" PASSED=0
-
-say() { echo "e2e: $*"; }
-
-fail() {
-  say "FAILED: $*"
-  exit 1
-}
-
-cleanup() {
-  local pid
-  for pid in "$APP_PID" "$WM_PID" "$XVFB_PID"; do
-    [[ -n $pid ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  done
-  if [[ $PASSED == 1 ]]; then
-    rm -rf "$WORK"
-  else
-    [[ -f $SHOT ]] && say "last screenshot: $SHOT"
-    say "logs: $WORK/*.log"
-  fi
-}
+MATCH_SECONDS=120  # the picture takes a few seconds; this only guards against a hang
+source "$(dirname "$0")/lib.sh"
 trap cleanup EXIT
 trap 'say "interrupted"; exit 1' INT TERM HUP
 
-for tool in Xvfb openbox xdotool; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed (see tools/debian-packages.txt)"
-done
-for program in "$VEXALON" "$RENDER" "$MATCH"; do
-  [[ -x $program ]] || fail "$program has not been built"
-done
-
-rm -rf "$WORK"
-mkdir -p "$WORK/runtime" "$WORK/config" "$WORK/cache"
-chmod 700 "$WORK/runtime"
-# The programs' settings and caches stay inside the run's folder.
-export XDG_RUNTIME_DIR=$WORK/runtime XDG_CONFIG_HOME=$WORK/config XDG_CACHE_HOME=$WORK/cache
-export QT_QPA_PLATFORM=xcb
-# One image pixel per screen pixel, whatever the calling environment asks of Qt.
-unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING QT_FONT_DPI
-
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-  local seconds=$1
-  shift
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.2
-  done
-}
+require
+prepare_work
 
 say "rendering the reference picture with vexalon-render"
 "$RENDER" -o "$WORK/reference.png" >"$WORK/render.log" 2>&1 || fail "vexalon-render failed"
 
-say "starting Xvfb ($SCREEN)"
-# Xvfb picks a free display itself and writes its number to descriptor 3.
-Xvfb -displayfd 3 -screen 0 "$SCREEN" -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-wait_for 15 grep -q '[0-9]' "$WORK/display" || fail "Xvfb did not start"
-DISPLAY=":$(tr -dc '0-9' <"$WORK/display")"
-export DISPLAY
-say "X display $DISPLAY"
-
-say "starting the window manager"
-openbox --sm-disable --startup "touch $WORK/wm-ready" >"$WORK/openbox.log" 2>&1 &
-WM_PID=$!
-wait_for 15 test -e "$WORK/wm-ready" || fail "openbox did not start"
-
-say "starting $VEXALON"
-"$VEXALON" >"$WORK/vexalon.log" 2>&1 &
-APP_PID=$!
-
-find_window() {
-  WINDOW=$(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | head -n 1)
-  [[ -n $WINDOW ]]
-}
-wait_for 20 find_window || fail "no window of the program appeared"
-NAME=$(xdotool getwindowname "$WINDOW")
-[[ $NAME == "$CAPTION" ]] || fail "the window's caption is \"$NAME\", not \"$CAPTION\""
-say "window $WINDOW, caption \"$NAME\""
-
-# Keys go to the window with the keyboard focus, as a user's typing does; the pause lets the
-# menu open before its item's key comes.
-type_keys() {
-  local key
-  for key in "$@"; do
-    xdotool key "$key" || fail "xdotool could not type $key"
-    sleep 0.5
-  done
-}
-has_focus() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$WINDOW" ]]; }
-focus() {
-  xdotool windowactivate "$WINDOW" 2>/dev/null
-  xdotool windowfocus "$WINDOW" 2>/dev/null
-  has_focus
-}
-wait_for 10 focus || fail "the window does not get the keyboard focus"
+start_x
+start_app vexalon.log
 # Let the maximised window settle and draw its cleared image.
 sleep 1
 
@@ -141,7 +51,7 @@ say "waiting up to ${MATCH_SECONDS} s for the screen to match the reference"
 deadline=$((SECONDS + MATCH_SECONDS))
 started=$SECONDS last_line="" last_report=0
 while :; do
-  kill -0 "$APP_PID" 2>/dev/null || fail "the program ended during the calculation"
+  app_alive || fail "the program ended during the calculation"
   "$MATCH" --reference "$WORK/reference.png" --save "$SHOT" >"$WORK/match.out"
   status=$?
   ((status == 0)) && break
@@ -164,12 +74,7 @@ say "caption still \"$NAME\""
 say "keyboard: Alt+S, X (System > Exit)"
 wait_for 5 focus || fail "the window lost the keyboard focus"
 type_keys alt+s x
-app_ended() { ! kill -0 "$APP_PID" 2>/dev/null; }
-wait_for 10 app_ended || fail "the program is still running 10 s after Exit"
-wait "$APP_PID"
-status=$?
-APP_PID=""
-((status == 0)) || fail "the program exited with status $status"
+expect_exit 10
 say "the program exited with status 0"
 
 PASSED=1

@@ -1,0 +1,160 @@
+# shellcheck shell=bash
+# Shared pieces of the desktop scripts (desktop_e2e.sh, desktop_stress.sh): a virtual X server
+# with a window manager, the real program on it, keyboard input, and cleaning up afterwards.
+#
+# The sourcing script sets, before it calls anything here:
+#   PREFIX the word that starts every line it prints ("e2e")
+#   BUILD  the build folder, absolute
+#   WORK   its own folder for files and logs, inside BUILD; removed when the run passed
+# and sets PASSED=1 when every step passed. Calls `cleanup` from its EXIT trap.
+
+VEXALON=$BUILD/shell/vexalon
+RENDER=$BUILD/tools/vexalon-render
+MATCH=$BUILD/tests/e2e/screen_match
+CAPTION="Vexalon v1.2b"
+SCREEN=1280x1024x24
+KEY_PAUSE=${KEY_PAUSE:-0.5}  # after each key, so that a menu opens before its item's key comes
+
+XVFB_PID="" WM_PID="" APP_PID="" APP_LOG="" WINDOW="" PASSED=0
+
+say() { echo "$PREFIX: $*"; }
+
+# The program's own output tells why it ended; shown when it is no longer running.
+show_app_log() {
+  [[ -n $APP_PID ]] && kill -0 "$APP_PID" 2>/dev/null && return
+  if [[ -n $APP_PID ]]; then
+    wait "$APP_PID"
+    local status=$?
+    APP_PID=""
+    if ((status > 128)); then
+      say "the program is no longer running: it was killed by signal $((status - 128))"
+    else
+      say "the program is no longer running: it exited with status $status"
+    fi
+  fi
+  [[ -s $APP_LOG ]] || return
+  say "the program's output ($APP_LOG):"
+  tail -n 40 "$APP_LOG" | sed "s/^/$PREFIX:   /"
+}
+
+# A script may define on_failure to record more (a screenshot, the open windows).
+fail() {
+  say "FAILED: $*"
+  declare -F on_failure >/dev/null && on_failure
+  show_app_log
+  exit 1
+}
+
+cleanup() {
+  local pid
+  for pid in "$APP_PID" "$WM_PID" "$XVFB_PID"; do
+    [[ -n $pid ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
+  if [[ $PASSED == 1 ]]; then
+    rm -rf "$WORK"
+  else
+    [[ -f ${SHOT:-} ]] && say "last screenshot: $SHOT"
+    say "logs: $WORK/*.log"
+  fi
+}
+
+# Fails unless the commands are installed and the programs built; a script adds its own to
+# TOOLS and PROGRAMS.
+TOOLS=() PROGRAMS=()
+require() {
+  local tool program
+  for tool in Xvfb openbox xdotool "${TOOLS[@]}"; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed (see tools/debian-packages.txt)"
+  done
+  for program in "$VEXALON" "$RENDER" "$MATCH" "${PROGRAMS[@]}"; do
+    [[ -x $program ]] || fail "$program has not been built"
+  done
+}
+
+# A fresh WORK; the programs' settings and caches stay inside it.
+prepare_work() {
+  rm -rf "$WORK"
+  mkdir -p "$WORK/runtime" "$WORK/config" "$WORK/cache"
+  chmod 700 "$WORK/runtime"
+  export XDG_RUNTIME_DIR=$WORK/runtime XDG_CONFIG_HOME=$WORK/config XDG_CACHE_HOME=$WORK/cache
+  export QT_QPA_PLATFORM=xcb
+  # One image pixel per screen pixel, whatever the calling environment asks of Qt.
+  unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING \
+    QT_FONT_DPI
+}
+
+# Waits up to $1 seconds for the command after it to succeed; gives up at once when the program
+# has ended.
+wait_for() {
+  local seconds=$1
+  shift
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    [[ -n $APP_PID ]] && ! kill -0 "$APP_PID" 2>/dev/null && return 1
+    sleep 0.2
+  done
+}
+
+start_x() {
+  say "starting Xvfb ($SCREEN)"
+  # Xvfb picks a free display itself and writes its number to descriptor 3.
+  Xvfb -displayfd 3 -screen 0 "$SCREEN" -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  wait_for 15 grep -q '[0-9]' "$WORK/display" || fail "Xvfb did not start"
+  DISPLAY=":$(tr -dc '0-9' <"$WORK/display")"
+  export DISPLAY
+  say "X display $DISPLAY"
+
+  # The program opens maximised, and only a window manager maximises.
+  say "starting the window manager"
+  openbox --sm-disable --startup "touch $WORK/wm-ready" >"$WORK/openbox.log" 2>&1 &
+  WM_PID=$!
+  wait_for 15 test -e "$WORK/wm-ready" || fail "openbox did not start"
+}
+
+find_window() {
+  WINDOW=$(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | head -n 1)
+  [[ -n $WINDOW ]]
+}
+
+# Starts the program with its output in WORK/$1 and waits for its window and the focus.
+start_app() {
+  APP_LOG=$WORK/$1
+  say "starting $VEXALON"
+  "$VEXALON" >"$APP_LOG" 2>&1 &
+  APP_PID=$!
+  wait_for 20 find_window || fail "no window of the program appeared"
+  local name
+  name=$(xdotool getwindowname "$WINDOW")
+  [[ $name == "$CAPTION" ]] || fail "the window's caption is \"$name\", not \"$CAPTION\""
+  say "window $WINDOW, caption \"$name\""
+  wait_for 10 focus || fail "the window does not get the keyboard focus"
+}
+
+app_alive() { kill -0 "$APP_PID" 2>/dev/null; }
+app_ended() { ! app_alive; }
+
+# Keys go to the window with the keyboard focus, as a user's typing does.
+type_keys() {
+  local key
+  for key in "$@"; do
+    xdotool key "$key" || fail "xdotool could not type $key"
+    sleep "$KEY_PAUSE"
+  done
+}
+has_focus() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$WINDOW" ]]; }
+focus() {
+  xdotool windowactivate "$WINDOW" 2>/dev/null
+  xdotool windowfocus "$WINDOW" 2>/dev/null
+  has_focus
+}
+
+# After the program was told to close: it must end within $1 seconds with status 0.
+expect_exit() {
+  wait_for "$1" app_ended || fail "the program is still running $1 s after it was closed"
+  wait "$APP_PID"
+  local status=$?
+  APP_PID=""
+  ((status == 0)) || fail "the program exited with status $status"
+}
