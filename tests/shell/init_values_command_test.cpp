@@ -149,15 +149,21 @@ TEST_F(InitValuesCommandTest, EitherEndingRestartsARunningCalculation) {
   for (const bool ok : {true, false}) {
     SCOPED_TRACE(ok ? "OK" : "Cancel");
     bool ranDuringCalculation = false;
-    QTimer::singleShot(0, &window, [&] {
+    // The run's poll may come before its first sample is drawn (it also runs
+    // while the renderer waits for the workers): open the dialog once it is.
+    std::function<void()> openWhenDrawn = [&] {
+      if (window.Control.Calculating && window.Image->IndexAt(0, 0) == 255) {
+        QTimer::singleShot(1, &window, openWhenDrawn);
+        return;
+      }
       ranDuringCalculation = window.Control.Calculating != 0;
       RunCommand([&](InitParameterDialog& dialog) {
-        EXPECT_NE(window.Image->IndexAt(0, 0), 255);  // the first sample is drawn
         window.Image->SetPixel(0, 0, 7);
         Type(dialog.Field(3016), "25");
         Press(dialog, ok ? 1 : 2);
       });
-    });
+    };
+    QTimer::singleShot(0, &window, openWhenDrawn);
     window.Command(2024);
     EXPECT_TRUE(ranDuringCalculation);
     EXPECT_EQ(window.Control.Calculating, 0);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -257,13 +259,22 @@ TEST_F(MainWindowTest, CalculationDrawsThePictureOfTheHeadlessRenderer) {
 TEST_F(MainWindowTest, StopDuringARunKeepsWhatWasDrawn) {
   MakeQuick(window.Control.FractalParameters);
   window.Control.UpdateWorkParameters();
+  const uint8_t HeadlessFirstColumnBottom =
+      HeadlessPixels(window.Control.FractalParameters, 640, 480)[479 * 640];
   bool textDuringRun = false, greyedDuringRun = false;
-  QTimer::singleShot(30, &window, [&] {
+  // Stop once the first column is drawn (its bottom pixel is the column's last sample).
+  std::function<void()> stopAfterFirstColumn = [&] {
+    if (window.Control.Calculating && window.Image->IndexAt(0, 479) == 255 &&
+        HeadlessFirstColumnBottom != 255) {
+      QTimer::singleShot(1, &window, stopAfterFirstColumn);
+      return;
+    }
     textDuringRun = Item(2024)->text() == QStringLiteral("Stop calculation!");
     greyedDuringRun = !Item(2006)->isEnabled() && !Item(2109)->isEnabled() &&
                       Item(2000)->isEnabled() && Item(2008)->isEnabled();
     window.Command(2024);
-  });
+  };
+  QTimer::singleShot(0, &window, stopAfterFirstColumn);
   window.Command(2024);
   EXPECT_EQ(window.Control.Calculating, 0);
   EXPECT_TRUE(textDuringRun);

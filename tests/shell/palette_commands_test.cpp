@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -147,14 +149,20 @@ TEST_F(PaletteCommandsTest, EditorDuringACalculationLetsItGoOn) {
   window.Control.UpdateWorkParameters();
   EditAndPressOk({{12, "200"}});
   bool ran = false, stillRunning = false, somethingDrawn = false, pixelsKept = false;
-  QTimer::singleShot(0, &window, [&] {
+  // The run's poll may come before its first sample is drawn: open the editor once it is.
+  std::function<void()> editWhenDrawn = [&] {
+    if (window.Control.Calculating && window.Image->IndexAt(0, 0) == 255) {
+      QTimer::singleShot(1, &window, editWhenDrawn);
+      return;
+    }
     ran = true;
     const std::vector<uint8_t> drawn = Pixels(*window.Image);
     somethingDrawn = std::count(drawn.begin(), drawn.end(), uint8_t(255)) < long(drawn.size());
     window.Command(2000);
     stillRunning = window.Control.Calculating != 0;
     pixelsKept = Pixels(*window.Image) == drawn;
-  });
+  };
+  QTimer::singleShot(0, &window, editWhenDrawn);
   window.Command(2024);
   ASSERT_TRUE(ran);
   EXPECT_TRUE(stillRunning);
