@@ -12,7 +12,7 @@ constexpr int kBatch = 64;  // pixels whose rays are marched together
 bool DetectVectorUnit() {
 #if defined(VEXALON_HAVE_AVX2_PATH)
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 #else
   return false;
 #endif
@@ -50,11 +50,12 @@ bool VectorPathAvailable() {
 }
 
 void EvaluatePixels(EvaluatorPath path, const EvaluationContext& context,
-                    const PixelCoordinate* pixels, int count, uint8_t* out,
-                    uint64_t* iterations, const std::atomic<bool>* cancel) {
+                    const PixelCoordinate* pixels, int count, uint8_t* out, uint64_t* iterations,
+                    const std::atomic<bool>* cancel) {
   uint64_t spent = 0;
 #if defined(VEXALON_HAVE_AVX2_PATH)
-  if (path == EvaluatorPath::Vector && VectorPathAvailable()) {
+  // A single pixel's three rays are too few for the vector path to be faster.
+  if (path == EvaluatorPath::Vector && count > 1 && VectorPathAvailable()) {
     EvaluateVector(context, pixels, count, out, spent, cancel);
     if (iterations) *iterations += spent;
     return;

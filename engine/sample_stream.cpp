@@ -11,13 +11,15 @@ namespace vexalon {
 namespace {
 
 constexpr int kMaxChunk = 64;
+// Fewer pixels a chunk than this would leave the vector path's lanes idle.
+constexpr int kMinChunk = 8;
 constexpr int kCancelCheck = 32;  // pixels evaluated together; each batch watches the cancel flag
 // How often a renderer waiting for a sample lets its poll run.
 constexpr std::chrono::milliseconds kPollInterval(5);
 
 int ChunkSizeFor(int64_t count, int threads) {
   const int64_t wanted = (count + 4 * threads - 1) / (4 * int64_t(threads));
-  return int(std::clamp<int64_t>(wanted, 1, kMaxChunk));
+  return int(std::clamp<int64_t>(wanted, kMinChunk, kMaxChunk));
 }
 
 }  // namespace

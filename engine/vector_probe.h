@@ -7,10 +7,11 @@
 
 namespace vexalon {
 
-// ProbeDepth for many rays at once in the AVX2 unit: four double lanes per
-// vector, each lane marching its own ray, every single rounding of the scalar
-// formulas done by a conversion to float and back. Gives the same depths, bit
-// for bit, as ProbeDepth. Only call it when the processor has AVX2.
+// ProbeDepth for many rays at once in the AVX2 unit: the rays advance in
+// rounds, and in each round the orbits at their sample points are iterated
+// four at a time, every single rounding of the scalar formulas done by a
+// conversion to float and back. Gives the same depths, bit for bit, as
+// ProbeDepth. Only call it when the processor has AVX2 and FMA.
 // Returns false, with depths incomplete, when *cancel became true meanwhile.
 bool ProbeDepthsAvx2(const EvaluationContext& context, const Vec3* starts, int count,
                      float* depths, uint64_t& iterations,

@@ -1,211 +1,391 @@
-// Built with -mavx2 and without FMA: the arithmetic must round exactly as the
-// scalar evaluator's does.
+// Built with -mavx2 -mfma and -ffp-contract=off: the compiler fuses nothing by
+// itself, and each fused multiply-add written here adds an exact product (of
+// two singles, which a double holds exactly), so it rounds once, just as the
+// scalar evaluator's multiplication followed by its addition does.
+//
+// The rays advance in rounds: in each round every ray's orbit at its current
+// sample point is iterated to its end, and then every ray takes its next step.
+// Most orbits end after one iteration; the first iteration of all the rays'
+// orbits runs densely, four rays a vector, and the orbits that go on are
+// packed into a shorter list for the next iteration, and so on. No lane waits
+// for another's orbit, and the steps' bookkeeping is done once an orbit, not
+// once an iteration.
 
 #include <immintrin.h>
 
+#include <cmath>
+
 #include "engine/pixel_rays.h"
 #include "engine/vector_probe.h"
+#include "engine/vector_rounding.h"
 
 namespace vexalon {
 
 namespace {
 
-constexpr int kGroups = 2;  // vectors in flight, to hide the latency of the orbit's chain
-constexpr int kLanes = 4 * kGroups;
+constexpr int kMaxRays = 768;  // rays marched together; more are taken as others finish
+constexpr int kCapacity = kMaxRays + 8;
+
+// What a ray's last orbit ended with, as the steps need it.
+constexpr int kInside = 1;   // its squared norm rounds to at most 2
+constexpr int kOutside = 2;  // ... to at least 2
 
 // Rounds every lane to the nearest single, as storing a float does.
-inline __m256d Single(__m256d x) { return _mm256_cvtps_pd(_mm256_cvtpd_ps(x)); }
-inline float Single(double x) { return static_cast<float>(x); }
-
-inline __m256d Blend(__m256d mask, __m256d ifSet, __m256d ifClear) {
-  return _mm256_blendv_pd(ifClear, ifSet, mask);
+inline __m256d Single(__m256d x) {
+  return _mm256_cvtps_pd(_mm256_cvtpd_ps(x));
 }
-
-// Every lane's state: the orbit (a, b, c, d, n) and its ray's current sample
-// point. `marching` is all ones while the ray takes coarse steps; `coarse`
-// counts them, as an exact double.
-struct Lanes {
-  alignas(32) double a[kLanes], b[kLanes], c[kLanes], d[kLanes], n[kLanes];
-  alignas(32) double x[kLanes], y[kLanes], z[kLanes];
-  alignas(32) double coarse[kLanes], marching[kLanes];
-  alignas(32) double m[kLanes];      // the last iterate's squared norm
-  alignas(32) double spent[kLanes];  // orbit iterations so far
-};
+inline float Single(double x) {
+  return static_cast<float>(x);
+}
 
 struct Constants {
-  __m256d ci, cj, ck, cl, w0, maxIterations, lastStep;  // lastStep = Step - 1
-  __m256d rayX, rayY, rayZ;
+  __m256d ci, cj, ck, cl, w0, w0Squared;
+  __m256d atLeastTwo, atMostTwo, farOutside;
+  __m256d insideCode, outsideCode;
 };
 
-// One orbit iteration for every lane. Most orbits stop at once, outside the
-// set, while the ray is still marching: such a lane takes its next coarse step
-// here, in the vector unit. Returns the other lanes whose orbit stopped, for
-// the march's rarer steps.
-inline unsigned Step(Lanes& s, const Constants& k) {
-  const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
-  const __m256d two = _mm256_set1_pd(2.0);
-  unsigned others = 0;
-  for (int g = 0; g < kGroups; ++g) {
-    const int o = 4 * g;
-    const __m256d a = _mm256_load_pd(s.a + o), b = _mm256_load_pd(s.b + o);
-    const __m256d c = _mm256_load_pd(s.c + o), d = _mm256_load_pd(s.d + o);
-    const __m256d t = Single(_mm256_add_pd(a, a));
-    __m256d a1 = _mm256_sub_pd(_mm256_mul_pd(a, a), _mm256_mul_pd(b, b));
-    a1 = _mm256_sub_pd(a1, _mm256_mul_pd(c, c));
-    a1 = _mm256_sub_pd(a1, _mm256_mul_pd(d, d));
-    a1 = Single(_mm256_add_pd(a1, k.ci));
-    const __m256d b1 = Single(_mm256_add_pd(k.cj, _mm256_mul_pd(t, b)));
-    const __m256d c1 = Single(_mm256_add_pd(k.ck, _mm256_mul_pd(t, c)));
-    const __m256d d1 = Single(_mm256_add_pd(k.cl, _mm256_mul_pd(t, d)));
-    const __m256d n1 = _mm256_add_pd(_mm256_load_pd(s.n + o), one);
-    __m256d m = _mm256_add_pd(_mm256_mul_pd(a1, a1), _mm256_mul_pd(b1, b1));
-    m = _mm256_add_pd(m, _mm256_mul_pd(c1, c1));
-    m = Single(_mm256_add_pd(m, _mm256_mul_pd(d1, d1)));
-    const __m256d stop = _mm256_or_pd(_mm256_cmp_pd(n1, k.maxIterations, _CMP_GE_OQ),
-                                      _mm256_cmp_pd(m, two, _CMP_GE_OQ));
+// One orbit iterate of four lanes, with what its end would mean.
+struct Iterate {
+  __m256d a, b, c, d;
+  __m256d code;  // kInside and kOutside bits, as doubles
+  __m256d outside;
+};
 
-    // A marching lane whose point lies outside (not m <= 2) with steps left:
-    // one more coarse step, and a new orbit there.
-    const __m256d coarse = _mm256_load_pd(s.coarse + o);
-    const __m256d marchOn = _mm256_andnot_pd(
-        _mm256_cmp_pd(m, two, _CMP_LE_OQ),
-        _mm256_and_pd(_mm256_and_pd(stop, _mm256_load_pd(s.marching + o)),
-                      _mm256_cmp_pd(coarse, k.lastStep, _CMP_LT_OQ)));
-    const __m256d x = _mm256_load_pd(s.x + o), y = _mm256_load_pd(s.y + o);
-    const __m256d z = _mm256_load_pd(s.z + o);
-    const __m256d x1 = Blend(marchOn, Single(_mm256_add_pd(x, k.rayX)), x);
-    const __m256d y1 = Blend(marchOn, Single(_mm256_add_pd(y, k.rayY)), y);
-    const __m256d z1 = Blend(marchOn, Single(_mm256_add_pd(z, k.rayZ)), z);
-    _mm256_store_pd(s.x + o, x1);
-    _mm256_store_pd(s.y + o, y1);
-    _mm256_store_pd(s.z + o, z1);
-    _mm256_store_pd(s.coarse + o, _mm256_add_pd(coarse, _mm256_and_pd(marchOn, one)));
-    _mm256_store_pd(s.a + o, Blend(marchOn, x1, a1));
-    _mm256_store_pd(s.b + o, Blend(marchOn, y1, b1));
-    _mm256_store_pd(s.c + o, Blend(marchOn, z1, c1));
-    _mm256_store_pd(s.d + o, Blend(marchOn, k.w0, d1));
-    _mm256_store_pd(s.n + o, Blend(marchOn, zero, n1));
-    _mm256_store_pd(s.m + o, m);
-    _mm256_store_pd(s.spent + o,
-                    _mm256_add_pd(_mm256_load_pd(s.spent + o), _mm256_and_pd(stop, n1)));
-    others |= unsigned(_mm256_movemask_pd(_mm256_andnot_pd(marchOn, stop))) << o;
-  }
-  return others;
+// Sets what the end of an orbit with squared norm m (unrounded) would mean.
+inline void SetEnding(__m256d m, const Constants& k, Iterate& r) {
+  r.outside = _mm256_cmp_pd(m, k.atLeastTwo, _CMP_GE_OQ);
+  const __m256d inside = _mm256_cmp_pd(m, k.atMostTwo, _CMP_LE_OQ);
+  r.code =
+      _mm256_add_pd(_mm256_and_pd(inside, k.insideCode), _mm256_and_pd(r.outside, k.outsideCode));
 }
 
-// The march of each lane's ray beyond the common coarse step.
-struct RayState {
-  int ray;  // index into starts
-  unsigned fine;
+// t = 2a needs no rounding: twice a single is exact, and stays in the single
+// range while |a| < 2^127. A later iterate that large has ended its orbit (its
+// norm is far beyond 2) unless that norm is NaN, and then the orbit's later
+// norms are NaN whatever t is; only a sample point itself can be that large.
+// kHugeX: sample points may reach 2^127 in x, where 2a overflows the single
+// range and must round to infinity as the scalar evaluator's t does.
+template <bool kHugeX>
+inline Iterate Next(__m256d a, __m256d b, __m256d c, __m256d d, const Constants& k) {
+  __m256d t = _mm256_add_pd(a, a);
+  if (kHugeX) t = Single(t);
+  __m256d a1 = _mm256_mul_pd(a, a);
+  a1 = _mm256_fnmadd_pd(b, b, a1);
+  a1 = _mm256_fnmadd_pd(c, c, a1);
+  a1 = _mm256_fnmadd_pd(d, d, a1);
+  Iterate r;
+  r.a = Single(_mm256_add_pd(a1, k.ci));
+  r.b = Single(_mm256_fmadd_pd(t, b, k.cj));
+  r.c = Single(_mm256_fmadd_pd(t, c, k.ck));
+  r.d = Single(_mm256_fmadd_pd(t, d, k.cl));
+  // The squared norm stays unrounded: only its comparisons with 2 are used.
+  __m256d m = _mm256_mul_pd(r.a, r.a);
+  m = _mm256_fmadd_pd(r.b, r.b, m);
+  m = _mm256_fmadd_pd(r.c, r.c, m);
+  m = _mm256_fmadd_pd(r.d, r.d, m);
+  SetEnding(m, k, r);
+  return r;
+}
+
+// The first iteration from a sample point, whose fourth coordinate is the
+// constant w0 (so d * d is the exact constant w0 * w0). Most of these orbits
+// end at once, far outside: when the norm of the unrounded iterate shows that
+// for all four lanes, the roundings are skipped. (Rounding changes each
+// square by less than one part in 2^22, far too little to bring a norm of
+// 2.001 down to 2.)
+template <bool kHugeX>
+inline bool FirstEndsFarOutside(__m256d x, __m256d y, __m256d z, const Constants& k, Iterate& r) {
+  __m256d t = _mm256_add_pd(x, x);
+  if (kHugeX) t = Single(t);
+  __m256d a1 = _mm256_mul_pd(x, x);
+  a1 = _mm256_fnmadd_pd(y, y, a1);
+  a1 = _mm256_fnmadd_pd(z, z, a1);
+  a1 = _mm256_sub_pd(a1, k.w0Squared);
+  a1 = _mm256_add_pd(a1, k.ci);
+  const __m256d b1 = _mm256_fmadd_pd(t, y, k.cj);
+  const __m256d c1 = _mm256_fmadd_pd(t, z, k.ck);
+  const __m256d d1 = _mm256_fmadd_pd(t, k.w0, k.cl);
+  __m256d rough = _mm256_mul_pd(a1, a1);
+  rough = _mm256_fmadd_pd(b1, b1, rough);
+  rough = _mm256_fmadd_pd(c1, c1, rough);
+  rough = _mm256_fmadd_pd(d1, d1, rough);
+  if (_mm256_movemask_pd(_mm256_cmp_pd(rough, k.farOutside, _CMP_GE_OQ)) == 0xF) return true;
+  r.a = Single(a1);
+  r.b = Single(b1);
+  r.c = Single(c1);
+  r.d = Single(d1);
+  __m256d m = _mm256_mul_pd(r.a, r.a);
+  m = _mm256_fmadd_pd(r.b, r.b, m);
+  m = _mm256_fmadd_pd(r.c, r.c, m);
+  m = _mm256_fmadd_pd(r.d, r.d, m);
+  SetEnding(m, k, r);
+  return false;
+}
+
+// Moves the lanes picked by a 4-bit mask to the front, in order.
+class LanePacker {
+ public:
+  LanePacker() {
+    for (int bits = 0; bits < 16; ++bits) {
+      alignas(32) int index[8] = {};
+      int to = 0;
+      for (int lane = 0; lane < 4; ++lane) {
+        if (bits & (1 << lane)) {
+          index[2 * to] = 2 * lane;
+          index[2 * to + 1] = 2 * lane + 1;
+          ++to;
+        }
+      }
+      table_[bits] = _mm256_load_si256(reinterpret_cast<const __m256i*>(index));
+    }
+  }
+  __m256i Order(int bits) const { return table_[bits]; }
+  static void Store(double* to, __m256d v, __m256i order) {
+    _mm256_storeu_pd(to, _mm256_castps_pd(_mm256_permutevar8x32_ps(_mm256_castpd_ps(v), order)));
+  }
+
+ private:
+  __m256i table_[16];
+};
+
+const LanePacker& Packer() {
+  static const LanePacker packer;
+  return packer;
+}
+
+// Orbits still going after an iteration, or ended ones awaiting their code.
+struct OrbitList {
+  alignas(32) double a[kCapacity], b[kCapacity], c[kCapacity], d[kCapacity];
+  alignas(32) double slot[kCapacity];
+  int size = 0;
+};
+
+struct Workspace {
+  // The rays' slots: sample point, steps taken and the last orbit's code.
+  alignas(32) float x[kCapacity], y[kCapacity], z[kCapacity];
+  alignas(32) int32_t coarse[kCapacity], fine[kCapacity], code[kCapacity];
+  int ray[kCapacity];
+  OrbitList going[2];
+  OrbitList ended;
 };
 
 class RayMarcher {
  public:
   RayMarcher(const EvaluationContext& c, const Vec3* starts, int count, float* depths,
-             const std::atomic<bool>* cancel)
-      : c_(c), starts_(starts), count_(count), depths_(depths), cancel_(cancel) {
-    const ParameterRecord& w = c.Work;
-    const ViewGeometry& g = c.Geometry;
-    k_.ci = _mm256_set1_pd(w.i);
-    k_.cj = _mm256_set1_pd(w.j);
-    k_.ck = _mm256_set1_pd(w.k);
-    k_.cl = _mm256_set1_pd(w.l);
-    k_.w0 = _mm256_set1_pd(w.FourthDimension);
-    k_.maxIterations = _mm256_set1_pd(double(w.MaxIterations));
-    k_.lastStep = _mm256_set1_pd(double(w.Step) - 1.0);
-    k_.rayX = _mm256_set1_pd(g.RayStep.x);
-    k_.rayY = _mm256_set1_pd(g.RayStep.y);
-    k_.rayZ = _mm256_set1_pd(g.RayStep.z);
-    for (int lane = 0; lane < kLanes; ++lane) s_.spent[lane] = 0.0;
+             const std::atomic<bool>* cancel, Workspace& w)
+      : c_(c), starts_(starts), count_(count), depths_(depths), cancel_(cancel), w_(w) {
+    const ParameterRecord& p = c.Work;
+    k_.ci = _mm256_set1_pd(p.i);
+    k_.cj = _mm256_set1_pd(p.j);
+    k_.ck = _mm256_set1_pd(p.k);
+    k_.cl = _mm256_set1_pd(p.l);
+    k_.w0 = _mm256_set1_pd(p.FourthDimension);
+    k_.w0Squared = _mm256_set1_pd(double(p.FourthDimension) * p.FourthDimension);
+    k_.atLeastTwo = _mm256_set1_pd(kLeastRoundingToTwo);
+    k_.atMostTwo = _mm256_set1_pd(kGreatestRoundingToTwo);
+    k_.farOutside = _mm256_set1_pd(2.001);
+    k_.insideCode = _mm256_set1_pd(kInside);
+    k_.outsideCode = _mm256_set1_pd(kOutside);
   }
 
   // False when cancelled before every ray was finished.
-  bool Run() {
-    for (int lane = 0; lane < kLanes; ++lane) StartRay(lane);
-    for (unsigned steps = 0; busy_ != 0; ++steps) {
-      // A look at the flag now and then: a single pixel may take minutes.
-      if ((steps & 0xFFF) == 0 && cancel_ && cancel_->load(std::memory_order_relaxed)) {
-        return false;
-      }
-      const unsigned others = Step(s_, k_) & busy_;
-      for (unsigned bits = others; bits != 0; bits &= bits - 1) OrbitDone(__builtin_ctz(bits));
+  bool Run() { return MayReachHugeX() ? March<true>() : March<false>(); }
+
+  uint64_t Spent() const { return spent_; }
+
+ private:
+  template <bool kHugeX>
+  bool March() {
+    active_ = 0;
+    while (active_ < kMaxRays && next_ < count_) StartRay(active_++);
+    // The vectors read up to eight slots beyond the last active one.
+    for (int s = active_; s < active_ + 8; ++s) MakeIdle(s);
+    while (active_ > 0) {
+      if (cancel_ && cancel_->load(std::memory_order_relaxed)) return false;
+      FirstIterations<kHugeX>();
+      LaterIterations<kHugeX>();
+      TakeSteps();
     }
     return true;
   }
 
-  uint64_t Spent() const {
-    double spent = 0.0;
-    for (int lane = 0; lane < kLanes; ++lane) spent += s_.spent[lane];
-    return static_cast<uint64_t>(spent);
-  }
-
- private:
-  void StartOrbit(int lane, float x, float y, float z) {
-    s_.x[lane] = s_.a[lane] = x;
-    s_.y[lane] = s_.b[lane] = y;
-    s_.z[lane] = s_.c[lane] = z;
-    s_.d[lane] = c_.Work.FourthDimension;
-    s_.n[lane] = 0.0;
-  }
-
-  void StartRay(int lane) {
-    if (next_ >= count_) {
-      busy_ &= ~(1u << lane);
-      // An idle lane's orbit never stops (its count never reaches the limit and
-      // a NaN norm never reaches 2), so it never reports or counts again.
-      s_.n[lane] = -1e300;
-      s_.a[lane] = s_.b[lane] = s_.c[lane] = s_.d[lane] = __builtin_nan("");
-      s_.marching[lane] = 0.0;
-      return;
-    }
-    RayState& r = rays_[lane];
-    r.ray = next_++;
-    r.fine = 0;
-    const Vec3& start = starts_[r.ray];
+  // Whether some sample point of these rays might lie 2^127 or more from 0 in
+  // x. A bound on the march: every step adds at most one step's length, and
+  // its rounding at most one part in 2^24 of the point.
+  bool MayReachHugeX() const {
+    double largest = 0.0;
+    for (int ray = 0; ray < count_; ++ray) largest = std::fmax(largest, std::fabs(starts_[ray].x));
     const ViewGeometry& g = c_.Geometry;
-    s_.coarse[lane] = 0.0;
-    s_.marching[lane] = AllOnes();
-    busy_ |= 1u << lane;
-    StartOrbit(lane, Single(double(start.x) + double(g.RayStep.x)),
-               Single(double(start.y) + double(g.RayStep.y)),
-               Single(double(start.z) + double(g.RayStep.z)));
+    const double reach = (largest + double(c_.Work.Step) * std::fabs(g.RayStep.x) +
+                          double(c_.Work.FineStep) * std::fabs(g.FineRayStep.x)) *
+                         1.01;
+    return !(reach < 0x1p126);
   }
 
-  // The steps of the scalar depth probe that the vector step leaves over: the
-  // last coarse step, a hit and the whole back-off.
-  void OrbitDone(int lane) {
-    RayState& r = rays_[lane];
-    const float m = static_cast<float>(s_.m[lane]);
-    const float x = float(s_.x[lane]), y = float(s_.y[lane]), z = float(s_.z[lane]);
-    const ViewGeometry& g = c_.Geometry;
-    if (s_.marching[lane] != 0.0) {
-      const unsigned coarse = unsigned(s_.coarse[lane]) + 1;
-      s_.coarse[lane] = coarse;
-      if (coarse >= c_.Work.Step) return Finish(lane, MissDepth(c_));
-      // Inside: back off by fine steps.
-      s_.marching[lane] = 0.0;
-      r.fine = 1;
-    } else {
-      if (m >= 2.0 || r.fine >= c_.Work.FineStep) {
-        return Finish(lane, HitDepth(c_, unsigned(s_.coarse[lane]), r.fine));
+  // The first iteration of every slot's orbit, the unused slots' included:
+  // their point lies so far out that their orbits end at once.
+  template <bool kHugeX>
+  void FirstIterations() {
+    const LanePacker& packer = Packer();
+    OrbitList& going = w_.going[0];
+    int size = 0;
+    const bool limitReached = 1 >= c_.Work.MaxIterations;
+    __m256d slot = _mm256_setr_pd(0, 1, 2, 3);
+    const __m256d four = _mm256_set1_pd(4);
+    for (int s = 0; s < active_; s += 4, slot = _mm256_add_pd(slot, four)) {
+      Iterate r;
+      if (FirstEndsFarOutside<kHugeX>(_mm256_cvtps_pd(_mm_load_ps(w_.x + s)),
+                                      _mm256_cvtps_pd(_mm_load_ps(w_.y + s)),
+                                      _mm256_cvtps_pd(_mm_load_ps(w_.z + s)), k_, r)) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(w_.code + s), _mm_set1_epi32(kOutside));
+        continue;
       }
-      ++r.fine;
+      _mm_store_si128(reinterpret_cast<__m128i*>(w_.code + s), _mm256_cvttpd_epi32(r.code));
+      if (limitReached) continue;
+      const int goesOn = _mm256_movemask_pd(r.outside) ^ 0xF;
+      if (goesOn == 0) continue;
+      const __m256i order = packer.Order(goesOn);
+      LanePacker::Store(going.a + size, r.a, order);
+      LanePacker::Store(going.b + size, r.b, order);
+      LanePacker::Store(going.c + size, r.c, order);
+      LanePacker::Store(going.d + size, r.d, order);
+      LanePacker::Store(going.slot + size, slot, order);
+      size += __builtin_popcount(goesOn);
     }
-    StartOrbit(lane, Single(double(x) - double(g.FineRayStep.x)),
-               Single(double(y) - double(g.FineRayStep.y)),
-               Single(double(z) - double(g.FineRayStep.z)));
+    // Slots beyond the last active one may have been packed: drop them.
+    while (size > 0 && going.slot[size - 1] >= active_) --size;
+    going.size = size;
+    spent_ += uint64_t(active_);
   }
 
-  void Finish(int lane, float depth) {
-    depths_[rays_[lane].ray] = depth;
-    StartRay(lane);
+  // The orbits that go on, one iteration at a time, until every one has ended.
+  template <bool kHugeX>
+  void LaterIterations() {
+    const LanePacker& packer = Packer();
+    OrbitList* from = &w_.going[0];
+    OrbitList* to = &w_.going[1];
+    OrbitList& ended = w_.ended;
+    ended.size = 0;
+    // Sizes in locals: the compiler cannot tell that the lists' stores leave them alone.
+    int fromSize = from->size, endedSize = 0;
+    for (unsigned n = 2; fromSize > 0; ++n) {
+      spent_ += uint64_t(fromSize);
+      const bool limitReached = n >= c_.Work.MaxIterations;
+      int toSize = 0;
+      for (int i = 0; i < fromSize; i += 4) {
+        const Iterate r =
+            Next<kHugeX>(_mm256_load_pd(from->a + i), _mm256_load_pd(from->b + i),
+                         _mm256_load_pd(from->c + i), _mm256_load_pd(from->d + i), k_);
+        const __m256d slot = _mm256_load_pd(from->slot + i);
+        const int valid = fromSize - i >= 4 ? 0xF : (1 << (fromSize - i)) - 1;
+        const int stops = limitReached ? valid : _mm256_movemask_pd(r.outside) & valid;
+        const int goesOn = valid & ~stops;
+        if (stops != 0) {
+          const __m256i order = packer.Order(stops);
+          LanePacker::Store(ended.a + endedSize, r.code, order);
+          LanePacker::Store(ended.slot + endedSize, slot, order);
+          endedSize += __builtin_popcount(stops);
+        }
+        if (goesOn != 0) {
+          const __m256i order = packer.Order(goesOn);
+          LanePacker::Store(to->a + toSize, r.a, order);
+          LanePacker::Store(to->b + toSize, r.b, order);
+          LanePacker::Store(to->c + toSize, r.c, order);
+          LanePacker::Store(to->d + toSize, r.d, order);
+          LanePacker::Store(to->slot + toSize, slot, order);
+          toSize += __builtin_popcount(goesOn);
+        }
+      }
+      OrbitList* swap = from;
+      from = to;
+      to = swap;
+      fromSize = toSize;
+    }
+    ended.size = endedSize;
+    for (int e = 0; e < ended.size; ++e) w_.code[int(ended.slot[e])] = int32_t(ended.a[e]);
   }
 
-  static double AllOnes() {
-    const uint64_t bits = ~uint64_t{0};
-    double value;
-    __builtin_memcpy(&value, &bits, sizeof value);
-    return value;
+  // Every ray's next step after its orbit, as the scalar depth probe takes it:
+  // forward while outside with coarse steps left, back on the first point
+  // inside and after every fine step still inside; otherwise it is finished.
+  void TakeSteps() {
+    const ViewGeometry& g = c_.Geometry;
+    const __m256 forwardX = _mm256_set1_ps(g.RayStep.x), forwardY = _mm256_set1_ps(g.RayStep.y);
+    const __m256 forwardZ = _mm256_set1_ps(g.RayStep.z);
+    const __m256 backX = _mm256_set1_ps(-g.FineRayStep.x), backY = _mm256_set1_ps(-g.FineRayStep.y);
+    const __m256 backZ = _mm256_set1_ps(-g.FineRayStep.z);
+    const __m256i lastStep = _mm256_set1_epi32(int32_t(c_.Work.Step) - 1);
+    const __m256i fineSteps = _mm256_set1_epi32(int32_t(c_.Work.FineStep));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i inside = _mm256_set1_epi32(kInside), outside = _mm256_set1_epi32(kOutside);
+    int finished[kCapacity];
+    int finishedCount = 0;
+    for (int s = 0; s < active_; s += 8) {
+      const __m256i code = _mm256_load_si256(reinterpret_cast<const __m256i*>(w_.code + s));
+      const __m256i coarse = _mm256_load_si256(reinterpret_cast<const __m256i*>(w_.coarse + s));
+      const __m256i fine = _mm256_load_si256(reinterpret_cast<const __m256i*>(w_.fine + s));
+      const __m256i marching = _mm256_cmpeq_epi32(fine, zero);
+      const __m256i coarseLeft = _mm256_and_si256(marching, _mm256_cmpgt_epi32(lastStep, coarse));
+      const __m256i isInside = _mm256_cmpeq_epi32(_mm256_and_si256(code, inside), inside);
+      const __m256i isOutside = _mm256_cmpeq_epi32(_mm256_and_si256(code, outside), outside);
+      const __m256i fineLeft = _mm256_andnot_si256(_mm256_or_si256(marching, isOutside),
+                                                   _mm256_cmpgt_epi32(fineSteps, fine));
+      const __m256i forward = _mm256_andnot_si256(isInside, coarseLeft);
+      const __m256i back = _mm256_or_si256(_mm256_and_si256(isInside, coarseLeft), fineLeft);
+      const __m256 ahead = _mm256_castsi256_ps(forward);
+      _mm256_store_ps(w_.x + s, _mm256_add_ps(_mm256_load_ps(w_.x + s),
+                                              _mm256_blendv_ps(backX, forwardX, ahead)));
+      _mm256_store_ps(w_.y + s, _mm256_add_ps(_mm256_load_ps(w_.y + s),
+                                              _mm256_blendv_ps(backY, forwardY, ahead)));
+      _mm256_store_ps(w_.z + s, _mm256_add_ps(_mm256_load_ps(w_.z + s),
+                                              _mm256_blendv_ps(backZ, forwardZ, ahead)));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(w_.coarse + s),
+                         _mm256_sub_epi32(coarse, forward));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(w_.fine + s), _mm256_sub_epi32(fine, back));
+      int done = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(forward, back))) ^ 0xFF;
+      for (; done != 0; done &= done - 1) {
+        const int slot = s + __builtin_ctz(done);
+        if (slot < active_) finished[finishedCount++] = slot;
+      }
+    }
+    // From the last slot down, so that a slot moved into a finished one has
+    // already taken its step.
+    for (int f = finishedCount - 1; f >= 0; --f) Finish(finished[f]);
+  }
+
+  void Finish(int s) {
+    const unsigned coarse = unsigned(w_.coarse[s]) + 1;
+    const unsigned fine = unsigned(w_.fine[s]);
+    depths_[w_.ray[s]] = fine == 0 ? MissDepth(c_) : HitDepth(c_, coarse, fine);
+    if (next_ < count_) return StartRay(s);
+    const int last = --active_;
+    if (s != last) {
+      w_.x[s] = w_.x[last];
+      w_.y[s] = w_.y[last];
+      w_.z[s] = w_.z[last];
+      w_.coarse[s] = w_.coarse[last];
+      w_.fine[s] = w_.fine[last];
+      w_.ray[s] = w_.ray[last];
+    }
+    MakeIdle(last);
+  }
+
+  void StartRay(int s) {
+    const Vec3& start = starts_[next_];
+    const ViewGeometry& g = c_.Geometry;
+    w_.ray[s] = next_++;
+    w_.x[s] = Single(double(start.x) + double(g.RayStep.x));
+    w_.y[s] = Single(double(start.y) + double(g.RayStep.y));
+    w_.z[s] = Single(double(start.z) + double(g.RayStep.z));
+    w_.coarse[s] = 0;
+    w_.fine[s] = 0;
+  }
+
+  // An unused slot's point lies far outside, where the orbit ends at once.
+  void MakeIdle(int s) {
+    w_.x[s] = 1e30f;
+    w_.y[s] = w_.z[s] = 0.0f;
+    w_.coarse[s] = w_.fine[s] = 0;
   }
 
   const EvaluationContext& c_;
@@ -213,18 +393,19 @@ class RayMarcher {
   const int count_;
   float* depths_;
   const std::atomic<bool>* cancel_;
+  Workspace& w_;
   Constants k_;
-  Lanes s_;
-  RayState rays_[kLanes] = {};
-  unsigned busy_ = 0;
+  int active_ = 0;
   int next_ = 0;
+  uint64_t spent_ = 0;
 };
 
 }  // namespace
 
-bool ProbeDepthsAvx2(const EvaluationContext& context, const Vec3* starts, int count,
-                     float* depths, uint64_t& iterations, const std::atomic<bool>* cancel) {
-  RayMarcher marcher(context, starts, count, depths, cancel);
+bool ProbeDepthsAvx2(const EvaluationContext& context, const Vec3* starts, int count, float* depths,
+                     uint64_t& iterations, const std::atomic<bool>* cancel) {
+  static thread_local Workspace workspace;
+  RayMarcher marcher(context, starts, count, depths, cancel, workspace);
   const bool finished = marcher.Run();
   iterations += marcher.Spent();
   return finished;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/pixel_batch.h"
 #include "engine/pixel_evaluator.h"
+#include "engine/vector_rounding.h"
 
 namespace vexalon {
 namespace {
@@ -58,6 +61,19 @@ std::vector<Picture> HardPictures() {
   p.MaxX = 3e19f;
   p.Step = 7;
   pictures.push_back({"overflowing orbits", p, 9, 7});
+  p = base;
+  p.MinX = -3e38f;  // x beyond 2^127, where 2x overflows; the middle row has y = 0 exactly
+  p.MaxX = 3e38f;
+  p.Step = 7;
+  pictures.push_back({"huge box", p, 9, 8});
+  p = base;
+  p.MinX = -std::numeric_limits<float>::infinity();
+  p.Step = 5;
+  pictures.push_back({"infinite box", p, 5, 4});
+  p = base;
+  p.i = std::numeric_limits<float>::quiet_NaN();
+  p.Step = 5;
+  pictures.push_back({"constant not a number", p, 5, 4});
   return pictures;
 }
 
@@ -87,6 +103,40 @@ TEST(PixelBatchTest, EveryPathGivesTheScalarIndices) {
         EXPECT_EQ(iterations, expectedIterations) << picture.name;
       }
     }
+  }
+}
+
+// Pixel (602, 296) of this picture hits where the squared norm rounds to
+// exactly 2: inside and outside at once.
+TEST(PixelBatchTest, NormOfExactlyTwoEndsTheMarchAsTheScalarPathDoes) {
+  ParameterRecord p;
+  SetDefaultParameters(p);
+  p.Step = 30;
+  p.FineStep = 3;
+  p.MaxIterations = 6;
+  const EvaluationContext c = MakeEvaluationContext(p, p, 640, 480);
+  std::vector<PixelCoordinate> pixels;
+  std::vector<uint8_t> expected;
+  for (int x = 598; x < 608; ++x) {
+    for (int y = 292; y < 300; ++y) {
+      pixels.push_back({x, y});
+      expected.push_back(uint8_t(EvaluatePixel(c, x, y)));
+    }
+  }
+  std::vector<uint8_t> got(pixels.size());
+  EvaluatePixels(EvaluatorPath::Vector, c, pixels.data(), int(pixels.size()), got.data());
+  EXPECT_EQ(got, expected);
+}
+
+// The vector path compares the unrounded squared norm with these bounds.
+TEST(PixelBatchTest, BoundsOfTheNormsThatRoundToTwo) {
+  const double least = kLeastRoundingToTwo, greatest = kGreatestRoundingToTwo;
+  const double cases[] = {
+      std::nextafter(least, 0.0),    least,    std::nextafter(least, 3.0),   2.0,
+      std::nextafter(greatest, 0.0), greatest, std::nextafter(greatest, 3.0)};
+  for (double m : cases) {
+    EXPECT_EQ(float(m) >= 2.0f, m >= least) << m;
+    EXPECT_EQ(float(m) <= 2.0f, m <= greatest) << m;
   }
 }
 
