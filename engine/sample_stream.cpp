@@ -13,11 +13,13 @@ namespace {
 constexpr int kMaxChunk = 64;
 // Fewer pixels a chunk than this would leave the vector path's lanes idle.
 constexpr int kMinChunk = 8;
-constexpr int kCancelCheck = 32;  // pixels evaluated together; each batch watches the cancel flag
 // How often a renderer waiting for a sample lets its poll run.
 constexpr std::chrono::milliseconds kPollInterval(5);
 
 int ChunkSizeFor(int64_t count, int threads) {
+  // With workers, several chunks a worker spread the load; a renderer
+  // evaluating alone is fastest with the largest batches.
+  if (threads <= 1) return kMaxChunk;
   const int64_t wanted = (count + 4 * threads - 1) / (4 * int64_t(threads));
   return int(std::clamp<int64_t>(wanted, kMinChunk, kMaxChunk));
 }
@@ -42,10 +44,8 @@ bool SampleStreamState::Evaluate(int64_t chunk) {
   PixelCoordinate pixels[kMaxChunk];
   for (int k = 0; k < n; ++k) pixels[k] = Plan(first + k);
   uint8_t* out = Slot(chunk);
-  for (int k = 0; k < n; k += kCancelCheck) {
-    EvaluatePixels(Path, Context, pixels + k, std::min(kCancelCheck, n - k), out + k, nullptr,
-                   &Cancelled);
-  }
+  // The evaluation itself watches the cancel flag.
+  EvaluatePixels(Path, Context, pixels, n, out, nullptr, &Cancelled);
   return !Cancelled.load(std::memory_order_relaxed);
 }
 
