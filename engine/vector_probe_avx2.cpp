@@ -286,7 +286,14 @@ class RayMarcher {
           LanePacker::Store(ended.slot + endedSize, slot, order);
           endedSize += __builtin_popcount(stops);
         }
-        if (goesOn != 0) {
+        if (goesOn == 0xF) {  // the common case inside the set: nothing to pack
+          _mm256_storeu_pd(to->a + toSize, r.a);
+          _mm256_storeu_pd(to->b + toSize, r.b);
+          _mm256_storeu_pd(to->c + toSize, r.c);
+          _mm256_storeu_pd(to->d + toSize, r.d);
+          _mm256_storeu_pd(to->slot + toSize, slot);
+          toSize += 4;
+        } else if (goesOn != 0) {
           const __m256i order = packer.Order(goesOn);
           LanePacker::Store(to->a + toSize, r.a, order);
           LanePacker::Store(to->b + toSize, r.b, order);
