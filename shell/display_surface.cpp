@@ -1,28 +1,44 @@
 #include "shell/display_surface.h"
 
+#include <algorithm>
+
 namespace vexalon {
 
 void DisplaySurface::SetPixel(int column, int row, uint8_t index) {
   image_->SetPixel(column, row, index);
-  Touch(QRect(column, row, 1, 1));
+  if (column >= 0 && row >= 0 && column < image_->Width() && row < image_->Height()) {
+    Touch(column, row, column + 1, row + 1);
+  }
 }
 
 void DisplaySurface::FillBlock(int left, int top, int right, int bottom, uint8_t index) {
   image_->FillBlock(left, top, right, bottom, index);
-  if (right > left && bottom > top) Touch(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, image_->Width());
+  bottom = std::min(bottom, image_->Height());
+  if (right > left && bottom > top) Touch(left, top, right, bottom);
 }
 
-int DisplaySurface::ReadBack(int column, int row) const { return image_->ReadBack(column, row); }
+int DisplaySurface::ReadBack(int column, int row) const {
+  return image_->ReadBack(column, row);
+}
 
-void DisplaySurface::Touch(const QRect& area) {
-  const QRect clipped = area.intersected(QRect(0, 0, image_->Width(), image_->Height()));
-  if (!clipped.isEmpty()) dirty_ = dirty_.united(clipped);
+void DisplaySurface::Touch(int left, int top, int right, int bottom) {
+  if (dirtyRight_ == dirtyLeft_) {
+    dirtyLeft_ = left, dirtyTop_ = top, dirtyRight_ = right, dirtyBottom_ = bottom;
+    return;
+  }
+  dirtyLeft_ = std::min(dirtyLeft_, left);
+  dirtyTop_ = std::min(dirtyTop_, top);
+  dirtyRight_ = std::max(dirtyRight_, right);
+  dirtyBottom_ = std::max(dirtyBottom_, bottom);
 }
 
 void DisplaySurface::Flush() {
-  if (dirty_.isEmpty()) return;
-  view_.update(dirty_);
-  dirty_ = QRect();
+  if (dirtyRight_ == dirtyLeft_) return;
+  view_.update(QRect(dirtyLeft_, dirtyTop_, dirtyRight_ - dirtyLeft_, dirtyBottom_ - dirtyTop_));
+  dirtyLeft_ = dirtyTop_ = dirtyRight_ = dirtyBottom_ = 0;
 }
 
 }  // namespace vexalon

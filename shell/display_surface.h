@@ -24,11 +24,14 @@ class DisplaySurface : public RenderSurface {
   void Flush();
 
  private:
-  void Touch(const QRect& area);
+  // Marks the pixels [left, right) x [top, bottom), already inside the image.
+  void Touch(int left, int top, int right, int bottom);
 
   ImageView& view_;
   IndexedImage* image_ = nullptr;
-  QRect dirty_;
+  // The touched area as plain bounds: a pixel is drawn far more often than
+  // the screen is updated.
+  int dirtyLeft_ = 0, dirtyTop_ = 0, dirtyRight_ = 0, dirtyBottom_ = 0;
 };
 
 }  // namespace vexalon

@@ -29,7 +29,7 @@ const char kCaption[] = "Vexalon v1.2b";
 // Events are handled at most this often while a calculation runs: often enough
 // for the screen and for input to feel immediate, seldom enough that the
 // calculation, not the event loop, takes the time.
-constexpr qint64 kDispatchIntervalMs = 10;
+constexpr std::chrono::milliseconds kDispatchInterval(10);
 
 }  // namespace
 
@@ -229,10 +229,11 @@ void VexalonWindow::closeEvent(QCloseEvent* event) {
 }
 
 void VexalonWindow::DispatchPendingEvents() {
-  if (sinceDispatch_.isValid() && sinceDispatch_.elapsed() < kDispatchIntervalMs) return;
+  // Called after every sample: the clock is the cheapest test there is.
+  if (std::chrono::steady_clock::now() < nextDispatch_) return;
   surface_.Flush();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
-  sinceDispatch_.start();
+  nextDispatch_ = std::chrono::steady_clock::now() + kDispatchInterval;
 }
 
 }  // namespace vexalon

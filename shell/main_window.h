@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -101,7 +101,7 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   ImageView* view_;
   DisplaySurface surface_;
   std::unique_ptr<MenuBuilder> menu_;
-  QElapsedTimer sinceDispatch_;
+  std::chrono::steady_clock::time_point nextDispatch_;  // none before the first dispatch
   bool closing_ = false;
   bool sizeQuestionQueued_ = false;
   bool askingSize_ = false;
