@@ -34,7 +34,9 @@ SampleStreamState::SampleStreamState(const EvaluationContext& context, Evaluator
       Plan(std::move(plan)),
       ChunkSize(ChunkSizeFor(count, threads)),
       Chunks((count + ChunkSize - 1) / ChunkSize),
-      Slots(std::max(4, 4 * threads)),
+      // A wide window: a slow chunk at the consumer's position must not leave the
+      // workers idle (32 chunks a worker cost a few kilobytes).
+      Slots(std::max(4, 32 * threads)),
       SlotChunk(std::size_t(Slots), -1),
       Results(std::size_t(Slots) * std::size_t(ChunkSize)) {}
 
