@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs the render benchmark and prints one table: orbit iterations per second
 of each picture on the scalar path (one thread), the vector path (one thread)
-and the vector path on all threads, with the ratios."""
+and the vector path on all threads, with the ratios. Each figure is the best of
+three repetitions: on a shared machine a single one may fall in a busy moment."""
 
 import json
 import os
@@ -10,14 +11,18 @@ import sys
 
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 binary = os.path.join(build, "bench", "vexalon_render_bench")
-out = subprocess.run([binary, "--benchmark_format=json", "--benchmark_min_time=1"],
+out = subprocess.run([binary, "--benchmark_format=json", "--benchmark_min_time=1",
+                      "--benchmark_repetitions=3"],
                      check=True, capture_output=True, text=True).stdout
 rows = {}
 for b in json.loads(out)["benchmarks"]:
+    if b.get("run_type") == "aggregate":
+        continue
     scene, path, threads = b["label"].split("/")
     key = "scalar" if path == "scalar" else ("vector1" if threads == "threads:1" else "vectorN")
-    rows.setdefault(scene, {})[key] = (b["orbit_iterations_per_s"], b["real_time"],
-                                       int(b["threads"]))
+    best = rows.setdefault(scene, {}).get(key)
+    if best is None or b["orbit_iterations_per_s"] > best[0]:
+        rows[scene][key] = (b["orbit_iterations_per_s"], b["real_time"], int(b["threads"]))
 
 print(f"{'picture':<14} {'scalar 1 thr':>14} {'vector 1 thr':>14} {'vector N thr':>16}"
       f" {'vector/scalar':>14} {'N thr/1 thr':>12}")
