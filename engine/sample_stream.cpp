@@ -35,8 +35,9 @@ SampleStreamState::SampleStreamState(const EvaluationContext& context, Evaluator
       ChunkSize(ChunkSizeFor(count, threads)),
       Chunks((count + ChunkSize - 1) / ChunkSize),
       // A wide window: a slow chunk at the consumer's position must not leave the
-      // workers idle (32 chunks a worker cost a few kilobytes).
-      Slots(std::max(4, 32 * threads)),
+      // workers idle (32 chunks a worker cost a few kilobytes), and no wider than
+      // the stream, which may be a small rectangle's border.
+      Slots(int(std::clamp<int64_t>(Chunks, 4, 32 * int64_t(threads)))),
       SlotChunk(std::size_t(Slots), -1),
       Results(std::size_t(Slots) * std::size_t(ChunkSize)) {}
 
