@@ -153,10 +153,16 @@ const LanePacker& Packer() {
   return packer;
 }
 
-// Orbits still going after an iteration, or ended ones awaiting their code.
+// Orbits still going after an iteration, with the slot of each one's ray.
 struct OrbitList {
   alignas(32) double a[kCapacity], b[kCapacity], c[kCapacity], d[kCapacity];
   alignas(32) double slot[kCapacity];
+  int size = 0;
+};
+
+// Orbits that ended after a later iteration, awaiting the copy of their code.
+struct EndedList {
+  alignas(32) double code[kCapacity], slot[kCapacity];
   int size = 0;
 };
 
@@ -166,7 +172,7 @@ struct Workspace {
   alignas(32) int32_t coarse[kCapacity], fine[kCapacity], code[kCapacity];
   int ray[kCapacity];
   OrbitList going[2];
-  OrbitList ended;
+  EndedList ended;
 };
 
 class RayMarcher {
@@ -264,7 +270,7 @@ class RayMarcher {
     const LanePacker& packer = Packer();
     OrbitList* from = &w_.going[0];
     OrbitList* to = &w_.going[1];
-    OrbitList& ended = w_.ended;
+    EndedList& ended = w_.ended;
     ended.size = 0;
     // Sizes in locals: the compiler cannot tell that the lists' stores leave them alone.
     int fromSize = from->size, endedSize = 0;
@@ -282,7 +288,7 @@ class RayMarcher {
         const int goesOn = valid & ~stops;
         if (stops != 0) {
           const __m256i order = packer.Order(stops);
-          LanePacker::Store(ended.a + endedSize, r.code, order);
+          LanePacker::Store(ended.code + endedSize, r.code, order);
           LanePacker::Store(ended.slot + endedSize, slot, order);
           endedSize += __builtin_popcount(stops);
         }
@@ -309,7 +315,7 @@ class RayMarcher {
       fromSize = toSize;
     }
     ended.size = endedSize;
-    for (int e = 0; e < ended.size; ++e) w_.code[int(ended.slot[e])] = int32_t(ended.a[e]);
+    for (int e = 0; e < ended.size; ++e) w_.code[int(ended.slot[e])] = int32_t(ended.code[e]);
   }
 
   // Every ray's next step after its orbit, as the scalar depth probe takes it:
