@@ -39,25 +39,22 @@ inline float Single(double x) {
 }
 
 struct Constants {
-  __m256d ci, cj, ck, cl, w0, w0Squared;
+  __m256d ci, cj, ck, cl, w0;
   __m256d atLeastTwo, atMostTwo, farOutside;
   __m256d insideCode, outsideCode;
 };
 
-// One orbit iterate of four lanes, with what its end would mean.
+// An orbit iterate of four lanes before its roundings.
+struct Unrounded {
+  __m256d a, b, c, d;
+};
+
+// The iterate, rounded, with what its end would mean.
 struct Iterate {
   __m256d a, b, c, d;
   __m256d code;  // kInside and kOutside bits, as doubles
   __m256d outside;
 };
-
-// Sets what the end of an orbit with squared norm m (unrounded) would mean.
-inline void SetEnding(__m256d m, const Constants& k, Iterate& r) {
-  r.outside = _mm256_cmp_pd(m, k.atLeastTwo, _CMP_GE_OQ);
-  const __m256d inside = _mm256_cmp_pd(m, k.atMostTwo, _CMP_LE_OQ);
-  r.code =
-      _mm256_add_pd(_mm256_and_pd(inside, k.insideCode), _mm256_and_pd(r.outside, k.outsideCode));
-}
 
 // t = 2a needs no rounding: twice a single is exact, and stays in the single
 // range while |a| < 2^127. A later iterate that large has ended its orbit (its
@@ -66,59 +63,54 @@ inline void SetEnding(__m256d m, const Constants& k, Iterate& r) {
 // kHugeX: sample points may reach 2^127 in x, where 2a overflows the single
 // range and must round to infinity as the scalar evaluator's t does.
 template <bool kHugeX>
-inline Iterate Next(__m256d a, __m256d b, __m256d c, __m256d d, const Constants& k) {
+inline Unrounded Advance(__m256d a, __m256d b, __m256d c, __m256d d, const Constants& k) {
   __m256d t = _mm256_add_pd(a, a);
   if (kHugeX) t = Single(t);
   __m256d a1 = _mm256_mul_pd(a, a);
   a1 = _mm256_fnmadd_pd(b, b, a1);
   a1 = _mm256_fnmadd_pd(c, c, a1);
   a1 = _mm256_fnmadd_pd(d, d, a1);
+  return {_mm256_add_pd(a1, k.ci), _mm256_fmadd_pd(t, b, k.cj), _mm256_fmadd_pd(t, c, k.ck),
+          _mm256_fmadd_pd(t, d, k.cl)};
+}
+
+inline __m256d SquaredNorm(__m256d a, __m256d b, __m256d c, __m256d d) {
+  __m256d m = _mm256_mul_pd(a, a);
+  m = _mm256_fmadd_pd(b, b, m);
+  m = _mm256_fmadd_pd(c, c, m);
+  return _mm256_fmadd_pd(d, d, m);
+}
+
+// The squared norm stays unrounded: only its comparisons with 2 are used.
+inline Iterate Rounded(const Unrounded& u, const Constants& k) {
   Iterate r;
-  r.a = Single(_mm256_add_pd(a1, k.ci));
-  r.b = Single(_mm256_fmadd_pd(t, b, k.cj));
-  r.c = Single(_mm256_fmadd_pd(t, c, k.ck));
-  r.d = Single(_mm256_fmadd_pd(t, d, k.cl));
-  // The squared norm stays unrounded: only its comparisons with 2 are used.
-  __m256d m = _mm256_mul_pd(r.a, r.a);
-  m = _mm256_fmadd_pd(r.b, r.b, m);
-  m = _mm256_fmadd_pd(r.c, r.c, m);
-  m = _mm256_fmadd_pd(r.d, r.d, m);
-  SetEnding(m, k, r);
+  r.a = Single(u.a);
+  r.b = Single(u.b);
+  r.c = Single(u.c);
+  r.d = Single(u.d);
+  const __m256d m = SquaredNorm(r.a, r.b, r.c, r.d);
+  r.outside = _mm256_cmp_pd(m, k.atLeastTwo, _CMP_GE_OQ);
+  const __m256d inside = _mm256_cmp_pd(m, k.atMostTwo, _CMP_LE_OQ);
+  r.code =
+      _mm256_add_pd(_mm256_and_pd(inside, k.insideCode), _mm256_and_pd(r.outside, k.outsideCode));
   return r;
 }
 
-// The first iteration from a sample point, whose fourth coordinate is the
-// constant w0 (so d * d is the exact constant w0 * w0). Most of these orbits
-// end at once, far outside: when the norm of the unrounded iterate shows that
-// for all four lanes, the roundings are skipped. (Rounding changes each
-// square by less than one part in 2^22, far too little to bring a norm of
-// 2.001 down to 2.)
+template <bool kHugeX>
+inline Iterate Next(__m256d a, __m256d b, __m256d c, __m256d d, const Constants& k) {
+  return Rounded(Advance<kHugeX>(a, b, c, d, k), k);
+}
+
+// The first iteration from a sample point. Most of these orbits end at once,
+// far outside: when the norm of the unrounded iterate shows that for all four
+// lanes, the roundings are skipped. (Rounding changes each square by less than
+// one part in 2^22, far too little to bring a norm of 2.001 down to 2.)
 template <bool kHugeX>
 inline bool FirstEndsFarOutside(__m256d x, __m256d y, __m256d z, const Constants& k, Iterate& r) {
-  __m256d t = _mm256_add_pd(x, x);
-  if (kHugeX) t = Single(t);
-  __m256d a1 = _mm256_mul_pd(x, x);
-  a1 = _mm256_fnmadd_pd(y, y, a1);
-  a1 = _mm256_fnmadd_pd(z, z, a1);
-  a1 = _mm256_sub_pd(a1, k.w0Squared);
-  a1 = _mm256_add_pd(a1, k.ci);
-  const __m256d b1 = _mm256_fmadd_pd(t, y, k.cj);
-  const __m256d c1 = _mm256_fmadd_pd(t, z, k.ck);
-  const __m256d d1 = _mm256_fmadd_pd(t, k.w0, k.cl);
-  __m256d rough = _mm256_mul_pd(a1, a1);
-  rough = _mm256_fmadd_pd(b1, b1, rough);
-  rough = _mm256_fmadd_pd(c1, c1, rough);
-  rough = _mm256_fmadd_pd(d1, d1, rough);
+  const Unrounded u = Advance<kHugeX>(x, y, z, k.w0, k);
+  const __m256d rough = SquaredNorm(u.a, u.b, u.c, u.d);
   if (_mm256_movemask_pd(_mm256_cmp_pd(rough, k.farOutside, _CMP_GE_OQ)) == 0xF) return true;
-  r.a = Single(a1);
-  r.b = Single(b1);
-  r.c = Single(c1);
-  r.d = Single(d1);
-  __m256d m = _mm256_mul_pd(r.a, r.a);
-  m = _mm256_fmadd_pd(r.b, r.b, m);
-  m = _mm256_fmadd_pd(r.c, r.c, m);
-  m = _mm256_fmadd_pd(r.d, r.d, m);
-  SetEnding(m, k, r);
+  r = Rounded(u, k);
   return false;
 }
 
@@ -186,7 +178,6 @@ class RayMarcher {
     k_.ck = _mm256_set1_pd(p.k);
     k_.cl = _mm256_set1_pd(p.l);
     k_.w0 = _mm256_set1_pd(p.FourthDimension);
-    k_.w0Squared = _mm256_set1_pd(double(p.FourthDimension) * p.FourthDimension);
     k_.atLeastTwo = _mm256_set1_pd(kLeastRoundingToTwo);
     k_.atMostTwo = _mm256_set1_pd(kGreatestRoundingToTwo);
     k_.farOutside = _mm256_set1_pd(2.001);
