@@ -12,17 +12,10 @@
 #include <vector>
 
 #include "image/color_settings.h"
+#include "tests/shell/field_typing.h"
 
 namespace vexalon {
 namespace {
-
-// Replaces the field's text by typing, as a user would (no keys: emptied).
-void Type(QLineEdit& edit, const char* keys) {
-  edit.setFocus();
-  edit.selectAll();
-  QTest::keyClick(&edit, Qt::Key_Backspace);
-  QTest::keyClicks(&edit, QString::fromLatin1(keys));
-}
 
 std::string SlotText(const ColorSettingsRecord& settings, int slot) {
   return std::string(settings.Slot[slot], strnlen(settings.Slot[slot], 4));

@@ -10,17 +10,10 @@
 #include <optional>
 #include <vector>
 
+#include "tests/shell/field_typing.h"
+
 namespace vexalon {
 namespace {
-
-// Replaces the field's text by typing, as a user would: select all, then the
-// keys (none at all empties the field).
-void Type(QLineEdit& edit, const char* keys) {
-  edit.setFocus();
-  edit.selectAll();
-  QTest::keyClick(&edit, Qt::Key_Backspace);
-  QTest::keyClicks(&edit, QString::fromLatin1(keys));
-}
 
 class CustomSizeDialogTest : public ::testing::Test {
  protected:

@@ -11,18 +11,10 @@
 #include <vector>
 
 #include "shell/character_filter.h"
+#include "tests/shell/field_typing.h"
 
 namespace vexalon {
 namespace {
-
-// Replaces the field's text by typing, as a user would: select all, then the
-// keys (none at all empties the field).
-void Type(QLineEdit& edit, const char* keys) {
-  edit.setFocus();
-  edit.selectAll();
-  QTest::keyClick(&edit, Qt::Key_Backspace);
-  QTest::keyClicks(&edit, QString::fromLatin1(keys));
-}
 
 ParameterRecord Defaults() {
   ParameterRecord p;

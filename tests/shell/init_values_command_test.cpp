@@ -14,45 +14,12 @@
 #include "params/init_parameter_dialog.h"
 #include "shell/help_window.h"
 #include "shell/main_window.h"
+#include "tests/shell/picture_helpers.h"
 #include "tools/headless_host.h"
+#include "tests/shell/field_typing.h"
 
 namespace vexalon {
 namespace {
-
-void Type(QLineEdit& edit, const char* keys) {
-  edit.setFocus();
-  edit.selectAll();
-  QTest::keyClick(&edit, Qt::Key_Backspace);
-  QTest::keyClicks(&edit, QString::fromLatin1(keys));
-}
-
-// Short rays, so that a whole picture takes a moment.
-void MakeQuick(ParameterRecord& p) {
-  p.Step = 30;
-  p.FineStep = 3;
-  p.MaxIterations = 6;
-}
-
-std::vector<uint8_t> HeadlessPixels(const ParameterRecord& p, int width, int height) {
-  auto image = RecreateImage(width, height, ColorSettings);
-  HeadlessHost host(*image);
-  CalculationControl control(host);
-  control.FractalParameters = p;
-  control.UpdateWorkParameters();
-  control.CmCalculate();
-  std::vector<uint8_t> pixels;
-  for (int row = 0; row < height; ++row)
-    pixels.insert(pixels.end(), image->Row(row), image->Row(row) + width);
-  return pixels;
-}
-
-std::vector<uint8_t> WindowPixels(const VexalonWindow& window) {
-  std::vector<uint8_t> pixels;
-  const IndexedImage& image = *window.Image;
-  for (int row = 0; row < image.Height(); ++row)
-    pixels.insert(pixels.end(), image.Row(row), image.Row(row) + image.Width());
-  return pixels;
-}
 
 class InitValuesCommandTest : public ::testing::Test {
  protected:
@@ -171,7 +138,7 @@ TEST_F(InitValuesCommandTest, EitherEndingRestartsARunningCalculation) {
     if (ok) expected.RotateZ = 25.0f;
     EXPECT_TRUE(SameParameters(window.Control.FractalParameters, expected));
     EXPECT_TRUE(SameParameters(window.Control.WorkParameters, expected));
-    EXPECT_EQ(WindowPixels(window), HeadlessPixels(expected, 320, 200));
+    EXPECT_EQ(Pixels(*window.Image), HeadlessPixels(expected, 320, 200));
     window.Control.FractalParameters = quick;
     window.Control.UpdateWorkParameters();
   }

@@ -16,41 +16,11 @@
 #include "image/color_settings.h"
 #include "image/packed_dib.h"
 #include "shell/main_window.h"
+#include "tests/shell/picture_helpers.h"
 #include "tools/headless_host.h"
 
 namespace vexalon {
 namespace {
-
-// Short rays, so that a whole picture takes a moment.
-void MakeQuick(ParameterRecord& p) {
-  p.Step = 30;
-  p.FineStep = 3;
-  p.MaxIterations = 6;
-}
-
-// What vexalon-render draws for these parameters and this size.
-std::vector<uint8_t> HeadlessPixels(const ParameterRecord& p, int width, int height,
-                                    uint16_t edgeTrace = 0) {
-  auto image = RecreateImage(width, height, ColorSettings);
-  HeadlessHost host(*image);
-  CalculationControl control(host);
-  control.FractalParameters = p;
-  control.UpdateWorkParameters();
-  control.EdgeTrace = edgeTrace;
-  control.CmCalculate();
-  std::vector<uint8_t> pixels;
-  for (int row = 0; row < height; ++row)
-    pixels.insert(pixels.end(), image->Row(row), image->Row(row) + width);
-  return pixels;
-}
-
-std::vector<uint8_t> WindowPixels(const VexalonWindow& window) {
-  std::vector<uint8_t> pixels;
-  const IndexedImage& image = *window.Image;
-  for (int row = 0; row < image.Height(); ++row)
-    pixels.insert(pixels.end(), image.Row(row), image.Row(row) + image.Width());
-  return pixels;
-}
 
 class MainWindowTest : public ::testing::Test {
  protected:
@@ -97,7 +67,7 @@ TEST_F(MainWindowTest, StartsWithCaptionDefaultsAndAClearedImage) {
   ASSERT_TRUE(window.Image);
   EXPECT_EQ(window.Image->Width(), 640);
   EXPECT_EQ(window.Image->Height(), 480);
-  for (uint8_t n : WindowPixels(window)) ASSERT_EQ(n, 255);
+  for (uint8_t n : Pixels(*window.Image)) ASSERT_EQ(n, 255);
   EXPECT_TRUE(Item(2109)->isChecked());
   EXPECT_EQ(window.Control.Calculating, 0);
   EXPECT_FALSE(window.windowIcon().isNull());
@@ -251,7 +221,7 @@ TEST_F(MainWindowTest, CalculationDrawsThePictureOfTheHeadlessRenderer) {
     window.Control.EdgeTrace = edgeTrace;
     window.Command(2024);
     EXPECT_EQ(window.Control.Calculating, 0);
-    EXPECT_EQ(WindowPixels(window),
+    EXPECT_EQ(Pixels(*window.Image),
               HeadlessPixels(window.Control.FractalParameters, 320, 200, edgeTrace));
   }
 }
@@ -279,7 +249,7 @@ TEST_F(MainWindowTest, StopDuringARunKeepsWhatWasDrawn) {
   EXPECT_EQ(window.Control.Calculating, 0);
   EXPECT_TRUE(textDuringRun);
   EXPECT_TRUE(greyedDuringRun);
-  const std::vector<uint8_t> pixels = WindowPixels(window);
+  const std::vector<uint8_t> pixels = Pixels(*window.Image);
   const std::vector<uint8_t> full = HeadlessPixels(window.Control.FractalParameters, 640, 480);
   int cleared = 0, drawnAndEqual = 0;
   for (std::size_t n = 0; n < pixels.size(); ++n) {
@@ -303,7 +273,7 @@ TEST_F(MainWindowTest, RestartFromInsideThePollLeavesTheNewPicture) {
   });
   window.Command(2024);
   EXPECT_EQ(window.Control.Calculating, 0);
-  EXPECT_EQ(WindowPixels(window), HeadlessPixels(window.Control.FractalParameters, 320, 200));
+  EXPECT_EQ(Pixels(*window.Image), HeadlessPixels(window.Control.FractalParameters, 320, 200));
 }
 
 TEST_F(MainWindowTest, ClosingDuringARunEndsIt) {

@@ -19,6 +19,7 @@
 #include "image/color_settings.h"
 #include "shell/help_window.h"
 #include "shell/main_window.h"
+#include "tests/shell/picture_helpers.h"
 #include "tools/headless_host.h"
 
 namespace vexalon {
@@ -50,13 +51,6 @@ ColorTable Distinct() {
   ColorTable table;
   for (int n = 0; n < 256; ++n) table[n] = {uint8_t(n), uint8_t(255 - n), uint8_t(n * 7)};
   return table;
-}
-
-std::vector<uint8_t> Pixels(const IndexedImage& image) {
-  std::vector<uint8_t> pixels;
-  for (int row = 0; row < image.Height(); ++row)
-    pixels.insert(pixels.end(), image.Row(row), image.Row(row) + image.Width());
-  return pixels;
 }
 
 class PaletteCommandsTest : public ::testing::Test {
@@ -143,9 +137,7 @@ TEST_F(PaletteCommandsTest, EditorShowsTheCurrentSettingsAndItsHelpPage) {
 // run goes on, and the whole picture ends up in the new colours.
 TEST_F(PaletteCommandsTest, EditorDuringACalculationLetsItGoOn) {
   ParameterRecord& p = window.Control.FractalParameters;
-  p.Step = 30;
-  p.FineStep = 3;
-  p.MaxIterations = 6;
+  MakeQuick(p);
   window.Control.UpdateWorkParameters();
   EditAndPressOk({{12, "200"}});
   bool ran = false, stillRunning = false, somethingDrawn = false, pixelsKept = false;
@@ -172,13 +164,7 @@ TEST_F(PaletteCommandsTest, EditorDuringACalculationLetsItGoOn) {
   EXPECT_EQ(window.Image->Table(), GradientTable(ColorSettings));
   EXPECT_EQ(window.Image->Entry(255).Red, 200);
 
-  auto image = RecreateImage(640, 480, ColorSettings);
-  HeadlessHost host(*image);
-  CalculationControl control(host);
-  control.FractalParameters = p;
-  control.UpdateWorkParameters();
-  control.CmCalculate();
-  EXPECT_TRUE(Pixels(*window.Image) == Pixels(*image));
+  EXPECT_TRUE(Pixels(*window.Image) == HeadlessPixels(p, 640, 480));
 }
 
 TEST_F(PaletteCommandsTest, SaveWritesTheTableInTheLayoutOfTheName) {

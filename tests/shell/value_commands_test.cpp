@@ -13,6 +13,7 @@
 #include "params/parameter_file.h"
 #include "shell/file_dialogs.h"
 #include "shell/main_window.h"
+#include "tests/shell/picture_helpers.h"
 #include "tools/headless_host.h"
 
 namespace vexalon {
@@ -61,30 +62,10 @@ ParameterRecord Defaults() {
   return p;
 }
 
-// Short rays, so that a whole picture takes a moment.
 ParameterRecord Quick() {
   ParameterRecord p = Defaults();
-  p.Step = 30;
-  p.FineStep = 3;
-  p.MaxIterations = 6;
+  MakeQuick(p);
   return p;
-}
-
-std::vector<uint8_t> Pixels(const IndexedImage& image) {
-  std::vector<uint8_t> pixels;
-  for (int row = 0; row < image.Height(); ++row)
-    pixels.insert(pixels.end(), image.Row(row), image.Row(row) + image.Width());
-  return pixels;
-}
-
-std::vector<uint8_t> HeadlessPixels(const ParameterRecord& p, int width, int height) {
-  auto image = RecreateImage(width, height, ColorSettings);
-  HeadlessHost host(*image);
-  CalculationControl control(host);
-  control.FractalParameters = p;
-  control.UpdateWorkParameters();
-  control.CmCalculate();
-  return Pixels(*image);
 }
 
 class ValueCommandsTest : public ::testing::Test {
