@@ -293,9 +293,10 @@ say "seed $SEED, time limit $TIME_LIMIT s"
 
 step "writing the parameter files, the palettes and the reference pictures"
 # Slow enough that no step outlasts a calculation on any machine; no run of it ever ends.
+# (About 100 s for the whole 1280 x 1005 picture on 15 cores with the vector path.)
 SLOW=$WORK/slow.VXN SLOW2=$WORK/slow2.VXN FINAL=$WORK/final.VXN
-parameter_file "$SLOW" Step=20000 MaxIterations=60
-parameter_file "$SLOW2" Step=20000 MaxIterations=60 i=-0.500000 j=0.500000
+parameter_file "$SLOW" Step=65535 FineStep=2000 MaxIterations=200
+parameter_file "$SLOW2" Step=65535 FineStep=2000 MaxIterations=200 i=-0.500000 j=0.500000
 parameter_file "$FINAL" RotateX=15.000000 RotateY=-25.000000
 FINAL_MAP=$WORK/final.MAP COOL_PAL=$WORK/cool.PAL WARM_MAP=$WORK/warm.MAP
 palette_file "$FINAL_MAP" 0 1
@@ -510,7 +511,7 @@ load_values "$SLOW"
 load_palette "$FINAL_MAP"
 start_calculation
 open_dialog "Initial values for Vexalon" alt+s i
-# Rotation X is the 10th field, Max. Iterations the 17th and Steps the 19th.
+# Rotation X is the 10th field, Max. Iterations the 17th, Steps the 19th and FineTune the 20th.
 tabs 9
 type_text 15.000000
 tabs 1
@@ -519,6 +520,8 @@ tabs 6
 type_text 20
 tabs 2
 type_text 200
+tabs 1
+type_text 20
 xdotool key Return
 expect_closed "Initial values for Vexalon"
 count "restarts through Init Values"
