@@ -6,9 +6,9 @@
 #include <functional>
 #include <memory>
 
+#include "dialogkit/dialog_builder.h"
 #include "engine/parameter_record.h"
 #include "params/constant_picker.h"
-#include "shell/dialog_builder.h"
 
 class QLineEdit;
 class QMouseEvent;

@@ -16,9 +16,9 @@
 #include "image/indexed_image.h"
 #include "image/packed_dib.h"
 #include "image/palette_file.h"
+#include "image/png_writer.h"
 #include "params/parameter_file.h"
 #include "tools/headless_host.h"
-#include "tools/png_writer.h"
 #include "tools/render_options.h"
 
 namespace vexalon {
