@@ -35,7 +35,11 @@ void FrameProgress::ShowStatus(int percent) {
                      " (number " + std::to_string(current_) + "): " + std::to_string(percent) + "%";
   if (lastSeconds_ >= 0) line += ", last frame " + DurationText(lastSeconds_);
   const double left = SecondsLeft();
-  if (left >= 0) line += ", about " + DurationText(left) + " left";
+  if (left >= 0) {  // the share of this frame done counts as done
+    const double average = renderSeconds_ / double(rendered_);
+    const double remaining = left - average * percent / 100.0;
+    line += ", about " + DurationText(remaining > 0 ? remaining : 0) + " left";
+  }
   std::fprintf(stderr, "\r%-78s", line.c_str());
   shown_ = true;
 }

@@ -63,6 +63,14 @@ animation() {
   "$RENDER" --params full/p_06.vxn --size 64x48 -o p6.png 2>/dev/null
   same p6.png c.png
 
+  # The still of a saved frame file is that frame, also where a value needs more than six
+  # decimals to come back the same.
+  grep -qE '=-?[0-9]+\.[0-9]{7,}' full/p_0[1-5].vxn || fail "no frame value needs seven decimals"
+  for n in 01 02 03 04 05; do
+    "$RENDER" --params full/p_$n.vxn --size 64x48 -o still.png 2>/dev/null
+    same still.png full/f_$n.png
+  done
+
   # BMP frames; a smooth run meets the same end frames; a pattern with a literal %.
   "$RENDER" "${frames[@]}" -o 'smooth/f_%d%%.bmp' --smooth 2>/dev/null
   "$RENDER" --params a.vxn --size 64x48 -o a.bmp 2>/dev/null
