@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -62,8 +63,9 @@ double Seconds(std::chrono::steady_clock::time_point start) {
 }
 
 // Each iteration: kFrames frames rendered alone, then an animation run of kFrames frames
-// (keys, pool, image, progress, encoding, atomic writes). The counters give both per frame
-// and the share the run adds.
+// (keys, pool, image, progress, encoding, atomic writes). The counters give both per frame and
+// the share the run adds, from the totals and from the fastest iteration of each (which a busy
+// machine disturbs least).
 void BM_AnimationOverhead(benchmark::State& state) {
   Folder folder;
   ParameterRecord key;
@@ -82,26 +84,32 @@ void BM_AnimationOverhead(benchmark::State& state) {
   CalculationControl control(host);
   EvaluationPool pool(EvaluationPool::DefaultThreads());
   control.Pool = &pool;
-  double renderSeconds = 0, runSeconds = 0;
+  double renderSeconds = 0, runSeconds = 0, fastestRender = 1e9, fastestRun = 1e9;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     for (int frame = 0; frame < kFrames; ++frame) control.CmCalculate();
-    renderSeconds += Seconds(start);
+    const double render = Seconds(start);
     start = std::chrono::steady_clock::now();
     {
       QuietErrors quiet;
       if (RunAnimation(options) != 0) state.SkipWithError("the animation run failed");
     }
-    runSeconds += Seconds(start);
+    const double run = Seconds(start);
+    renderSeconds += render;
+    runSeconds += run;
+    fastestRender = std::min(fastestRender, render);
+    fastestRun = std::min(fastestRun, run);
   }
   const double frames = double(state.iterations()) * kFrames;
   state.counters["render_ms_per_frame"] = renderSeconds / frames * 1e3;
   state.counters["run_ms_per_frame"] = runSeconds / frames * 1e3;
-  state.counters["overhead_ms_per_frame"] = (runSeconds - renderSeconds) / frames * 1e3;
   state.counters["overhead_percent"] = (runSeconds - renderSeconds) / renderSeconds * 100;
+  state.counters["fastest_render_ms_per_frame"] = fastestRender / kFrames * 1e3;
+  state.counters["fastest_run_ms_per_frame"] = fastestRun / kFrames * 1e3;
+  state.counters["fastest_overhead_percent"] = (fastestRun - fastestRender) / fastestRender * 100;
   state.counters["threads"] = pool.Threads();
 }
-BENCHMARK(BM_AnimationOverhead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_AnimationOverhead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
 
 // The parts, each on its own: what the run would add if it did them between renders.
 void BM_FrameRecord(benchmark::State& state) {
