@@ -21,6 +21,10 @@ const MenuEntry kMenu100[] = {
     {K::End, 0, ""},
     {K::Popup, 0, "&Edit"},
       {K::Item, 2006, "C&opy to Clipboard"},
+      // Additions: undo and redo of parameter changes.
+      {K::Separator, 0, ""},
+      {K::Item, 2310, "&Undo\tCtrl+Z"},
+      {K::Item, 2312, "&Redo\tCtrl+Shift+Z"},
     {K::End, 0, ""},
     {K::Popup, 0, "&Vexalon"},
       {K::Item, 2010, "&Use Edge-Trace algorithm"},

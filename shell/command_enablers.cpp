@@ -64,6 +64,8 @@ CommandAppearance EnableCommand(int id, const EnablerState& s) {
     a.Text = text;
     return a;
   }
+  if (id == kCmUndo) return Enabled(s.CanUndo);
+  if (id == kCmRedo) return Enabled(s.CanRedo);
   return {};
 }
 

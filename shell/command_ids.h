@@ -28,6 +28,9 @@ enum CommandId : int {
   kCmWindowImageSize = 2117,
   kCmCustomImageSize = 2119,
   kCmExit = 24310,
+  // Additions after the menu's own commands.
+  kCmUndo = 2310,  // the parameter history
+  kCmRedo = 2312,
 };
 
 // The block sizes of the PixelSize popups, in menu order.

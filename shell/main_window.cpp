@@ -67,6 +67,7 @@ VexalonWindow::VexalonWindow()
       *menuBar(), kMainMenuResource, [this](int id) { Command(id); },
       [this] { return CurrentEnablerState(); });
 
+  SetUpNavigation();
   CmImageSize(2109);  // the first image: 640 x 480
 }
 
@@ -84,6 +85,8 @@ EnablerState VexalonWindow::CurrentEnablerState() const {
   s.ImageSizeCmd = ImageSizeCmd;
   s.ClientWidth = ClientSize().width();
   s.ClientHeight = ClientSize().height();
+  s.CanUndo = history_.CanUndo();
+  s.CanRedo = history_.CanRedo();
   return s;
 }
 
@@ -110,6 +113,8 @@ void VexalonWindow::Command(int id) {
   if (id == kCmInitValues) return CmInitValues();
   if (id == kCmLoadValues) return CmLoadValues();
   if (id == kCmSaveValues) return CmSaveValues();
+  if (id == kCmUndo) return CmUndo();
+  if (id == kCmRedo) return CmRedo();
   if (id == kCmExit) {
     close();
     return;

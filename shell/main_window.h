@@ -12,6 +12,8 @@
 #include "engine/calculation_control.h"
 #include "engine/evaluation_pool.h"
 #include "image/indexed_image.h"
+#include "params/parameter_history.h"
+#include "params/view_navigation.h"
 #include "shell/command_enablers.h"
 #include "shell/display_surface.h"
 #include "shell/image_view.h"
@@ -19,6 +21,7 @@
 namespace vexalon {
 
 class MenuBuilder;
+class ZoomGestures;
 
 // The main window: owns every piece of run-time state (both parameter records,
 // the render options, the image) and handles every menu command. A calculation
@@ -75,6 +78,12 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   // After the parameters changed: a running calculation starts over with them.
   void RestartIfCalculating();
 
+  // Navigation: the mouse's zoom rectangles and the history of parameter steps.
+  void ZoomTo(const PictureRectangle& rectangle);
+  void CmUndo();
+  void CmRedo();
+  const ParameterHistory& History() const { return history_; }
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -96,11 +105,22 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   // reported, not passed on to the event loop.
   void RunCalculation(const std::function<void()>& run);
   void EvSize();
+  // Navigation (navigation_commands.cpp).
+  void SetUpNavigation();
+  // A step from `before` to FractalParameters, if they differ.
+  void RecordStep(const ParameterRecord& before);
+  // FractalParameters and WorkParameters become `next`, and a calculation
+  // starts with them (a running one starts over).
+  void ShowParameters(const ParameterRecord& next);
+  // Undo and redo are enabled at once, not only when their popup opens.
+  void UpdateHistoryItems();
 
   EvaluationPool pool_;  // workers that evaluate ahead of the calculation
   ImageView* view_;
   DisplaySurface surface_;
   std::unique_ptr<MenuBuilder> menu_;
+  ParameterHistory history_;
+  ZoomGestures* gestures_ = nullptr;  // owned by the view
   std::chrono::steady_clock::time_point nextDispatch_;  // none before the first dispatch
   bool closing_ = false;
   bool sizeQuestionQueued_ = false;

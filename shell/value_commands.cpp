@@ -41,9 +41,11 @@ void VexalonWindow::CmLoadValues() {
     ShowError(FailureText(result) + QStringLiteral("\nThe parameters stay as they were."));
     return;
   }
+  const ParameterRecord before = Control.FractalParameters;
   Control.FractalParameters = loaded;
   setWindowTitle(FileCaption(path));
   Control.UpdateWorkParameters();
+  RecordStep(before);
   RestartIfCalculating();
 }
 
