@@ -216,6 +216,7 @@ TEST_F(ZoomGesturesTest, UndoDuringACalculationStartsItOver) {
   Drag(Qt::LeftButton, {40, 30}, {200, 10});
   const ParameterRecord zoomed = window.Control.FractalParameters;
   bool enabledDuringRun = false;
+  QTest::qWait(20);                     // the next run's first sample then handles events at once
   QTimer::singleShot(0, &window, [&] {  // at the run's first poll
     enabledDuringRun = window.Control.Calculating && Item(2310)->isEnabled();
     Key(Qt::Key_Z, Qt::ControlModifier);
@@ -225,6 +226,17 @@ TEST_F(ZoomGesturesTest, UndoDuringACalculationStartsItOver) {
   ExpectShown(start, "undone during the run");
   Key(Qt::Key_Y, Qt::ControlModifier);
   ExpectShown(zoomed, "redone");
+}
+
+TEST_F(ZoomGesturesTest, AGestureDuringACalculationStartsItOver) {
+  bool calculatingAtTheGesture = false;
+  QTimer::singleShot(0, &window, [&] {  // at the run's first poll
+    calculatingAtTheGesture = window.Control.Calculating != 0;
+    Wheel({80, 150}, 120);
+  });
+  window.Command(2024);
+  EXPECT_TRUE(calculatingAtTheGesture);
+  ExpectShown(Zoomed(start, ZoomAroundPoint(W, H, 80, 150, 2.0)), "zoomed during the run");
 }
 
 TEST_F(ZoomGesturesTest, InitValuesAndLoadValuesAreSteps) {
