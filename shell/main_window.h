@@ -21,7 +21,6 @@
 namespace vexalon {
 
 class MenuBuilder;
-class ZoomGestures;
 
 // The main window: owns every piece of run-time state (both parameter records,
 // the render options, the image) and handles every menu command. A calculation
@@ -120,7 +119,6 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   DisplaySurface surface_;
   std::unique_ptr<MenuBuilder> menu_;
   ParameterHistory history_;
-  ZoomGestures* gestures_ = nullptr;  // owned by the view
   std::chrono::steady_clock::time_point nextDispatch_;  // none before the first dispatch
   bool closing_ = false;
   bool sizeQuestionQueued_ = false;

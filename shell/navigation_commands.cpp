@@ -16,7 +16,7 @@ const char kZoomLimitText[] =
 }  // namespace
 
 void VexalonWindow::SetUpNavigation() {
-  gestures_ = new ZoomGestures(
+  new ZoomGestures(  // owned by the view
       *view_, [this] { return Image ? QSize(Image->Width(), Image->Height()) : QSize(); },
       [this](const PictureRectangle& rectangle) { ZoomTo(rectangle); });
   if (QAction* undo = menu_->Action(kCmUndo)) {

@@ -62,7 +62,12 @@ bool ZoomGestures::OverPicture(QPointF point) const {
 }
 
 bool ZoomGestures::Press(const QMouseEvent& event) {
-  if (drag_ != Drag::None || !OverPicture(event.position())) return false;
+  if (drag_ != Drag::None) {
+    const Qt::MouseButton held = drag_ == Drag::Zoom ? Qt::LeftButton : Qt::RightButton;
+    if (event.buttons() & held) return true;  // another button during a drag: ignored
+    EndDrag();                                // the drag's release went elsewhere
+  }
+  if (!OverPicture(event.position())) return false;
   if (event.button() == Qt::LeftButton) {
     drag_ = Drag::Zoom;
   } else if (event.button() == Qt::RightButton) {
