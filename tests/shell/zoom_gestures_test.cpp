@@ -172,6 +172,14 @@ TEST_F(ZoomGesturesTest, UndoAndRedoWalkTheStepsBitForBit) {
   EXPECT_FALSE(Item(2312)->isEnabled());
   EXPECT_EQ(Item(2310)->text(), QStringLiteral("&Undo\tCtrl+Z"));
   EXPECT_EQ(Item(2312)->text(), QStringLiteral("&Redo\tCtrl+Shift+Z"));
+  // In the Edit popup, after its own item and a separator.
+  QStringList edit;
+  for (QAction* action : window.menuBar()->actions()) {
+    if (action->text() != QStringLiteral("&Edit")) continue;
+    for (QAction* entry : action->menu()->actions())
+      edit << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
+  }
+  EXPECT_EQ(edit, QStringList({"C&opy to Clipboard", "-", "&Undo\tCtrl+Z", "&Redo\tCtrl+Shift+Z"}));
 
   std::vector<ParameterRecord> views = {start};
   Drag(Qt::LeftButton, {40, 30}, {200, 10});
