@@ -7,10 +7,10 @@
 #include <functional>
 #include <memory>
 
+#include "dialogkit/dialog_builder.h"
 #include "engine/parameter_record.h"
 #include "params/constant_picker.h"
 #include "params/value_text.h"
-#include "shell/dialog_builder.h"
 
 class QLineEdit;
 class QMouseEvent;

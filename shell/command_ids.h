@@ -28,7 +28,9 @@ enum CommandId : int {
   kCmWindowImageSize = 2117,
   kCmCustomImageSize = 2119,
   kCmExit = 24310,
-  // Additions after the menu's own commands.
+
+  // Commands added to the menu, apart from the ids above.
+  kCmSavePicture = 2300,
   kCmUndo = 2310,  // the parameter history
   kCmRedo = 2312,
 };

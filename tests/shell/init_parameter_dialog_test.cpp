@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "shell/character_filter.h"
+#include "dialogkit/character_filter.h"
 #include "tests/shell/field_typing.h"
 
 namespace vexalon {
