@@ -21,6 +21,7 @@ PREFIX=deb
 BUILD=$(cd "$1" && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
 WORK=$BUILD/deb-check
+# shellcheck source-path=SCRIPTDIR source=../e2e/lib.sh
 source "$HERE/../e2e/lib.sh"
 
 PACKAGE=vexalon
@@ -52,7 +53,7 @@ say "making the package: cpack -G DEB"
 rm -f "$BUILD"/vexalon_*.deb
 (cd "$BUILD" && cpack -G DEB) >"$WORK/cpack.log" 2>&1 || fail "cpack failed: $(tail "$WORK/cpack.log")"
 debs=("$BUILD"/vexalon_*.deb)
-((${#debs[@]} == 1)) && [[ -f ${debs[0]} ]] || fail "cpack made no single vexalon_*.deb"
+if ((${#debs[@]} != 1)) || [[ ! -f ${debs[0]} ]]; then fail "cpack made no single vexalon_*.deb"; fi
 DEB=${debs[0]}
 field() { dpkg-deb -f "$DEB" "$1"; }
 ARCH=$(dpkg --print-architecture)
@@ -101,8 +102,21 @@ INSTALLED=1
   >"$WORK/install.log" 2>&1 || fail "apt-get install failed: $(tail "$WORK/install.log")"
 [[ $(dpkg-query -W -f='${Status}' "$PACKAGE") == "install ok installed" ]] ||
   fail "dpkg does not list $PACKAGE as installed"
+# Slim container images tell dpkg to leave out manual pages and documentation.
+excluded_by_dpkg() {
+  local rule pattern excluded=1
+  while read -r rule pattern; do
+    # shellcheck disable=SC2053  # the rules are glob patterns
+    [[ $1 == $pattern ]] && { [[ $rule == path-exclude ]]; excluded=$?; }
+  done < <(grep -hsE '^path-(ex|in)clude' /etc/dpkg/dpkg.cfg /etc/dpkg/dpkg.cfg.d/*)
+  return $excluded
+}
 dpkg -L "$PACKAGE" >"$WORK/listed"
 while read -r file; do
+  if excluded_by_dpkg "/usr/$file"; then
+    say "dpkg is told to leave out /usr/$file (path-exclude)"
+    continue
+  fi
   grep -qx "/usr/$file" "$WORK/listed" || fail "dpkg -L does not list /usr/$file"
   [[ -f /usr/$file ]] || fail "/usr/$file is not on the disk"
 done <"$WORK/files"
@@ -117,8 +131,10 @@ fi
 if command -v gtk-update-icon-cache >/dev/null && [[ -f $ICON_CACHE ]]; then
   grep -qa "$APP_ID" "$ICON_CACHE" || fail "$ICON_CACHE does not hold $APP_ID"
 fi
-[[ $(man -w vexalon-render 2>/dev/null) == /usr/share/man/man1/vexalon-render.1.gz ]] ||
-  fail "man does not find vexalon-render(1)"
+if [[ -f /usr/share/man/man1/vexalon-render.1.gz ]]; then
+  [[ $(man -w vexalon-render 2>/dev/null) == /usr/share/man/man1/vexalon-render.1.gz ]] ||
+    fail "man does not find vexalon-render(1)"
+fi
 
 say "rendering the default picture with /usr/bin/vexalon-render and with the build's"
 /usr/bin/vexalon-render -o "$WORK/installed.png" >"$WORK/render-installed.log" 2>&1 ||
