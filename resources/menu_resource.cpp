@@ -16,6 +16,7 @@ const MenuEntry kMenu100[] = {
       {K::Item, 2008, "&Init Values"},
       {K::Item, 2028, "&Load Values"},
       {K::Item, 2026, "&Save Values"},
+      {K::Item, 2300, "Save &Picture..."},
       {K::Separator, 0, ""},
       {K::Item, 24310, "E&xit\tAlt+F4"},
     {K::End, 0, ""},

@@ -28,6 +28,9 @@ enum CommandId : int {
   kCmWindowImageSize = 2117,
   kCmCustomImageSize = 2119,
   kCmExit = 24310,
+
+  // Commands added to the menu, apart from the ids above.
+  kCmSavePicture = 2300,
 };
 
 // The block sizes of the PixelSize popups, in menu order.

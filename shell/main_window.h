@@ -14,6 +14,7 @@
 #include "image/indexed_image.h"
 #include "shell/command_enablers.h"
 #include "shell/display_surface.h"
+#include "shell/file_dialogs.h"
 #include "shell/image_view.h"
 
 namespace vexalon {
@@ -53,6 +54,8 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   // `filters` are the dialog's filter texts, such as "Vexalon data (*.VXN)".
   std::function<QString(const QStringList& filters)> ChooseFileToOpen;
   std::function<QString(const QStringList& filters)> ChooseFileToSave;
+  // The file dialog of "Save Picture", which adds the chosen filter's ending.
+  std::function<ChosenFile(const QStringList& filters)> ChoosePictureFile;
 
   // Menu commands.
   void CmCalculate();
@@ -71,6 +74,12 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   void CmInitValues();
   void CmLoadValues();
   void CmSaveValues();
+  void CmSavePicture();
+
+  // Opening a file named on the command line or dropped on the window: as
+  // "Load Values" and "Load Palette" open the file they ask for.
+  void LoadValuesFrom(const QString& path);
+  void LoadPaletteFrom(const QString& path);
 
   // After the parameters changed: a running calculation starts over with them.
   void RestartIfCalculating();
