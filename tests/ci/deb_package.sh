@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: makes it with CPack, checks its control data and its
 # files, installs it with apt-get, renders the default picture with the installed vexalon-render
-# and compares it byte for byte with the build's, starts the installed vexalon from its desktop
-# entry on a virtual X server to its window, closes it, and purges the package again, checking
-# that it leaves nothing behind. The desktop, icon and MIME caches are checked after both steps:
+# and compares it byte for byte with the build's, opens a parameter file with the installed
+# vexalon through its desktop entry, as a file manager does, on a virtual X server (the window's
+# caption names the file), closes it, and purges the package again, checking that it leaves
+# nothing behind. The desktop, icon and MIME caches are checked after both steps:
 # Debian's triggers, not scripts of the package, keep them up to date.
 #
 #   tests/ci/deb_package.sh BUILD_DIR
@@ -143,10 +144,19 @@ say "rendering the default picture with /usr/bin/vexalon-render and with the bui
   fail "the build's vexalon-render failed: $(cat "$WORK/render-built.log")"
 cmp "$WORK/installed.png" "$WORK/built.png" || fail "the installed vexalon-render renders other bytes"
 
-# The program that the application menu starts: the desktop entry's Exec line, without a file.
+# The program that a file manager starts for a parameter file: the desktop entry's Exec line,
+# its %f replaced by the file. The caption then names the file.
 exec_line=$(sed -n 's/^Exec=//p' "$DESKTOP")
-VEXALON=$(command -v "${exec_line%% *}") || fail "the desktop entry's Exec \"$exec_line\" finds no program"
-[[ $VEXALON == /usr/bin/vexalon ]] || fail "the desktop entry starts $VEXALON, not /usr/bin/vexalon"
+[[ $exec_line == *" %f" ]] || fail "the desktop entry's Exec \"$exec_line\" takes no file"
+PROGRAM=$(command -v "${exec_line%% *}") || fail "the desktop entry's Exec \"$exec_line\" finds no program"
+[[ $PROGRAM == /usr/bin/vexalon ]] || fail "the desktop entry starts $PROGRAM, not /usr/bin/vexalon"
+/usr/bin/vexalon-render --save-params "$WORK/picture.vxn" >/dev/null 2>&1 ||
+  fail "vexalon-render could not write a parameter file"
+# start_app starts $VEXALON alone: a launcher that becomes the program with the file.
+VEXALON=$WORK/launch
+printf '#!/bin/sh\nexec %s "%s"\n' "$PROGRAM" "$WORK/picture.vxn" >"$VEXALON"
+chmod +x "$VEXALON"
+CAPTION="Vexalon - $WORK/picture.vxn"
 start_x
 start_app vexalon.log
 say "keyboard: Alt+S, X (System > Exit)"

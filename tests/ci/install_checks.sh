@@ -145,12 +145,12 @@ for name in vexalon vexalon-render; do
     page_text "$page" | grep -qx "$section" || fail "$name.1 has no section $section"
   done
 done
-# vexalon-render's options as its --help lists them.
-mapfile -t render_options < <("$ROOT/bin/vexalon-render" --help | grep -oE '^ +-{1,2}[a-z][a-z-]*' |
-  tr -d ' ')
-((${#render_options[@]} > 0)) || fail "vexalon-render --help lists no options"
-expect_options "$ROOT/share/man/man1/vexalon-render.1.gz" "${render_options[@]}"
-expect_options "$ROOT/share/man/man1/vexalon.1.gz" --help --version
+# Each program's options as its --help lists them.
+for name in vexalon vexalon-render; do
+  mapfile -t options < <("$ROOT/bin/$name" --help | grep -oE '^ +-{1,2}[a-z][a-z-]*' | tr -d ' ')
+  ((${#options[@]} > 0)) || fail "$name --help lists no options"
+  expect_options "$ROOT/share/man/man1/$name.1.gz" "${options[@]}"
+done
 
 if ((FAILED)); then
   say "FAILED; the staged files are in $STAGE"
