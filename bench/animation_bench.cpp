@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,8 +26,6 @@
 
 namespace vexalon {
 namespace {
-
-constexpr int kFrames = 16;
 
 class Folder {
  public:
@@ -62,11 +61,20 @@ double Seconds(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Each iteration: kFrames frames rendered alone, then an animation run of kFrames frames
+// Processor time of the whole process, every thread: steadier than the wall clock on a machine
+// that other work shares.
+double ProcessSeconds() {
+  timespec now;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Each iteration: N frames rendered alone, then an animation run of N frames
 // (keys, pool, image, progress, encoding, atomic writes). The counters give both per frame and
-// the share the run adds, from the totals and from the fastest iteration of each (which a busy
-// machine disturbs least).
+// the share the run adds, from the totals, from the fastest iteration of each (which a busy
+// machine disturbs least), and in processor time.
 void BM_AnimationOverhead(benchmark::State& state) {
+  const int frameCount = int(state.range(0));
   Folder folder;
   ParameterRecord key;
   SetDefaultParameters(key);
@@ -75,7 +83,7 @@ void BM_AnimationOverhead(benchmark::State& state) {
     SaveParameterFile(folder.Path() + name, key);
     options.KeyPaths.push_back(folder.Path() + name);
   }
-  options.Frames = kFrames;
+  options.Frames = frameCount;
   options.OutputPath = folder.Path() + "/f_%04d.png";
 
   SetDefaultColors(ColorSettings);
@@ -85,31 +93,50 @@ void BM_AnimationOverhead(benchmark::State& state) {
   EvaluationPool pool(EvaluationPool::DefaultThreads());
   control.Pool = &pool;
   double renderSeconds = 0, runSeconds = 0, fastestRender = 1e9, fastestRun = 1e9;
+  double renderProcessor = 0, runProcessor = 0, outsideRenders = 0, insideRenders = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    for (int frame = 0; frame < kFrames; ++frame) control.CmCalculate();
+    double processor = ProcessSeconds();
+    for (int frame = 0; frame < frameCount; ++frame) control.CmCalculate();
     const double render = Seconds(start);
+    renderProcessor += ProcessSeconds() - processor;
     start = std::chrono::steady_clock::now();
+    processor = ProcessSeconds();
     {
       QuietErrors quiet;
-      if (RunAnimation(options) != 0) state.SkipWithError("the animation run failed");
+      AnimationTimes times;
+      if (RunAnimation(options, &times) != 0) state.SkipWithError("the animation run failed");
+      outsideRenders += times.Seconds - times.RenderSeconds;
+      insideRenders += times.RenderSeconds;
     }
     const double run = Seconds(start);
+    runProcessor += ProcessSeconds() - processor;
     renderSeconds += render;
     runSeconds += run;
     fastestRender = std::min(fastestRender, render);
     fastestRun = std::min(fastestRun, run);
   }
-  const double frames = double(state.iterations()) * kFrames;
+  const double frames = double(state.iterations()) * frameCount;
   state.counters["render_ms_per_frame"] = renderSeconds / frames * 1e3;
   state.counters["run_ms_per_frame"] = runSeconds / frames * 1e3;
   state.counters["overhead_percent"] = (runSeconds - renderSeconds) / renderSeconds * 100;
-  state.counters["fastest_render_ms_per_frame"] = fastestRender / kFrames * 1e3;
-  state.counters["fastest_run_ms_per_frame"] = fastestRun / kFrames * 1e3;
+  state.counters["fastest_render_ms_per_frame"] = fastestRender / frameCount * 1e3;
+  state.counters["fastest_run_ms_per_frame"] = fastestRun / frameCount * 1e3;
   state.counters["fastest_overhead_percent"] = (fastestRun - fastestRender) / fastestRender * 100;
+  state.counters["processor_overhead_percent"] =
+      (runProcessor - renderProcessor) / renderProcessor * 100;
+  // Within the run itself: the time its thread spent outside the renders (set-up, pool,
+  // handing frames to the writer, waiting for the last file) against the renders' time.
+  state.counters["outside_render_ms_per_frame"] = outsideRenders / frames * 1e3;
+  state.counters["outside_render_percent"] = outsideRenders / insideRenders * 100;
   state.counters["threads"] = pool.Threads();
 }
-BENCHMARK(BM_AnimationOverhead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
+BENCHMARK(BM_AnimationOverhead)
+    ->Arg(8)
+    ->Arg(32)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(5);
 
 // The parts, each on its own: what the run would add if it did them between renders.
 void BM_FrameRecord(benchmark::State& state) {

@@ -73,7 +73,9 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
-int RunAnimation(const RenderOptions& options) {
+int RunAnimation(const RenderOptions& options, AnimationTimes* times) {
+  const auto runStart = std::chrono::steady_clock::now();
+  AnimationTimes spent;
   std::string error;
   std::vector<ParameterRecord> keys;
   if (!LoadKeys(options.KeyPaths, keys, error)) return Fail(kBadInput, error);
@@ -132,6 +134,8 @@ int RunAnimation(const RenderOptions& options) {
                                  " x " + std::to_string(options.Height) + " pixels");
     }
     const double seconds = SecondsSince(start);
+    spent.RenderSeconds += seconds;
+    ++spent.FramesRendered;
     const int64_t place = progress.Rendered(seconds);
     const IoResult queued = writer.Write(
         *renderer.Image, path, encode,
@@ -141,6 +145,8 @@ int RunAnimation(const RenderOptions& options) {
   const IoResult written = writer.Finish();
   if (!written) return progress.ClearLine(), Fail(kWriteFailed, written.Message);
   if (!pictures.Empty()) progress.Finish(options.Width, options.Height);
+  spent.Seconds = SecondsSince(runStart);  // the pool's ending is left out: it is quick
+  if (times) *times = spent;
   return 0;
 }
 
