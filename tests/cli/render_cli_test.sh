@@ -85,6 +85,12 @@ animation() {
   refused "past the end" --animate a.vxn b.vxn --frames 3 -o bad/f_%d.png --frame-range 1-3
   refused "missing key" --animate a.vxn b.vxn missing.vxn --frames 3 -o bad/f_%d.png
   [ -z "$(ls bad)" ] || fail "a refused run wrote $(ls bad)"
+
+  # A frame that cannot be written ends the run with exit status 1.
+  local status=0
+  "$RENDER" "${frames[@]}" -o missing/f_%02d.png >out.log 2>&1 || status=$?
+  [ "$status" -eq 1 ] || fail "an unwritable frame: exit status $status, not 1"
+  grep -q 'missing/f_00.png' out.log || fail "an unwritable frame: no message naming it"
 }
 
 # The picture and its tiles, cut along these columns and rows (the picture's own edges given).
