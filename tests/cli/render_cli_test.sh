@@ -49,6 +49,14 @@ animation() {
   [ "$(ls full/f_*.png | wc -l)" -eq 7 ] || fail "a full run wrote $(ls full) "
   [ "$(grep -c '^Frame .* rendered in ' full.log)" -eq 7 ] || fail "not one line per frame"
 
+  # On a terminal one line, rewritten: the frame, its share, the last frame's time, the time left.
+  script -qec "'$RENDER' ${frames[*]} -o tty_%d.png" /dev/null >tty.log
+  for text in 'Frame 1 of 7 (number 0): 0%' 'Frame 7 of 7 (number 6)' ', last frame ' ' left'; do
+    grep -qF "$text" tty.log || fail "the terminal shows no '$text'"
+  done
+  grep -q 'Rendered 7 of 7 frames of 64 x 48 in ' tty.log || fail "the terminal shows no summary"
+  [ "$(tr -cd '\n' <tty.log | wc -c)" -eq 1 ] || fail "the terminal got more than one line"
+
   # Frames alone, in ranges, on one thread, are the full run's files.
   "$RENDER" "${frames[@]}" -o alone/f_%02d.png --frame-range 3-3 2>/dev/null
   "$RENDER" "${frames[@]}" -o alone/f_%02d.png --frame-range 5-6 --threads 1 2>/dev/null
