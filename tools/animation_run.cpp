@@ -71,83 +71,118 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-}  // namespace
+// One run: the keys, the patterns and the renderer made once, then frame after frame.
+class AnimationRun {
+ public:
+  explicit AnimationRun(const RenderOptions& options)
+      : options_(options),
+        first_(options.HasFrameRange ? options.FirstFrame : 0),
+        last_(options.HasFrameRange ? options.LastFrame : options.Frames - 1),
+        curve_(options.Smooth ? FrameCurve::CatmullRom : FrameCurve::Linear),
+        format_(PictureFormatOf(options.OutputPath, PictureFormat::Png)),
+        progress_(::isatty(STDERR_FILENO) == 1, last_ - first_ + 1) {}
 
-int RunAnimation(const RenderOptions& options, AnimationTimes* times) {
-  const auto runStart = std::chrono::steady_clock::now();
-  AnimationTimes spent;
-  std::string error;
-  std::vector<ParameterRecord> keys;
-  if (!LoadKeys(options.KeyPaths, keys, error)) return Fail(kBadInput, error);
-  FramePattern pictures, parameters;
-  if (!options.OutputPath.empty() && !pictures.Parse(options.OutputPath, error)) {
-    return Fail(kBadInput, error);
-  }
-  if (!options.SaveParamsPath.empty() && !parameters.Parse(options.SaveParamsPath, error)) {
-    return Fail(kBadInput, error);
-  }
-  FrameRenderer renderer;
-  if (!pictures.Empty()) {
-    const int status = MakeRenderer(options, renderer);
+  int Run(AnimationTimes& spent) {
+    const int status = Prepare();
     if (status != 0) return status;
+    for (int64_t frame = first_; frame <= last_; ++frame) {
+      const int frameStatus = RenderFrame(frame, spent);
+      if (frameStatus != 0) return frameStatus;
+    }
+    const IoResult written = writer_.Finish();
+    if (!written) return Stop(kWriteFailed, written.Message);
+    if (!pictures_.Empty()) progress_.Finish(options_.Width, options_.Height);
+    return 0;
   }
 
-  const int64_t first = options.HasFrameRange ? options.FirstFrame : 0;
-  const int64_t last = options.HasFrameRange ? options.LastFrame : options.Frames - 1;
-  const FrameCurve curve = options.Smooth ? FrameCurve::CatmullRom : FrameCurve::Linear;
-  FrameProgress progress(::isatty(STDERR_FILENO) == 1, last - first + 1);
-  if (renderer.Host) {
-    renderer.Host->OnProgress = [&](uint64_t covered, uint64_t total) {
-      progress.Pixels(covered, total);
+ private:
+  // Everything read before anything is written.
+  int Prepare() {
+    std::string error;
+    if (!LoadKeys(options_.KeyPaths, keys_, error)) return Fail(kBadInput, error);
+    if (!options_.OutputPath.empty() && !pictures_.Parse(options_.OutputPath, error)) {
+      return Fail(kBadInput, error);
+    }
+    if (!options_.SaveParamsPath.empty() && !parameters_.Parse(options_.SaveParamsPath, error)) {
+      return Fail(kBadInput, error);
+    }
+    if (pictures_.Empty()) return 0;
+    const int status = MakeRenderer(options_, renderer_);
+    if (status != 0) return status;
+    renderer_.Host->OnProgress = [this](uint64_t covered, uint64_t total) {
+      progress_.Pixels(covered, total);
     };
+    return 0;
   }
-  FrameWriter writer;
-  const PictureFormat format = PictureFormatOf(options.OutputPath, PictureFormat::Png);
-  const FrameWriter::Encoder encode = [format](const IndexedImage& image) {
-    return EncodePicture(image, format);
-  };
-  for (int64_t frame = first; frame <= last; ++frame) {
-    const ParameterRecord record = FrameParameters(keys, frame, options.Frames, curve);
-    if (!parameters.Empty()) {
-      const std::string path = parameters.FileName(frame);
-      if (!(options.SkipExisting && FileExists(path))) {
+
+  // The frame's parameter file and picture, each unless it exists and may stay.
+  int RenderFrame(int64_t frame, AnimationTimes& spent) {
+    const ParameterRecord record = FrameParameters(keys_, frame, options_.Frames, curve_);
+    if (!parameters_.Empty()) {
+      const std::string path = parameters_.FileName(frame);
+      if (!(options_.SkipExisting && FileExists(path))) {
         const IoResult saved = SaveParameterFile(path, record);
-        if (!saved) return progress.ClearLine(), Fail(kWriteFailed, saved.Message);
+        if (!saved) return Stop(kWriteFailed, saved.Message);
       }
     }
-    if (pictures.Empty()) continue;
-    const std::string path = pictures.FileName(frame);
-    if (options.SkipExisting && FileExists(path)) {
-      progress.Skipped(frame, path);
-      continue;
+    if (pictures_.Empty()) return 0;
+    const std::string path = pictures_.FileName(frame);
+    if (options_.SkipExisting && FileExists(path)) {
+      progress_.Skipped(frame, path);
+      return 0;
     }
-    progress.Start(frame);
+    progress_.Start(frame);
     const auto start = std::chrono::steady_clock::now();
-    CalculationControl& control = *renderer.Control;
+    CalculationControl& control = *renderer_.Control;
     control.FractalParameters = record;
     control.UpdateWorkParameters();
     try {
       control.CmCalculate();
     } catch (const std::bad_alloc&) {
-      progress.ClearLine();
-      return Fail(kBadInput, "not enough memory to render " + std::to_string(options.Width) +
-                                 " x " + std::to_string(options.Height) + " pixels");
+      return Stop(kBadInput, "not enough memory to render " + std::to_string(options_.Width) +
+                                 " x " + std::to_string(options_.Height) + " pixels");
     }
     const double seconds = SecondsSince(start);
     spent.RenderSeconds += seconds;
     ++spent.FramesRendered;
-    const int64_t place = progress.Rendered(seconds);
-    const IoResult queued = writer.Write(
-        *renderer.Image, path, encode,
-        [&, frame, place, seconds, path] { progress.Written(frame, place, seconds, path); });
-    if (!queued) return progress.ClearLine(), Fail(kWriteFailed, queued.Message);
+    const int64_t place = progress_.Rendered(seconds);
+    const PictureFormat format = format_;
+    const IoResult queued = writer_.Write(
+        *renderer_.Image, path,
+        [format](const IndexedImage& image) { return EncodePicture(image, format); },
+        [this, frame, place, seconds, path] { progress_.Written(frame, place, seconds, path); });
+    if (!queued) return Stop(kWriteFailed, queued.Message);
+    return 0;
   }
-  const IoResult written = writer.Finish();
-  if (!written) return progress.ClearLine(), Fail(kWriteFailed, written.Message);
-  if (!pictures.Empty()) progress.Finish(options.Width, options.Height);
-  spent.Seconds = SecondsSince(runStart);  // the pool's ending is left out: it is quick
+
+  // A message on a line of its own, then the exit status.
+  int Stop(int status, const std::string& message) {
+    progress_.ClearLine();
+    return Fail(status, message);
+  }
+
+  const RenderOptions& options_;
+  const int64_t first_;
+  const int64_t last_;
+  const FrameCurve curve_;
+  const PictureFormat format_;
+  std::vector<ParameterRecord> keys_;
+  FramePattern pictures_;
+  FramePattern parameters_;
+  FrameRenderer renderer_;
+  FrameProgress progress_;
+  FrameWriter writer_;  // last: it finishes its file while the rest still stands
+};
+
+}  // namespace
+
+int RunAnimation(const RenderOptions& options, AnimationTimes* times) {
+  const auto start = std::chrono::steady_clock::now();
+  AnimationTimes spent;
+  const int status = AnimationRun(options).Run(spent);
+  spent.Seconds = SecondsSince(start);
   if (times) *times = spent;
-  return 0;
+  return status;
 }
 
 }  // namespace vexalon
