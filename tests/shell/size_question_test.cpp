@@ -131,14 +131,15 @@ TEST_F(SizeQuestionTest, MinimisingAndRestoringAskOnceEach) {
     window.setWindowState(c.restored);
     Settle();
     EXPECT_FALSE(window.isMinimized());
+    EXPECT_EQ(window.isMaximized(), c.restored == Qt::WindowMaximized);
     EXPECT_EQ(questions.size(), c.asks ? 2u : 0u);
     EXPECT_TRUE(PictureKept(size));  // No was the answer
     EXPECT_EQ(window.ImageSizeCmd, c.sizeCommand);
   }
 }
 
-// Yes keeps the picture when the client area is empty or still has the
-// image's size, as after minimising and restoring on X11.
+// Yes keeps the picture when the client area still has the image's size, as
+// after minimising and restoring on X11.
 TEST_F(SizeQuestionTest, YesWithAnUnchangedClientAreaKeepsThePicture) {
   answer = QMessageBox::Yes;
   const QSize size = ImageSize();
