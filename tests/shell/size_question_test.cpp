@@ -55,14 +55,15 @@ class SizeQuestionTest : public ::testing::Test {
 // Return takes the default, Yes.
 TEST_F(SizeQuestionTest, TheBoxHasYesAndNoAloneAndNoIcon) {
   const struct {
+    const char* name;
     Qt::Key key;
     QMessageBox::StandardButton answer;
-  } keys[] = {{Qt::Key_Return, QMessageBox::Yes},
-              {Qt::Key_Escape, QMessageBox::No},
-              {Qt::Key_Y, QMessageBox::Yes},
-              {Qt::Key_N, QMessageBox::No}};
+  } keys[] = {{"Return", Qt::Key_Return, QMessageBox::Yes},
+              {"Escape", Qt::Key_Escape, QMessageBox::No},
+              {"Y", Qt::Key_Y, QMessageBox::Yes},
+              {"N", Qt::Key_N, QMessageBox::No}};
   for (const auto& key : keys) {
-    SCOPED_TRACE(QTest::toString(key.key));
+    SCOPED_TRACE(key.name);
     int asked = 0, answered = -1;
     window.RunDialog = [&](QDialog& dialog) {
       ++asked;
