@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <cstring>
 
-#include "shell/character_filter.h"
+#include "dialogkit/character_filter.h"
 
 namespace vexalon {
 

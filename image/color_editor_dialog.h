@@ -4,8 +4,8 @@
 #include <QString>
 #include <functional>
 
+#include "dialogkit/dialog_builder.h"
 #include "image/color_settings.h"
-#include "shell/dialog_builder.h"
 
 class QLineEdit;
 

@@ -17,8 +17,8 @@
 #include <cstring>
 #include <string>
 
+#include "dialogkit/character_filter.h"
 #include "params/value_text.h"
-#include "shell/character_filter.h"
 
 namespace vexalon {
 

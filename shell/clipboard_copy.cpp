@@ -4,7 +4,7 @@
 #include <QMimeData>
 
 #include "image/packed_dib.h"
-#include "tools/png_writer.h"
+#include "image/png_writer.h"
 
 namespace vexalon {
 

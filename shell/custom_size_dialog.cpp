@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "shell/character_filter.h"
+#include "dialogkit/character_filter.h"
 
 namespace vexalon {
 

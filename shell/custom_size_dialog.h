@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "shell/dialog_builder.h"
+#include "dialogkit/dialog_builder.h"
 
 class QLineEdit;
 

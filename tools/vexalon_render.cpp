@@ -9,16 +9,14 @@
 #include <new>
 #include <string>
 
-#include "common/file_io.h"
 #include "engine/calculation_control.h"
 #include "engine/evaluation_pool.h"
 #include "image/color_settings.h"
 #include "image/indexed_image.h"
-#include "image/packed_dib.h"
 #include "image/palette_file.h"
+#include "image/picture_file.h"
 #include "params/parameter_file.h"
 #include "tools/headless_host.h"
-#include "tools/png_writer.h"
 #include "tools/render_options.h"
 
 namespace vexalon {
@@ -30,13 +28,6 @@ constexpr int kWriteFailed = 1;
 int Fail(int status, const std::string& message) {
   std::fprintf(stderr, "vexalon-render: %s\n", message.c_str());
   return status;
-}
-
-bool EndsWithBmp(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string ending = path.substr(path.size() - 4);
-  for (char& c : ending) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return ending == ".bmp";
 }
 
 class ProgressLine {
@@ -123,14 +114,8 @@ int Run(int argc, char** argv) {
   progress.Finish();
   std::fprintf(stderr, "Rendered %d x %d in %.3f s\n", image->Width(), image->Height(), seconds);
 
-  std::string bytes;
-  if (EndsWithBmp(options.OutputPath)) {
-    const std::vector<uint8_t> bmp = BmpFile(*image);
-    bytes.assign(bmp.begin(), bmp.end());
-  } else {
-    bytes = EncodePalettePng(*image);
-  }
-  const IoResult written = WriteFileAtomically(options.OutputPath, bytes);
+  const IoResult written = SavePictureFile(options.OutputPath, *image,
+                                           PictureFormatOf(options.OutputPath, PictureFormat::Png));
   if (!written) return Fail(kWriteFailed, written.Message);
   return 0;
 }

@@ -1,4 +1,4 @@
-#include "shell/character_filter.h"
+#include "dialogkit/character_filter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/dialog_builder.h"
+#include "dialogkit/dialog_builder.h"
 
 #include <QDialog>
 #include <QFontDatabase>
