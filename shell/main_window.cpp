@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindowStateChangeEvent>
 
 #include <new>
 #include <stdexcept>
@@ -46,8 +47,11 @@ VexalonWindow::VexalonWindow()
   SetDefaultColors(ColorSettings);
 
   AskYesNo = [this](const QString& caption, const QString& text) {
-    return QMessageBox::question(this, caption, text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::Yes) == QMessageBox::Yes;
+    // Yes and No alone, without an icon; Yes is the default.
+    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setWindowModality(Qt::ApplicationModal);
+    return RunDialog(box) == QMessageBox::Yes;
   };
   ShowError = [this](const QString& text) {
     QMessageBox::warning(this, QString::fromUtf8(kCaption), text);
@@ -208,8 +212,23 @@ bool VexalonWindow::RecreateImage(int width, int height) {
 
 void VexalonWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
+  QueueSizeQuestion();
+}
+
+void VexalonWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  // An iconified X11 window keeps its size, so minimising and restoring send no
+  // resize: they ask here. Maximising and its undoing resize the window.
+  const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+  if ((old ^ windowState()) & Qt::WindowMinimized) QueueSizeQuestion();
+}
+
+void VexalonWindow::QueueSizeQuestion() {
   if (ImageSizeCmd != kCmWindowImageSize || Control.Calculating) return;
-  // Asked once the resize has been handled, and once for a burst of resizes.
+  // One question for a burst of changes (a live resize sends dozens of resizes,
+  // a minimise may come with a resize); one that is open covers the changes made
+  // while it is, since Yes takes the size at the answer.
   if (sizeQuestionQueued_ || askingSize_) return;
   sizeQuestionQueued_ = true;
   QTimer::singleShot(0, this, [this] { EvSize(); });
@@ -225,7 +244,9 @@ void VexalonWindow::EvSize() {
   askingSize_ = false;
   if (!yes) return;
   const QSize client = ClientSize();
-  if (client.width() > 0 && client.height() > 0) RecreateImage(client.width(), client.height());
+  // An empty client area (minimised) or one of the image's size keeps the picture.
+  if (client.isEmpty() || client == QSize(Image->Width(), Image->Height())) return;
+  RecreateImage(client.width(), client.height());
 }
 
 void VexalonWindow::CmCopyToClipboard() {

@@ -94,6 +94,7 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -112,6 +113,9 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   // Runs a start, stop or restart; a calculation that runs out of memory is
   // reported, not passed on to the event loop.
   void RunCalculation(const std::function<void()>& run);
+  // Asks the size question once the events at hand are handled, unless it is
+  // already coming or open.
+  void QueueSizeQuestion();
   void EvSize();
   // Navigation (navigation_commands.cpp).
   void SetUpNavigation();

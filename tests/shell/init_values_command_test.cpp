@@ -14,9 +14,10 @@
 #include "params/init_parameter_dialog.h"
 #include "shell/help_window.h"
 #include "shell/main_window.h"
+#include "tests/shell/during_a_run.h"
+#include "tests/shell/field_typing.h"
 #include "tests/shell/picture_helpers.h"
 #include "tools/headless_host.h"
-#include "tests/shell/field_typing.h"
 
 namespace vexalon {
 namespace {
@@ -115,24 +116,18 @@ TEST_F(InitValuesCommandTest, EitherEndingRestartsARunningCalculation) {
   const ParameterRecord quick = window.Control.FractalParameters;
   for (const bool ok : {true, false}) {
     SCOPED_TRACE(ok ? "OK" : "Cancel");
-    bool ranDuringCalculation = false;
     // The run's poll may come before its first sample is drawn (it also runs
     // while the renderer waits for the workers): open the dialog once it is.
-    std::function<void()> openWhenDrawn = [&] {
-      if (window.Control.Calculating && window.Image->IndexAt(0, 0) == 255) {
-        QTimer::singleShot(1, &window, openWhenDrawn);
-        return;
-      }
-      ranDuringCalculation = window.Control.Calculating != 0;
-      RunCommand([&](InitParameterDialog& dialog) {
-        window.Image->SetPixel(0, 0, 7);
-        Type(dialog.Field(3016), "25");
-        Press(dialog, ok ? 1 : 2);
-      });
-    };
-    QTimer::singleShot(0, &window, openWhenDrawn);
-    window.Command(2024);
-    EXPECT_TRUE(ranDuringCalculation);
+    const bool opened = ActDuringARun(
+        window, [&] { return window.Image->IndexAt(0, 0) != 255; },
+        [&] {
+          RunCommand([&](InitParameterDialog& dialog) {
+            window.Image->SetPixel(0, 0, 7);
+            Type(dialog.Field(3016), "25");
+            Press(dialog, ok ? 1 : 2);
+          });
+        });
+    ASSERT_TRUE(opened);
     EXPECT_EQ(window.Control.Calculating, 0);
     ParameterRecord expected = quick;
     if (ok) expected.RotateZ = 25.0f;

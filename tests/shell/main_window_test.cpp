@@ -16,6 +16,7 @@
 #include "image/color_settings.h"
 #include "image/packed_dib.h"
 #include "shell/main_window.h"
+#include "tests/shell/during_a_run.h"
 #include "tests/shell/picture_helpers.h"
 #include "tools/headless_host.h"
 
@@ -233,19 +234,15 @@ TEST_F(MainWindowTest, StopDuringARunKeepsWhatWasDrawn) {
       HeadlessPixels(window.Control.FractalParameters, 640, 480)[479 * 640];
   bool textDuringRun = false, greyedDuringRun = false;
   // Stop once the first column is drawn (its bottom pixel is the column's last sample).
-  std::function<void()> stopAfterFirstColumn = [&] {
-    if (window.Control.Calculating && window.Image->IndexAt(0, 479) == 255 &&
-        HeadlessFirstColumnBottom != 255) {
-      QTimer::singleShot(1, &window, stopAfterFirstColumn);
-      return;
-    }
-    textDuringRun = Item(2024)->text() == QStringLiteral("Stop calculation!");
-    greyedDuringRun = !Item(2006)->isEnabled() && !Item(2109)->isEnabled() &&
-                      Item(2000)->isEnabled() && Item(2008)->isEnabled();
-    window.Command(2024);
-  };
-  QTimer::singleShot(0, &window, stopAfterFirstColumn);
-  window.Command(2024);
+  ASSERT_TRUE(ActDuringARun(
+      window,
+      [&] { return window.Image->IndexAt(0, 479) != 255 || HeadlessFirstColumnBottom == 255; },
+      [&] {
+        textDuringRun = Item(2024)->text() == QStringLiteral("Stop calculation!");
+        greyedDuringRun = !Item(2006)->isEnabled() && !Item(2109)->isEnabled() &&
+                          Item(2000)->isEnabled() && Item(2008)->isEnabled();
+        window.Command(2024);
+      }));
   EXPECT_EQ(window.Control.Calculating, 0);
   EXPECT_TRUE(textDuringRun);
   EXPECT_TRUE(greyedDuringRun);
@@ -266,12 +263,13 @@ TEST_F(MainWindowTest, RestartFromInsideThePollLeavesTheNewPicture) {
   window.Command(2101);
   MakeQuick(window.Control.FractalParameters);
   window.Control.UpdateWorkParameters();
-  QTimer::singleShot(20, &window, [&] {
-    window.Control.FractalParameters.RotateY = 30.0f;  // as a dialog would
-    window.Control.UpdateWorkParameters();
-    window.Control.RestartIfCalculating();
-  });
-  window.Command(2024);
+  ASSERT_TRUE(ActDuringARun(
+      window, [] { return true; },
+      [&] {
+        window.Control.FractalParameters.RotateY = 30.0f;  // as a dialog would
+        window.Control.UpdateWorkParameters();
+        window.Control.RestartIfCalculating();
+      }));
   EXPECT_EQ(window.Control.Calculating, 0);
   EXPECT_EQ(Pixels(*window.Image), HeadlessPixels(window.Control.FractalParameters, 320, 200));
 }
@@ -279,8 +277,8 @@ TEST_F(MainWindowTest, RestartFromInsideThePollLeavesTheNewPicture) {
 TEST_F(MainWindowTest, ClosingDuringARunEndsIt) {
   MakeQuick(window.Control.FractalParameters);
   window.Control.UpdateWorkParameters();
-  QTimer::singleShot(20, &window, [&] { window.close(); });
-  window.Command(2024);
+  ASSERT_TRUE(ActDuringARun(
+      window, [] { return true; }, [&] { window.close(); }));
   EXPECT_EQ(window.Control.Calculating, 0);
   EXPECT_FALSE(window.isVisible());
 }

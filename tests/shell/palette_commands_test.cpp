@@ -19,6 +19,7 @@
 #include "image/color_settings.h"
 #include "shell/help_window.h"
 #include "shell/main_window.h"
+#include "tests/shell/during_a_run.h"
 #include "tests/shell/picture_helpers.h"
 #include "tools/headless_host.h"
 
@@ -140,23 +141,17 @@ TEST_F(PaletteCommandsTest, EditorDuringACalculationLetsItGoOn) {
   MakeQuick(p);
   window.Control.UpdateWorkParameters();
   EditAndPressOk({{12, "200"}});
-  bool ran = false, stillRunning = false, somethingDrawn = false, pixelsKept = false;
+  bool stillRunning = false, somethingDrawn = false, pixelsKept = false;
   // The run's poll may come before its first sample is drawn: open the editor once it is.
-  std::function<void()> editWhenDrawn = [&] {
-    if (window.Control.Calculating && window.Image->IndexAt(0, 0) == 255) {
-      QTimer::singleShot(1, &window, editWhenDrawn);
-      return;
-    }
-    ran = true;
-    const std::vector<uint8_t> drawn = Pixels(*window.Image);
-    somethingDrawn = std::count(drawn.begin(), drawn.end(), uint8_t(255)) < long(drawn.size());
-    window.Command(2000);
-    stillRunning = window.Control.Calculating != 0;
-    pixelsKept = Pixels(*window.Image) == drawn;
-  };
-  QTimer::singleShot(0, &window, editWhenDrawn);
-  window.Command(2024);
-  ASSERT_TRUE(ran);
+  ASSERT_TRUE(ActDuringARun(
+      window, [&] { return window.Image->IndexAt(0, 0) != 255; },
+      [&] {
+        const std::vector<uint8_t> drawn = Pixels(*window.Image);
+        somethingDrawn = std::count(drawn.begin(), drawn.end(), uint8_t(255)) < long(drawn.size());
+        window.Command(2000);
+        stillRunning = window.Control.Calculating != 0;
+        pixelsKept = Pixels(*window.Image) == drawn;
+      }));
   EXPECT_TRUE(stillRunning);
   EXPECT_TRUE(somethingDrawn);
   EXPECT_TRUE(pixelsKept);  // neither cleared nor drawn again
