@@ -17,6 +17,7 @@
 #include "tools/frame_writer.h"
 #include "tools/headless_host.h"
 #include "tools/run_support.h"
+#include "tools/stop_signal.h"
 
 namespace vexalon {
 
@@ -85,12 +86,14 @@ class AnimationRun {
   int Run(AnimationTimes& spent) {
     const int status = Prepare();
     if (status != 0) return status;
-    for (int64_t frame = first_; frame <= last_; ++frame) {
+    for (int64_t frame = first_; frame <= last_ && StopSignal() == 0; ++frame) {
       const int frameStatus = RenderFrame(frame, spent);
       if (frameStatus != 0) return frameStatus;
     }
     const IoResult written = writer_.Finish();
     if (!written) return Stop(kWriteFailed, written.Message);
+    if (StopSignal() != 0)
+      return Stop(kWriteFailed, "stopped by a signal; the frames written are complete");
     if (!pictures_.Empty()) progress_.Finish(options_.Width, options_.Height);
     return 0;
   }
@@ -112,6 +115,7 @@ class AnimationRun {
     renderer_.Host->OnProgress = [this](uint64_t covered, uint64_t total) {
       progress_.Pixels(covered, total);
     };
+    renderer_.Host->QuitRequested = [] { return StopSignal() != 0; };
     return 0;
   }
 
@@ -142,6 +146,7 @@ class AnimationRun {
       return Stop(kBadInput, "not enough memory to render " + std::to_string(options_.Width) +
                                  " x " + std::to_string(options_.Height) + " pixels");
     }
+    if (StopSignal() != 0) return 0;  // the frame is incomplete: it is not written
     const double seconds = SecondsSince(start);
     spent.RenderSeconds += seconds;
     ++spent.FramesRendered;
@@ -179,7 +184,9 @@ class AnimationRun {
 int RunAnimation(const RenderOptions& options, AnimationTimes* times) {
   const auto start = std::chrono::steady_clock::now();
   AnimationTimes spent;
+  CatchStopSignals();
   const int status = AnimationRun(options).Run(spent);
+  if (StopSignal() != 0) EndByStopSignal();
   spent.Seconds = SecondsSince(start);
   if (times) *times = spent;
   return status;

@@ -20,11 +20,13 @@ class HeadlessHost : public CalculationHost, private RenderSurface {
   RenderSurface& Surface() override { return *this; }
   void ClearImage() override;
   void InvalidateDisplay() override {}
-  bool QuitPending() override { return false; }
+  bool QuitPending() override { return QuitRequested && QuitRequested(); }
   void DispatchPendingEvents() override;
 
   // Called between samples with the pixels covered so far.
   std::function<void(uint64_t covered, uint64_t total)> OnProgress;
+  // When set and true, the running calculation ends at its next poll.
+  std::function<bool()> QuitRequested;
 
  private:
   void SetPixel(int column, int row, uint8_t index) override;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # vexalon-render's animations, tiles and joins, run as their users run them.
-# Usage: render_cli_test.sh VEXALON_RENDER PART, PART one of animation, tiles, join, skip_existing.
+# Usage: render_cli_test.sh VEXALON_RENDER PART, PART one of animation, tiles, join,
+# skip_existing, stop_signal.
 set -euo pipefail
 RENDER=$(realpath "$1")
 PART=$2
@@ -199,6 +200,34 @@ skip_existing() {
   ls -li --time-style=full-iso $(awk '{print $NF}' before.txt) >after.txt
   cmp -s before.txt after.txt || fail "--skip-existing rewrote a frame"
   [ "$(grep -c ' skipped: ' rerun.log)" -eq "$written" ] || fail "skipped frames not reported"
+}
+
+# A run that a scheduler cancels (SIGTERM) stops at its next poll: the frames it finished are
+# written whole, no temporary file stays, and it ends by the signal.
+stop_signal() {
+  key a.vxn 4th-Dimension=0.000000
+  key b.vxn 4th-Dimension=0.200000 RotateX=20.000000
+  local frames=(--animate a.vxn b.vxn --frames 8 --size 320x240)
+  mkdir ref run
+  "$RENDER" "${frames[@]}" -o ref/f_%d.png 2>/dev/null
+  "$RENDER" "${frames[@]}" -o run/f_%d.png --threads 1 2>run.log &
+  local pid=$! waited=0 status=0
+  while [ ! -e run/f_1.png ]; do
+    sleep 0.05
+    waited=$((waited + 1))
+    [ "$waited" -lt 2400 ] || fail "no second frame within two minutes"
+  done
+  kill -TERM "$pid"
+  wait "$pid" || status=$?
+  [ "$status" -eq 143 ] || fail "the cancelled run ended with status $status, not by SIGTERM"
+  grep -q 'stopped by a signal' run.log || fail "the cancelled run did not say why it stopped"
+  local stray
+  stray=$(ls -A run | grep -v '^f_[0-9]\.png$' || true)
+  [ -z "$stray" ] || fail "the cancelled run left $stray"
+  [ "$(ls run | wc -l)" -lt 8 ] || fail "the run ended before it was cancelled"
+  for frame in run/f_*.png; do same "$frame" "ref/${frame#run/}"; done
+  "$RENDER" "${frames[@]}" -o run/f_%d.png --skip-existing 2>/dev/null
+  for n in 0 1 2 3 4 5 6 7; do same run/f_$n.png ref/f_$n.png; done
 }
 
 "$PART"
