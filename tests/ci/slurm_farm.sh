@@ -62,14 +62,21 @@ wait_job() {
   fi
 }
 
-# Checks that folder $1 holds exactly the files of folder $2, each byte for byte the same.
-same_files() {
-  local got=$1 want=$2 file
-  diff <(cd "$got" && ls -A) <(cd "$want" && ls -A) >&2 ||
-    fail "$got holds other files than $want"
-  for file in "$want"/*; do
+# Checks that folder $1 holds the frames f_*.png of folder $2, each byte for byte the same, and
+# with $3 = strict nothing else.
+same_frames() {
+  local got=$1 want=$2 strict=${3:-} file others
+  diff <(cd "$got" && ls -d f_*.png) <(cd "$want" && ls -d f_*.png) >&2 ||
+    fail "$got holds other frames than $want"
+  for file in "$want"/f_*.png; do
     cmp -- "$file" "$got/${file##*/}" || fail "$got/${file##*/} differs from $file"
   done
+  others=$(cd "$got" && find . -mindepth 1 ! -name 'f_*.png' -printf '%P ')
+  if [[ -n $others ]]; then
+    [[ -z $strict ]] || fail "$got holds files that are no frames: $others"
+    echo "slurm_farm: note: $got holds files that are no frames (a task killed while writing):" \
+      "$others"
+  fi
 }
 
 # Three keyframes: the default view, turned and moved in the fourth dimension, another constant.
@@ -91,7 +98,7 @@ job=$(sbatch --parsable --array=0-3 --cpus-per-task="$cpus" --output='logs/anima
   "$farm/render-animation.sbatch" $frames 'farm/f_%04d.png' key0.vxn key1.vxn key2.vxn -- --size $size)
 wait_job "$job" 120
 sliced=$(seconds "$start" "$(now)")
-same_files farm one
+same_frames farm one strict
 echo "slurm_farm: animation, $frames frames of $size: one process ($cores threads) $single s;" \
   "Slurm array of 4 tasks x $cpus CPUs $sliced s from submission to the last frame; all frames equal"
 
@@ -141,7 +148,7 @@ done
 job=$(submit_big)
 wait_job "$job" 180
 sliced=$(seconds "$start" "$(now)")
-same_files big one-big
+same_frames big one-big
 echo "slurm_farm: cancelled after $done_before of $frames frames of $size (each complete and" \
   "correct); the resubmitted array rendered the other $((frames - done_before)); all frames equal." \
   "One process $single s; Slurm, both submissions, $sliced s"

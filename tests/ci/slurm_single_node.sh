@@ -56,6 +56,8 @@ ReturnToService=2
 # Finished jobs stay visible to scontrol for ten minutes.
 MinJobAge=600
 SchedulerType=sched/backfill
+# Test pending jobs (those waiting for a dependency) every 2 s rather than every minute.
+SchedulerParameters=sched_interval=2
 NodeName=$host CPUs=$cpus RealMemory=$memory State=UNKNOWN
 PartitionName=test Nodes=$host Default=YES MaxTime=INFINITE State=UP
 CONF
