@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "dialogkit/dialog_builder.h"
 #include "engine/parameter_record.h"
 #include "params/constant_picker.h"
+#include "params/value_text.h"
 
 class QLineEdit;
 class QMouseEvent;
@@ -16,10 +18,12 @@ class QPaintEvent;
 
 namespace vexalon {
 
-// Room for the "%f" text of any float: a sign, 39 digits, the point, six
-// decimals and the terminator. A value such as -180.000000 is shown and read
-// back whole, never cut to the ten characters a field otherwise takes.
-inline constexpr std::size_t kFloatSlotSize = 48;
+// Room for the text of any float with its terminator: the longest are a sign,
+// 39 digits, the point and six decimals, or a sign, "0.", and the most decimals
+// a tiny float needs. A value such as -180.000000 is shown and read back whole,
+// never cut to the ten characters a field otherwise takes.
+inline constexpr std::size_t kFloatSlotSize =
+    std::max<std::size_t>(1 + 39 + 1 + 6, 1 + 2 + kMostFloatDecimals) + 1;
 // "%u" of a 16-bit counter: five digits and the terminator.
 inline constexpr std::size_t kCounterSlotSize = 6;
 
@@ -55,7 +59,8 @@ inline constexpr int kStepEdit = 3023;
 inline constexpr int kFineStepEdit = 3024;
 inline constexpr int kInitParameterHelpButton = 1007;
 
-// Floats as printf "%f" of the value widened to double, counters as "%u".
+// Floats as FormatFloatValue writes them (printf "%f" where that reads back),
+// counters as "%u".
 void FormatParameters(InitParameterTransfer& transfer, const ParameterRecord& record);
 
 // Floats as atof reads them (white space, then the longest decimal prefix;

@@ -4,7 +4,9 @@
 #include <stdlib.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstddef>
+#include <cstring>
 
 namespace vexalon {
 
@@ -35,15 +37,40 @@ locale_t ClassicNumericLocale() {
   return locale;
 }
 
+// to_chars prints as printf "%.Nf" does in the C locale. A float widened to
+// double has at most 39 digits before the point.
+std::string FixedText(float value, int decimals) {
+  char buffer[96];
+  std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer,
+                                               static_cast<double>(value),
+                                               std::chars_format::fixed, decimals);
+  return std::string(buffer, result.ptr);
+}
+
+bool SameBits(float a, float b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Both readers of a float text must give the value back: the parameter file's
+// (nearest float of the decimal) and the initial values dialog's (nearest
+// double, then nearest float), which can differ next to a rounding midpoint.
+bool ReadsBack(const std::string& text, float value) {
+  float read = 0.0f;
+  if (!ScanFloatValue(text, read) || !SameBits(read, value)) return false;
+  const double wide = ::strtod_l(text.c_str(), nullptr, ClassicNumericLocale());
+  return SameBits(static_cast<float>(wide), value);
+}
+
 }  // namespace
 
 std::string FormatFloatValue(float value) {
-  // to_chars prints as printf does in the C locale. A float widened to double
-  // has at most 39 digits before the point.
-  char buffer[64];
-  std::to_chars_result result = std::to_chars(
-      buffer, buffer + sizeof buffer, static_cast<double>(value), std::chars_format::fixed, 6);
-  return std::string(buffer, result.ptr);
+  std::string text = FixedText(value, 6);
+  if (!std::isfinite(value) || ReadsBack(text, value)) return text;
+  for (int decimals = 7; decimals <= kMostFloatDecimals; ++decimals) {
+    text = FixedText(value, decimals);
+    if (ReadsBack(text, value)) break;
+  }
+  return text;
 }
 
 std::string FormatUnsignedValue(unsigned value) {

@@ -8,9 +8,17 @@ namespace vexalon {
 // Value texts of a parameter file, converted as printf and scanf do in the C
 // locale whatever locale the process runs in.
 
-// printf "%f" of the value widened to double: "-1.330000"; large values print
-// all their digits, never an exponent.
+// printf "%f" of the value widened to double ("-1.330000"; large values print
+// all their digits, never an exponent) whenever that text reads back to the
+// same float. A float that six decimals cannot hold (a zoomed box, say) gets
+// the fewest further decimals that bring it back: "0.0000004", never an
+// exponent, so every reader of fixed-point text still takes it. Infinity and
+// NaN keep their "%f" texts.
 std::string FormatFloatValue(float value);
+
+// The most decimals FormatFloatValue writes: floats lie at least 2^-149 apart,
+// so 45 decimals (10^-45 < 2^-149) always single one out.
+inline constexpr int kMostFloatDecimals = 45;
 
 // printf "%u": "200".
 std::string FormatUnsignedValue(unsigned value);

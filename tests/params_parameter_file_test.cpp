@@ -1,5 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,12 +152,16 @@ TEST(ParamsParameterFileTest, KeyInSmallLettersIsReadAndRewrittenInPlace) {
   EXPECT_TRUE(SameParameters(Read(after), record));
 }
 
-TEST(ParamsParameterFileTest, SixDecimalsSurviveASaveAndLoad) {
+// Six decimals are written where they hold the value (the default file stays
+// as it always was); a value they cannot hold gets the decimals it needs.
+TEST(ParamsParameterFileTest, FloatsSixDecimalsCannotHoldSurviveASaveAndLoad) {
   ParameterRecord record = Defaults();
   record.MinX = 0.0000004f;
+  record.MaxX = std::nextafter(1.0f, 2.0f);
   const std::string text = WriteParameters("", record);
-  EXPECT_NE(text.find("\r\nMinX=0.000000\r\n"), std::string::npos);
-  EXPECT_EQ(Read(text).MinX, 0.0f);
+  EXPECT_NE(text.find("\r\nMinX=0.0000004\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\nMaxX=1.0000001\r\n"), std::string::npos);
+  EXPECT_TRUE(SameParameters(Read(text), record));
 }
 
 TEST(ParamsParameterFileTest, ExactValuesSurviveASaveAndLoad) {

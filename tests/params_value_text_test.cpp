@@ -110,7 +110,6 @@ TEST(ParamsValueTextTest, FormatsFloatsAsPrintfFixed) {
       {-1.33f, "-1.330000"},
       {0.1224f, "0.122400"},
       {200.5f, "200.500000"},
-      {0.0000004f, "0.000000"},
       {-0.0f, "-0.000000"},
       {-0.456426f, "-0.456426"},
       {1e10f, "10000000000.000000"},
@@ -120,6 +119,58 @@ TEST(ParamsValueTextTest, FormatsFloatsAsPrintfFixed) {
       {-Infinity, "-inf"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatFloatValue(c.Value), c.Expected);
+}
+
+float FromBits(uint32_t bits) {
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// Floats that six decimals cannot hold get the fewest further decimals that
+// read back to them. The expected texts come from exact rational arithmetic
+// (a short Python computation with fractions, no libc conversion): the
+// shortest "%.Nf" text, N >= 6, whose nearest float is the value.
+TEST(ParamsValueTextTest, FormatsFloatsWithTheDecimalsThatBringThemBack) {
+  const struct {
+    uint32_t Bits;
+    const char* Expected;
+  } cases[] = {
+      {0x34d6bf95, "0.0000004"},                 // 0.0000004f, "0.000000" before
+      {0x2edbe6ff, "0.0000000001"},              // 1e-10f
+      {0x3ee9b0ac, "0.45642602"},                // the float after 0.456426f
+      {0x3ee9b1e9, "0.45643547"},
+      {0xc007e6b7, "-2.1234567"},
+      {0x4171999b, "15.100001"},                 // six decimals where they suffice
+      {0x00000001, "0.000000000000000000000000000000000000000000001"},  // 2^-149
+      {0x00000003, "0.000000000000000000000000000000000000000000004"},
+      {0x807fffff, "-0.000000000000000000000000000000000000011754942"},  // the longest text
+      {0x00800000, "0.000000000000000000000000000000000000011754944"},   // FLT_MIN
+  };
+  for (const auto& c : cases) {
+    const std::string text = FormatFloatValue(FromBits(c.Bits));
+    EXPECT_EQ(text, c.Expected) << std::hex << c.Bits;
+    float read = 0.0f;
+    ASSERT_TRUE(ScanFloatValue(text, read)) << text;
+    EXPECT_EQ(Bits(read), c.Bits) << text;
+  }
+}
+
+// Every float's text reads back to it, whatever its size: a sweep over the
+// exponents with several mantissas each, both signs.
+TEST(ParamsValueTextTest, EveryFiniteFloatReadsBackFromItsText) {
+  for (uint32_t exponent = 0; exponent < 255; ++exponent) {
+    for (uint32_t mantissa : {0u, 1u, 0x2aaaaau, 0x400001u, 0x7fffffu}) {
+      for (uint32_t sign : {0u, 0x80000000u}) {
+        const uint32_t bits = sign | exponent << 23 | mantissa;
+        const std::string text = FormatFloatValue(FromBits(bits));
+        float read = 0.0f;
+        ASSERT_TRUE(ScanFloatValue(text, read)) << text;
+        EXPECT_EQ(Bits(read), bits) << text;
+        EXPECT_EQ(text.find_first_not_of("-0123456789."), std::string::npos) << text;
+      }
+    }
+  }
 }
 
 TEST(ParamsValueTextTest, FormatsUnsignedPlain) {

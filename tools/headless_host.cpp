@@ -27,6 +27,8 @@ void HeadlessHost::FillBlock(int left, int top, int right, int bottom, uint8_t i
   if (width > 0 && height > 0) covered_ += uint64_t(width * height);
 }
 
-int HeadlessHost::ReadBack(int column, int row) const { return surface_.ReadBack(column, row); }
+int HeadlessHost::ReadBack(int column, int row) const {
+  return surface_.ReadBack(column, row);
+}
 
 }  // namespace vexalon

@@ -1,20 +1,41 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "engine/region_scan_renderer.h"
 
 namespace vexalon {
 
 struct RenderOptions {
   std::string ParamsPath;
   std::string PalettePath;
-  std::string SaveParamsPath;
-  std::string OutputPath;
+  std::string SaveParamsPath;  // a frame pattern with --animate
+  std::string OutputPath;      // a frame pattern with --animate
   int Width = 640;
   int Height = 480;
   bool EdgeTrace = false;
   int MinSubdivision = 1;
   int Threads = 0;  // 0: one per core
   bool Help = false;
+  bool SkipExisting = false;
+
+  // Animation: the keys, the frame count and the frames this run renders.
+  std::vector<std::string> KeyPaths;
+  int64_t Frames = 0;
+  bool Smooth = false;
+  bool HasFrameRange = false;
+  int64_t FirstFrame = 0;
+  int64_t LastFrame = 0;
+
+  // Posters: the tile this run renders, or the tiles to join.
+  bool HasRegion = false;
+  PictureRegion Region;
+  bool Join = false;
+  std::vector<std::string> TilePaths;
+
+  bool Animate() const { return !KeyPaths.empty(); }
 };
 
 // Parses the command line. On a mistake returns false with a message in `error`.

@@ -1,4 +1,4 @@
-// vexalon-render: renders one picture without a display.
+// vexalon-render: renders pictures, animation frames and tiles without a display.
 
 #include <unistd.h>
 
@@ -14,30 +14,19 @@
 #include "engine/evaluation_pool.h"
 #include "image/color_settings.h"
 #include "image/indexed_image.h"
-#include "image/packed_dib.h"
 #include "image/palette_file.h"
-#include "image/png_writer.h"
+#include "image/tile_png.h"
 #include "params/parameter_file.h"
+#include "tools/animation_run.h"
 #include "tools/headless_host.h"
+#include "tools/picture_output.h"
 #include "tools/render_options.h"
+#include "tools/run_support.h"
+#include "tools/tile_join.h"
+#include "tools/tile_render.h"
 
 namespace vexalon {
 namespace {
-
-constexpr int kBadInput = 2;
-constexpr int kWriteFailed = 1;
-
-int Fail(int status, const std::string& message) {
-  std::fprintf(stderr, "vexalon-render: %s\n", message.c_str());
-  return status;
-}
-
-bool EndsWithBmp(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string ending = path.substr(path.size() - 4);
-  for (char& c : ending) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return ending == ".bmp";
-}
 
 class ProgressLine {
  public:
@@ -60,26 +49,20 @@ class ProgressLine {
   std::chrono::steady_clock::time_point last_{};
 };
 
-int Run(int argc, char** argv) {
-  RenderOptions options;
-  std::string error;
-  if (!ParseRenderOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "vexalon-render: %s\nTry 'vexalon-render --help'.\n", error.c_str());
-    return kBadInput;
-  }
-  if (options.Help) {
-    std::fputs(kRenderUsage, stdout);
-    return 0;
-  }
-
+// One picture, or with --region one tile of it.
+int RunStill(const RenderOptions& options) {
+  const bool skipPicture =
+      options.SkipExisting && !options.OutputPath.empty() && FileExists(options.OutputPath);
+  const PictureRegion whole{0, 0, options.Width, options.Height};
+  const PictureRegion& region = options.HasRegion ? options.Region : whole;
   SetDefaultColors(ColorSettings);
   std::unique_ptr<IndexedImage> image;
-  if (!options.OutputPath.empty()) {
+  if (!options.OutputPath.empty() && !skipPicture) {
     try {
-      image = RecreateImage(options.Width, options.Height, ColorSettings);
+      image = RecreateImage(region.Width, region.Height, ColorSettings);
     } catch (const std::bad_alloc&) {
-      return Fail(kBadInput, "cannot allocate an image of " + std::to_string(options.Width) +
-                                 " x " + std::to_string(options.Height) + " pixels");
+      return Fail(kBadInput, "cannot allocate an image of " + std::to_string(region.Width) + " x " +
+                                 std::to_string(region.Height) + " pixels");
     }
   }
   IndexedImage placeholder(1, 1);
@@ -97,9 +80,14 @@ int Run(int argc, char** argv) {
     if (!loaded) return Fail(kBadInput, loaded.Message);
     image->SetTable(table);
   }
-  if (!options.SaveParamsPath.empty()) {
+  if (!options.SaveParamsPath.empty() &&
+      !(options.SkipExisting && FileExists(options.SaveParamsPath))) {
     const IoResult saved = SaveParameterFile(options.SaveParamsPath, control.FractalParameters);
     if (!saved) return Fail(kWriteFailed, saved.Message);
+  }
+  if (skipPicture) {
+    std::fprintf(stderr, "Skipped %s: it exists\n", options.OutputPath.c_str());
+    return 0;
   }
   if (!image) return 0;
 
@@ -112,7 +100,11 @@ int Run(int argc, char** argv) {
 
   const auto start = std::chrono::steady_clock::now();
   try {
-    control.CmCalculate();
+    if (options.HasRegion) {
+      RenderTile(control.FractalParameters, options.Width, options.Height, region, &pool, host);
+    } else {
+      control.CmCalculate();
+    }
   } catch (const std::bad_alloc&) {
     progress.Finish();
     return Fail(kBadInput, "not enough memory to render " + std::to_string(image->Width()) + " x " +
@@ -123,16 +115,30 @@ int Run(int argc, char** argv) {
   progress.Finish();
   std::fprintf(stderr, "Rendered %d x %d in %.3f s\n", image->Width(), image->Height(), seconds);
 
-  std::string bytes;
-  if (EndsWithBmp(options.OutputPath)) {
-    const std::vector<uint8_t> bmp = BmpFile(*image);
-    bytes.assign(bmp.begin(), bmp.end());
-  } else {
-    bytes = EncodePalettePng(*image);
+  std::string bytes = EncodePicture(*image, options.OutputPath);
+  if (options.HasRegion) {
+    bytes = AddTilePlacement(bytes, {region.Left, region.Top, region.Width, region.Height,
+                                     options.Width, options.Height});
   }
   const IoResult written = WriteFileAtomically(options.OutputPath, bytes);
   if (!written) return Fail(kWriteFailed, written.Message);
   return 0;
+}
+
+int Run(int argc, char** argv) {
+  RenderOptions options;
+  std::string error;
+  if (!ParseRenderOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "vexalon-render: %s\nTry 'vexalon-render --help'.\n", error.c_str());
+    return kBadInput;
+  }
+  if (options.Help) {
+    std::fputs(kRenderUsage, stdout);
+    return 0;
+  }
+  if (options.Join) return RunJoin(options.OutputPath, options.TilePaths);
+  if (options.Animate()) return RunAnimation(options);
+  return RunStill(options);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ bool SameBits(float a, float b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// The value a float field takes through its text: a number's six-decimal text, or, for the
+// The value a float field takes through its text: a number's fixed-point text, or, for the
 // texts "inf" and "nan" that are not numbers to the reader, the field's value before the load.
 float ThroughText(float value, float before) {
   float read = before;

@@ -129,13 +129,20 @@ TEST(InitParameterDialogValuesTest, LongValuesSurviveAnOkWithoutEdits) {
   }
 }
 
-TEST(InitParameterDialogValuesTest, MoreThanSixDecimalsAreShownAndStoredRounded) {
+// OK without an edit keeps every value, also those six decimals cannot hold.
+TEST(InitParameterDialogValuesTest, MoreThanSixDecimalsAreShownAndKept) {
   ParameterRecord record = Defaults();
   record.j = 0.1234567f;
+  record.MinX = 0.0000004f;
+  record.MaxX = -0.000000000000000000000000000000000000011754942f;  // the longest text
+  const ParameterRecord before = record;
   InitParameterDialog dialog(nullptr, &record);
-  EXPECT_EQ(dialog.Field(3018).text(), QStringLiteral("0.123457"));
+  EXPECT_EQ(dialog.Field(3018).text(), QStringLiteral("0.1234567"));
+  EXPECT_EQ(dialog.Field(3001).text(), QStringLiteral("0.0000004"));
+  EXPECT_EQ(dialog.Field(3002).text(),
+            QStringLiteral("-0.000000000000000000000000000000000000011754942"));
   dialog.CmOk();
-  EXPECT_EQ(record.j, 0.123457f);
+  EXPECT_TRUE(SameParameters(record, before));
 }
 
 TEST_F(InitParameterDialogTest, TypedTextsAreReadAsAtofAndAtoiDo) {

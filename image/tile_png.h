@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+
+#include "image/indexed_image.h"
+
+namespace vexalon {
+
+// Where a tile lies in the whole picture. A tile is an 8-bit palette PNG with two chunks before
+// its image data: oFFs, the tile's top-left corner in pixels (as image viewers read it), and a
+// tEXt chunk with the keyword "Vexalon tile" and the text "region X,Y,W,H of WIDTHxHEIGHT",
+// which names the whole picture's size as well.
+struct TilePlacement {
+  int Left = 0;
+  int Top = 0;
+  int Width = 0;
+  int Height = 0;
+  int PictureWidth = 0;
+  int PictureHeight = 0;
+};
+
+extern const char kTileKeyword[];
+
+// The tile's text: "region 0,0,320,240 of 640x480".
+std::string TileText(const TilePlacement& placement);
+
+// The PNG with the placement's two chunks added after its header chunk. The PNG is one that
+// EncodePalettePng made.
+std::string AddTilePlacement(const std::string& png, const TilePlacement& placement);
+
+// What a tile file holds besides its pixels.
+struct TileHeader {
+  TilePlacement Placement;
+  ColorTable Table{};
+};
+
+// Reads the tile's header; false with a message in `error` when the file is no tile (no PNG,
+// no palette of 256 entries, no placement or one that disagrees with the tile's size).
+bool ReadTileHeader(const std::string& path, TileHeader& header, std::string& error);
+
+// Reads the tile's pixels into the picture at the tile's place; false with a message when the
+// file is damaged or no longer the tile its header described.
+bool ReadTilePixels(const std::string& path, const TileHeader& header, IndexedImage& picture,
+                    std::string& error);
+
+}  // namespace vexalon

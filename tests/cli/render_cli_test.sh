@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# vexalon-render's animations, tiles and joins, run as their users run them.
+# Usage: render_cli_test.sh VEXALON_RENDER PART, PART one of animation, tiles, join, skip_existing.
+set -euo pipefail
+RENDER=$(realpath "$1")
+PART=$2
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+cd "$WORK"
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# A parameter file with these keys (CR LF lines); the keys left out take their defaults.
+key() {
+  local file=$1
+  shift
+  printf '[Vexalon_v1.1]\r\n' >"$file"
+  for line in "$@"; do printf '%s\r\n' "$line" >>"$file"; done
+}
+
+# The command must fail with exit status 2 and leave the listed files as they were (missing).
+refused() {
+  local what=$1
+  shift
+  local status=0
+  "$RENDER" "$@" >out.log 2>&1 || status=$?
+  [ "$status" -eq 2 ] || fail "$what: exit status $status, not 2 ($(cat out.log))"
+  grep -q '^vexalon-render: ' out.log || fail "$what: no message"
+}
+
+same() { cmp -s "$1" "$2" || fail "$1 and $2 differ"; }
+
+quick_keys() {
+  key a.vxn Step=60 FineStep=6 MaxIterations=12 4th-Dimension=0.000000 RotateY=0.000000
+  key b.vxn Step=60 FineStep=6 MaxIterations=16 4th-Dimension=0.250000 RotateY=30.000000 \
+    i=-0.400000
+  key c.vxn Step=80 FineStep=6 MaxIterations=12 4th-Dimension=-0.100000 RotateY=75.000000 \
+    LightX=1.000000
+}
+
+animation() {
+  quick_keys
+  mkdir full alone smooth
+  local frames=(--animate a.vxn b.vxn c.vxn --frames 7 --size 64x48)
+  "$RENDER" "${frames[@]}" -o full/f_%02d.png --save-params full/p_%02d.vxn 2>full.log
+  [ "$(ls full/f_*.png | wc -l)" -eq 7 ] || fail "a full run wrote $(ls full) "
+  [ "$(grep -c '^Frame .* rendered in ' full.log)" -eq 7 ] || fail "not one line per frame"
+
+  # Frames alone, in ranges, on one thread, are the full run's files.
+  "$RENDER" "${frames[@]}" -o alone/f_%02d.png --frame-range 3-3 2>/dev/null
+  "$RENDER" "${frames[@]}" -o alone/f_%02d.png --frame-range 5-6 --threads 1 2>/dev/null
+  [ "$(ls alone)" = "$(printf 'f_03.png\nf_05.png\nf_06.png')" ] || fail "ranges wrote $(ls alone)"
+  for n in 03 05 06; do same alone/f_$n.png full/f_$n.png; done
+
+  # The end frames are the keys' stills; a frame's parameter file holds that key.
+  "$RENDER" --params a.vxn --size 64x48 -o a.png 2>/dev/null
+  "$RENDER" --params c.vxn --size 64x48 -o c.png 2>/dev/null
+  same full/f_00.png a.png
+  same full/f_06.png c.png
+  "$RENDER" --params full/p_06.vxn --size 64x48 -o p6.png 2>/dev/null
+  same p6.png c.png
+
+  # The still of a saved frame file is that frame, also where a value needs more than six
+  # decimals to come back the same.
+  grep -qE '=-?[0-9]+\.[0-9]{7,}' full/p_0[1-5].vxn || fail "no frame value needs seven decimals"
+  for n in 01 02 03 04 05; do
+    "$RENDER" --params full/p_$n.vxn --size 64x48 -o still.png 2>/dev/null
+    same still.png full/f_$n.png
+  done
+
+  # BMP frames; a smooth run meets the same end frames; a pattern with a literal %.
+  "$RENDER" "${frames[@]}" -o 'smooth/f_%d%%.bmp' --smooth 2>/dev/null
+  "$RENDER" --params a.vxn --size 64x48 -o a.bmp 2>/dev/null
+  same 'smooth/f_0%.bmp' a.bmp
+  [ -f 'smooth/f_6%.bmp' ] || fail "the smooth run wrote $(ls smooth)"
+
+  # Mistakes write nothing.
+  mkdir bad
+  refused "one key" --animate a.vxn --frames 3 -o bad/f_%d.png
+  refused "no frame number" --animate a.vxn b.vxn --frames 3 -o bad/f.png
+  refused "two frame numbers" --animate a.vxn b.vxn --frames 3 -o bad/f_%d_%d.png
+  refused "past the end" --animate a.vxn b.vxn --frames 3 -o bad/f_%d.png --frame-range 1-3
+  refused "missing key" --animate a.vxn b.vxn missing.vxn --frames 3 -o bad/f_%d.png
+  [ -z "$(ls bad)" ] || fail "a refused run wrote $(ls bad)"
+}
+
+# The picture and its tiles, cut along these columns and rows (the picture's own edges given).
+tiles_join_to_whole() {
+  local params=$1 columns=$2 rows=$3
+  "$RENDER" --params "$params" --size 61x47 -o whole.png 2>/dev/null
+  "$RENDER" --params "$params" --size 61x47 -o whole.bmp 2>/dev/null
+  local tiles=() x0 y0 x1 y1
+  local -a cs=($columns) rs=($rows)
+  for ((i = 0; i + 1 < ${#cs[@]}; i++)); do
+    for ((j = 0; j + 1 < ${#rs[@]}; j++)); do
+      x0=${cs[i]} x1=${cs[i + 1]} y0=${rs[j]} y1=${rs[j + 1]}
+      "$RENDER" --params "$params" --size 61x47 --region "$x0,$y0,$((x1 - x0)),$((y1 - y0))" \
+        -o "tile_${i}_$j.png" 2>/dev/null
+      tiles+=("tile_${i}_$j.png")
+    done
+  done
+  "$RENDER" --join -o joined.png "${tiles[@]}" 2>/dev/null
+  same joined.png whole.png
+  "$RENDER" --join -o joined.bmp "${tiles[@]}" 2>/dev/null
+  same joined.bmp whole.bmp
+  rm -f tile_*.png joined.*
+}
+
+tiles() {
+  key blocks1.vxn Step=60 FineStep=6
+  key blocks3.vxn Step=60 FineStep=6 HorizontalResolution=3 VerticalResolution=3
+  key blocks25.vxn Step=60 FineStep=6 HorizontalResolution=2 VerticalResolution=5
+  for params in blocks1.vxn blocks3.vxn blocks25.vxn; do
+    tiles_join_to_whole "$params" "0 61" "0 47"
+    tiles_join_to_whole "$params" "0 30 61" "0 24 47"  # a 2 x 2 grid
+    tiles_join_to_whole "$params" "0 7 37 61" "0 1 47"
+    tiles_join_to_whole "$params" "0 1 59 60 61" "0 23 46 47"
+  done
+  refused "edge trace" --size 61x47 --edge-trace --region 0,0,10,10 -o t.png
+  refused "beyond the picture" --size 61x47 --region 50,0,12,10 -o t.png
+  [ ! -e t.png ] || fail "a refused tile was written"
+}
+
+join() {
+  key p.vxn Step=60 FineStep=6
+  printf '0 0 0\r\n255 0 0\r\n' >red.map
+  local size=(--params p.vxn --size 40x30)
+  "$RENDER" "${size[@]}" --region 0,0,20,30 -o left.png 2>/dev/null
+  "$RENDER" "${size[@]}" --region 20,0,20,30 -o right.png 2>/dev/null
+  "$RENDER" "${size[@]}" --region 19,0,21,30 -o wide_right.png 2>/dev/null
+  "$RENDER" "${size[@]}" --region 21,0,19,30 -o narrow_right.png 2>/dev/null
+  "$RENDER" "${size[@]}" --palette red.map --region 20,0,20,30 -o red_right.png 2>/dev/null
+  "$RENDER" --params p.vxn --size 40x31 --region 20,0,20,30 -o other_right.png 2>/dev/null
+  "$RENDER" "${size[@]}" -o whole.png 2>/dev/null
+  "$RENDER" "${size[@]}" -o whole.bmp 2>/dev/null
+  head -c 300 right.png >cut_right.png
+  cp right.png damaged_right.png
+  printf 'x' | dd of=damaged_right.png bs=1 seek=$(($(stat -c %s right.png) - 30)) conv=notrunc \
+    2>/dev/null
+  "$RENDER" --join -o poster.png left.png right.png 2>/dev/null
+  same poster.png whole.png
+
+  printf 'old poster' >kept.png
+  for case in "overlap:left.png wide_right.png" "gap:left.png narrow_right.png" \
+    "twice:left.png right.png right.png" "one missing:left.png" \
+    "palette:left.png red_right.png" "size:left.png other_right.png" \
+    "no tile:left.png whole.png" "bmp:left.png whole.bmp" "text:left.png p.vxn" \
+    "missing:left.png nothing.png" "cut:left.png cut_right.png" \
+    "damaged:left.png damaged_right.png"; do
+    refused "${case%%:*}" --join -o kept.png ${case#*:}
+    [ "$(cat kept.png)" = "old poster" ] || fail "${case%%:*}: the poster was written"
+    refused "${case%%:*}" --join -o new.png ${case#*:}
+    [ ! -e new.png ] || fail "${case%%:*}: a new poster was written"
+  done
+}
+
+# A run killed in the middle of a frame leaves only complete frames; a second run with
+# --skip-existing renders the rest and leaves the others.
+skip_existing() {
+  key a.vxn 4th-Dimension=0.000000
+  key b.vxn 4th-Dimension=0.200000 RotateX=20.000000
+  local frames=(--animate a.vxn b.vxn --frames 8)
+  mkdir ref run
+  "$RENDER" "${frames[@]}" -o ref/f_%d.png 2>/dev/null
+  "$RENDER" "${frames[@]}" -o run/f_%d.png --threads 1 2>run.log &
+  local pid=$! waited=0
+  while [ ! -e run/f_1.png ]; do
+    sleep 0.05
+    waited=$((waited + 1))
+    [ "$waited" -lt 2400 ] || fail "no second frame within two minutes"
+  done
+  kill -KILL "$pid"
+  wait "$pid" 2>/dev/null || true
+  local written
+  written=$(ls run | grep -c '^f_[0-9]\.png$' || true)
+  [ "$written" -lt 8 ] || fail "the run ended before it was killed"
+  for frame in run/f_*.png; do same "$frame" "ref/${frame#run/}"; done
+  ls -li --time-style=full-iso run/f_*.png >before.txt
+
+  "$RENDER" "${frames[@]}" -o run/f_%d.png --skip-existing 2>rerun.log
+  for n in 0 1 2 3 4 5 6 7; do same run/f_$n.png ref/f_$n.png; done
+  ls -li --time-style=full-iso $(awk '{print $NF}' before.txt) >after.txt
+  cmp -s before.txt after.txt || fail "--skip-existing rewrote a frame"
+  [ "$(grep -c ' skipped: ' rerun.log)" -eq "$written" ] || fail "skipped frames not reported"
+}
+
+"$PART"
+echo "$PART: passed"

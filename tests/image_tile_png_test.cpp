@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "image/png_writer.h"
+#include "image/tile_png.h"
+#include "tools/tile_join.h"
+
+namespace vexalon {
+namespace {
+
+class TileFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = ::testing::TempDir() + "vexalon_tile_XXXXXX";
+    ASSERT_NE(::mkdtemp(&dir_[0]), nullptr);
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const std::string path = dir_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  std::string dir_;
+};
+
+// A 3 x 2 image with indices 10 * row + column and a table unlike the default one.
+IndexedImage SmallImage() {
+  IndexedImage image(3, 2);
+  for (int row = 0; row < 2; ++row)
+    for (int column = 0; column < 3; ++column)
+      image.SetPixel(column, row, uint8_t(10 * row + column));
+  for (int n = 0; n < 256; ++n) image.SetEntry(n, {uint8_t(n), uint8_t(255 - n), uint8_t(n / 2)});
+  return image;
+}
+
+TEST_F(TileFiles, TileRecordsItsPlaceAndThePicturesSize) {
+  const IndexedImage image = SmallImage();
+  const TilePlacement place{5, 7, 3, 2, 20, 10};
+  EXPECT_EQ(TileText(place), "region 5,7,3,2 of 20x10");
+  const std::string path = Write("t.png", AddTilePlacement(EncodePalettePng(image), place));
+
+  TileHeader header;
+  std::string error;
+  ASSERT_TRUE(ReadTileHeader(path, header, error)) << error;
+  EXPECT_EQ(header.Placement.Left, 5);
+  EXPECT_EQ(header.Placement.Top, 7);
+  EXPECT_EQ(header.Placement.Width, 3);
+  EXPECT_EQ(header.Placement.Height, 2);
+  EXPECT_EQ(header.Placement.PictureWidth, 20);
+  EXPECT_EQ(header.Placement.PictureHeight, 10);
+  EXPECT_EQ(header.Table, image.Table());
+
+  IndexedImage picture(20, 10);
+  ASSERT_TRUE(ReadTilePixels(path, header, picture, error)) << error;
+  for (int row = 0; row < 10; ++row) {
+    for (int column = 0; column < 20; ++column) {
+      const bool inside = column >= 5 && column < 8 && row >= 7 && row < 9;
+      EXPECT_EQ(picture.IndexAt(column, row), inside ? 10 * (row - 7) + column - 5 : 255);
+    }
+  }
+}
+
+TEST_F(TileFiles, RefusesFilesThatAreNoTiles) {
+  const IndexedImage image = SmallImage();
+  const std::string png = EncodePalettePng(image);
+  const std::string tile = AddTilePlacement(png, {0, 0, 3, 2, 3, 4});
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"plain.png", png},                                          // a picture, no tile
+      {"text.png", "[Vexalon_v1.1]\r\n"},                          // no PNG
+      {"empty.png", ""},                                           //
+      {"size.png", AddTilePlacement(png, {0, 0, 4, 2, 8, 8})},     // its size disagrees
+      {"outside.png", AddTilePlacement(png, {6, 0, 3, 2, 8, 8})},  // beyond the picture
+      {"header.png", tile.substr(0, 40)},                          // cut in its header
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TileHeader header;
+    std::string error;
+    EXPECT_FALSE(ReadTileHeader(Write(c.name, c.bytes), header, error));
+    EXPECT_FALSE(error.empty());
+  }
+  TileHeader header;
+  std::string error;
+  EXPECT_FALSE(ReadTileHeader(dir_ + "/missing.png", header, error));
+}
+
+TEST_F(TileFiles, DamagedPixelsAreAnError) {
+  const std::string tile = AddTilePlacement(EncodePalettePng(SmallImage()), {0, 0, 3, 2, 3, 2});
+  const std::string path = Write("t.png", tile);
+  TileHeader header;
+  std::string error;
+  ASSERT_TRUE(ReadTileHeader(path, header, error)) << error;
+  IndexedImage picture(3, 2);
+  Write("t.png", tile.substr(0, tile.size() - 20));  // the end of its data lost
+  EXPECT_FALSE(ReadTilePixels(path, header, picture, error));
+  std::string flipped = tile;
+  flipped[flipped.size() - 20] ^= 0x40;  // a bit of the data changed: its check sum fails
+  Write("t.png", flipped);
+  EXPECT_FALSE(ReadTilePixels(path, header, picture, error));
+}
+
+TEST(TileCover, TilesMustCoverThePictureOnce) {
+  const auto Tile = [](int left, int top, int width, int height) {
+    return TilePlacement{left, top, width, height, 10, 6};
+  };
+  const struct {
+    const char* what;
+    std::vector<TilePlacement> tiles;
+    bool covers;
+  } cases[] = {
+      {"one tile", {Tile(0, 0, 10, 6)}, true},
+      {"a 2 x 2 grid",
+       {Tile(0, 0, 5, 3), Tile(5, 0, 5, 3), Tile(0, 3, 5, 3), Tile(5, 3, 5, 3)},
+       true},
+      {"uneven strips", {Tile(0, 0, 3, 6), Tile(3, 0, 7, 1), Tile(3, 1, 7, 5)}, true},
+      {"a gap", {Tile(0, 0, 5, 6), Tile(6, 0, 4, 6)}, false},
+      {"a column short", {Tile(0, 0, 9, 6)}, false},
+      {"an overlap", {Tile(0, 0, 6, 6), Tile(5, 0, 5, 6)}, false},
+      {"a tile twice", {Tile(0, 0, 10, 6), Tile(0, 0, 10, 6)}, false},
+      // as many pixels as the picture, but one overlap and one gap
+      {"overlap and gap", {Tile(0, 0, 5, 6), Tile(4, 0, 5, 6), Tile(9, 0, 1, 6)}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> names;
+    for (std::size_t n = 0; n < c.tiles.size(); ++n) names.push_back("t" + std::to_string(n));
+    std::string error;
+    EXPECT_EQ(TilesCoverPicture(c.tiles, names, error), c.covers) << error;
+  }
+}
+
+}  // namespace
+}  // namespace vexalon

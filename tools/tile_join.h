@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "image/tile_png.h"
+
+namespace vexalon {
+
+// Whether the tiles' rectangles cover their picture exactly once; false with a message naming
+// the first overlap or the gap. The tiles agree on the picture's size.
+bool TilesCoverPicture(const std::vector<TilePlacement>& tiles,
+                       const std::vector<std::string>& names, std::string& error);
+
+// vexalon-render --join -o POSTER TILE...: checks every tile, then writes the whole picture.
+// Returns the exit status; on any refusal nothing is written.
+int RunJoin(const std::string& posterPath, const std::vector<std::string>& tilePaths);
+
+}  // namespace vexalon
