@@ -39,7 +39,7 @@ mkdir logs one one-big
 
 cores=$(nproc)
 cpus=$((cores / 4 > 0 ? cores / 4 : 1))  # four tasks share the machine
-echo "slurm_farm: $cores cores; each array task gets $cpus CPUs"
+echo "slurm_farm: $cores cores; each of the four array tasks gets $cpus of them"
 
 now() { date +%s.%N; }
 seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
@@ -48,8 +48,8 @@ fail() {
   exit 1
 }
 
-# Waits until job $1 has left the queue, at most $2 seconds, and checks that all its tasks
-# ended in state $3 (default COMPLETED).
+# Waits until job $1 has left the queue, at most $2 seconds, and checks that each of its tasks
+# ended in a state that the extended regular expression $3 matches (default COMPLETED).
 wait_job() {
   local job=$1 limit=$2 want=${3:-COMPLETED} deadline=$((SECONDS + $2)) states
   while [[ -n $(squeue --noheader --jobs="$job" --format=%i 2>/dev/null) ]]; do
@@ -57,8 +57,8 @@ wait_job() {
     sleep 0.1
   done
   states=$(scontrol --oneliner show job "$job" | grep -o 'JobState=[A-Z_]*' | sort | uniq -c)
-  if grep -qv "JobState=$want\$" <<<"$states"; then
-    fail "job $job ended with states other than $want: $states"
+  if grep -Eqv "JobState=($want)\$" <<<"$states"; then
+    fail "job $job ended in other states than $want: $(tr -s " \n" " " <<<"$states")"
   fi
 }
 
@@ -90,7 +90,7 @@ frames=12
 size=640x480
 start=$(now)
 "$VEXALON_RENDER" --animate key0.vxn key1.vxn key2.vxn --frames $frames --size $size \
-  -o one/f_%04d.png >/dev/null
+  --threads "$cores" -o one/f_%04d.png >logs/one.log 2>&1
 single=$(seconds "$start" "$(now)")
 mkdir -p farm
 start=$(now)
@@ -105,7 +105,8 @@ echo "slurm_farm: animation, $frames frames of $size: one process ($cores thread
 # --- A 2 x 2 poster: the tiles as a job array, the join as a job that depends on it. ---
 poster=643x481  # uneven, so that the tiles differ in size
 start=$(now)
-"$VEXALON_RENDER" --params key1.vxn --size $poster -o poster-one.png >/dev/null
+"$VEXALON_RENDER" --params key1.vxn --size $poster --threads "$cores" -o poster-one.png \
+  >logs/poster-one.log 2>&1
 single=$(seconds "$start" "$(now)")
 start=$(now)
 jobs=$(SBATCH_OUTPUT='logs/%x-%j.out' "$farm/submit-poster.sh" -c "$cpus" key1.vxn $poster 2x2 \
@@ -123,7 +124,7 @@ frames=24
 size=1280x960  # slow enough frames that the cancel lands while the tasks render
 start=$(now)
 "$VEXALON_RENDER" --animate key0.vxn key1.vxn key2.vxn --frames $frames --size $size \
-  -o one-big/f_%04d.png >/dev/null
+  --threads "$cores" -o one-big/f_%04d.png >logs/one-big.log 2>&1
 single=$(seconds "$start" "$(now)")
 submit_big() {
   sbatch --parsable --array=0-3 --cpus-per-task="$cpus" --output='logs/cancel-%A_%a.out' \
@@ -134,12 +135,12 @@ count_big() { find big -maxdepth 1 -name 'f_*.png' 2>/dev/null | wc -l; }
 start=$(now)
 job=$(submit_big)
 deadline=$((SECONDS + 120))
-until (($(count_big) >= frames / 3)); do
+until (($(count_big) >= frames / 2)); do
   ((SECONDS < deadline)) || fail "no frames of job $job after 120 s"
   sleep 0.05
 done
 scancel "$job"
-wait_job "$job" 60 CANCELLED
+wait_job "$job" 60 'CANCELLED|COMPLETED'  # a task may have finished before the cancel
 done_before=$(count_big)
 ((done_before < frames)) || fail "all $frames frames were done before the cancel took effect"
 for file in big/f_*.png; do

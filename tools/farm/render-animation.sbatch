@@ -60,7 +60,11 @@ if ((first > last)); then
   echo "$name: task $task of $tasks has no frames (the animation has $frames)"
   exit 0
 fi
+# The folders of the frames and of any parameter files.
 mkdir -p -- "$(dirname -- "$pattern")"
-echo "$name: task $task of $tasks on $(hostname -s): frames $first-$last of $frames, $threads threads"
+for ((i = 0; i + 1 < ${#options[@]}; i++)); do
+  if [[ ${options[i]} == --save-params ]]; then mkdir -p -- "$(dirname -- "${options[i + 1]}")"; fi
+done
+echo "$name: task $task of $tasks on $(hostname -s): frames $first-$last of $frames on $threads CPUs"
 exec "$render" --animate "${keys[@]}" --frames "$frames" -o "$pattern" --frame-range "$first-$last" \
   --threads "$threads" --skip-existing "${options[@]}"

@@ -9,8 +9,10 @@
 # Task i renders tile i of a COLS x ROWS grid over the WIDTH x HEIGHT picture, counted row by row
 # from the top left, into TILEDIR/tile-NNNN.png (i with at least four digits). Column c spans
 # pixels c*WIDTH/COLS to (c+1)*WIDTH/COLS - 1, rounded down, and rows likewise. join-poster.sbatch
-# joins the tiles; submit-poster.sh submits both. Relative paths are taken from the folder
-# sbatch was called in; the program is $VEXALON_RENDER, else the vexalon-render on PATH.
+# joins the tiles; submit-poster.sh submits both. A tile that exists already is left, so a
+# cancelled or failed array is finished by submitting it again. Relative paths are taken from
+# the folder sbatch was called in; the program is $VEXALON_RENDER, else the vexalon-render on
+# PATH.
 set -euo pipefail
 
 readonly name=render-poster-tile
@@ -57,6 +59,6 @@ w=$(((col + 1) * width / cols - x))
 h=$(((row + 1) * height / rows - y))
 mkdir -p -- "$tiledir"
 printf -v out '%s/tile-%04d.png' "$tiledir" "$tile"
-echo "$name: tile $tile of $((cols * rows)) on $(hostname -s): $w x $h at $x,$y of $size, $threads threads"
+echo "$name: tile $tile of $((cols * rows)) on $(hostname -s): $w x $h at $x,$y of $size on $threads CPUs"
 exec "$render" --params "$params" --size "$size" --region "$x,$y,$w,$h" --threads "$threads" \
-  "${options[@]}" -o "$out"
+  --skip-existing "${options[@]}" -o "$out"
