@@ -66,6 +66,8 @@ ParameterRecord FrameParameters(const std::vector<ParameterRecord>& keys, int64_
   if (frames > 1 && frame == frames - 1) return keys.back();
   const FramePosition at = LocateFrame(frame, frames, count);
   const int s = at.Segment;
+  // On a key the formulas give that key, for finite values; an infinite one would give NaN.
+  if (at.T == 0) return keys[s];
   const ParameterRecord& from = keys[s];
   const ParameterRecord& to = keys[s + 1];
   const ParameterRecord& before = keys[s > 0 ? s - 1 : s];

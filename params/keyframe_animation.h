@@ -24,9 +24,10 @@ FramePosition LocateFrame(int64_t frame, int64_t frames, int keys);
 // The parameter record of frame k of N through the keys. With the linear curve each field is
 // v = p_s + (p_s+1 - p_s) * T in double; with the Catmull-Rom curve each float field is the
 // cubic through the keys described at CatmullRomValue. A float field stores Single(v), an
-// integer field v rounded to the nearest integer, halves up. The last frame is the last key
-// itself: where two keys' values lie more than 2^29 apart in scale, the difference of the
-// formula rounds in double and would miss it.
+// integer field v rounded to the nearest integer, halves up. A frame on a key (T = 0) and the
+// last frame are that key itself: the formulas give the same for finite values, except that
+// where two keys' values lie more than 2^29 apart in scale the difference rounds in double and
+// the last frame would miss the last key, and an infinite value would give NaN.
 ParameterRecord FrameParameters(const std::vector<ParameterRecord>& keys, int64_t frame,
                                 int64_t frames, FrameCurve curve);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "params/keyframe_animation.h"
@@ -56,6 +57,17 @@ TEST(KeyframeAnimation, LastFrameIsTheLastKeyEvenWhereTheDifferenceRounds) {
   const std::vector<ParameterRecord> keys = KeysOf({1.0f, 1e-10f});
   EXPECT_EQ(FrameParameters(keys, 4, 5, FrameCurve::Linear).FourthDimension, 1e-10f);
   EXPECT_EQ(FrameParameters(keys, 4, 5, FrameCurve::CatmullRom).FourthDimension, 1e-10f);
+}
+
+// A parameter file's value too large for a single reads as infinity.
+TEST(KeyframeAnimation, FramesOnKeysKeepInfiniteValues) {
+  const float infinity = std::numeric_limits<float>::infinity();
+  const std::vector<ParameterRecord> keys = KeysOf({infinity, 1.0f, -infinity});
+  for (FrameCurve curve : {FrameCurve::Linear, FrameCurve::CatmullRom}) {
+    EXPECT_EQ(FrameParameters(keys, 0, 5, curve).FourthDimension, infinity);
+    EXPECT_EQ(FrameParameters(keys, 2, 5, curve).FourthDimension, 1.0f);
+    EXPECT_EQ(FrameParameters(keys, 4, 5, curve).FourthDimension, -infinity);
+  }
 }
 
 TEST(KeyframeAnimation, MiddleFramesOfTwoKeys) {

@@ -81,9 +81,9 @@ same_frames() {
 
 # Three keyframes: the default view, turned and moved in the fourth dimension, another constant.
 "$VEXALON_RENDER" --save-params key0.vxn
-sed -e 's/^RotateY=.*/RotateY=40.000000/' -e 's/^4th-Dimension=.*/4th-Dimension=0.300000/' \
+sed -e 's/^RotateY=[-0-9.]*/RotateY=40.000000/' -e 's/^4th-Dimension=[-0-9.]*/4th-Dimension=0.300000/' \
   key0.vxn >key1.vxn
-sed -e 's/^RotateX=.*/RotateX=-25.000000/' -e 's/^i=.*/i=-0.380000/' key1.vxn >key2.vxn
+sed -e 's/^RotateX=[-0-9.]*/RotateX=-25.000000/' -e 's/^i=[-0-9.]*/i=-0.380000/' key1.vxn >key2.vxn
 
 # --- An animation of 12 frames as a job array of four tasks. ---
 frames=12

@@ -162,7 +162,7 @@ join() {
 skip_existing() {
   key a.vxn 4th-Dimension=0.000000
   key b.vxn 4th-Dimension=0.200000 RotateX=20.000000
-  local frames=(--animate a.vxn b.vxn --frames 8)
+  local frames=(--animate a.vxn b.vxn --frames 8 --size 320x240)
   mkdir ref run
   "$RENDER" "${frames[@]}" -o ref/f_%d.png 2>/dev/null
   "$RENDER" "${frames[@]}" -o run/f_%d.png --threads 1 2>run.log &
