@@ -28,7 +28,8 @@ slurm_write_conf() {
   cat >"$dir/slurm.conf" <<CONF
 # A one-machine cluster for tests; every file lives in $dir.
 ClusterName=vexalon-test
-SlurmctldHost=$host
+# Loopback addresses, so that the host name need not resolve.
+SlurmctldHost=$host(127.0.0.1)
 SlurmctldPort=$ctld_port
 SlurmdPort=$node_port
 SlurmUser=root
@@ -58,7 +59,7 @@ MinJobAge=600
 SchedulerType=sched/backfill
 # Test pending jobs (those waiting for a dependency) every 2 s rather than every minute.
 SchedulerParameters=sched_interval=2
-NodeName=$host CPUs=$cpus RealMemory=$memory State=UNKNOWN
+NodeName=$host NodeAddr=127.0.0.1 CPUs=$cpus RealMemory=$memory State=UNKNOWN
 PartitionName=test Nodes=$host Default=YES MaxTime=INFINITE State=UP
 CONF
 }
