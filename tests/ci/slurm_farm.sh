@@ -126,8 +126,9 @@ start=$(now)
 "$VEXALON_RENDER" --animate key0.vxn key1.vxn key2.vxn --frames $frames --size $size \
   --threads "$cores" -o one-big/f_%04d.png >logs/one-big.log 2>&1
 single=$(seconds "$start" "$(now)")
+slow_cpus=$((cpus < 2 ? cpus : 2))  # at most two, so that many cores do not outrun the cancel
 submit_big() {
-  sbatch --parsable --array=0-3 --cpus-per-task="$cpus" --output='logs/cancel-%A_%a.out' \
+  sbatch --parsable --array=0-3 --cpus-per-task="$slow_cpus" --output='logs/cancel-%A_%a.out' \
     "$farm/render-animation.sbatch" $frames 'big/f_%04d.png' key0.vxn key1.vxn key2.vxn -- \
     --size $size
 }
@@ -152,4 +153,4 @@ sliced=$(seconds "$start" "$(now)")
 same_frames big one-big
 echo "slurm_farm: cancelled after $done_before of $frames frames of $size (each complete and" \
   "correct); the resubmitted array rendered the other $((frames - done_before)); all frames equal." \
-  "One process $single s; Slurm, both submissions, $sliced s"
+  "One process $single s; Slurm, 4 tasks x $slow_cpus CPUs, both submissions, $sliced s"
