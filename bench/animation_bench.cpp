@@ -17,11 +17,11 @@
 #include "engine/evaluation_pool.h"
 #include "image/color_settings.h"
 #include "image/indexed_image.h"
+#include "image/picture_file.h"
 #include "params/keyframe_animation.h"
 #include "params/parameter_file.h"
 #include "tools/animation_run.h"
 #include "tools/headless_host.h"
-#include "tools/picture_output.h"
 
 namespace vexalon {
 namespace {
@@ -141,13 +141,13 @@ const IndexedImage& DefaultPicture() {
 
 void BM_FrameEncode(benchmark::State& state) {
   const IndexedImage& picture = DefaultPicture();
-  for (auto _ : state) benchmark::DoNotOptimize(EncodePicture(picture, "f.png"));
+  for (auto _ : state) benchmark::DoNotOptimize(EncodePicture(picture, PictureFormat::Png));
 }
 BENCHMARK(BM_FrameEncode)->Unit(benchmark::kMillisecond);
 
 void BM_FrameWrite(benchmark::State& state) {
   Folder folder;
-  const std::string bytes = EncodePicture(DefaultPicture(), "f.png");
+  const std::string bytes = EncodePicture(DefaultPicture(), PictureFormat::Png);
   for (auto _ : state) WriteFileAtomically(folder.Path() + "/f.png", bytes);
 }
 BENCHMARK(BM_FrameWrite)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -18,6 +18,7 @@ namespace {
 
 constexpr std::size_t kSignatureBytes = 8;
 constexpr std::size_t kHeaderChunkBytes = 4 + 4 + 13 + 4;  // length, type, IHDR data, CRC
+constexpr png_alloc_size_t kLargestChunk = 1 << 20;        // but the image data, which is streamed
 
 void AppendUint32(std::string& out, uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
@@ -89,6 +90,9 @@ bool ReadRaw(std::FILE* file, RawTile& raw, IndexedImage* picture, int left, int
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
+  // A tile's chunks are small: a damaged length must not make the reader take gigabytes.
+  png_set_chunk_malloc_max(png, kLargestChunk);
+  png_set_user_limits(png, IndexedImage::kMaxSide, IndexedImage::kMaxSide);
   png_init_io(png, file);
   png_read_info(png, info);
   TakeHeader(png, info, raw);
@@ -111,6 +115,28 @@ bool ReadRaw(std::FILE* file, RawTile& raw, IndexedImage* picture, int left, int
   return true;
 }
 
+uint32_t BigEndian(const unsigned char* bytes) {
+  return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+// Walks the chunks after the signature without reading their data: every chunk must fit in the
+// file, and every chunk but the image data must be small. The reader would otherwise take as
+// much memory as a damaged length asks for before it finds the file too short.
+bool ChunksFit(std::FILE* file) {
+  if (std::fseek(file, 0, SEEK_END) != 0) return false;
+  const long size = std::ftell(file);
+  long at = long(kSignatureBytes);
+  while (at < size) {
+    unsigned char header[8];
+    if (std::fseek(file, at, SEEK_SET) != 0 || std::fread(header, 1, 8, file) != 8) return false;
+    const uint32_t length = BigEndian(header);
+    const bool imageData = std::memcmp(header + 4, "IDAT", 4) == 0;
+    if ((!imageData && length > kLargestChunk) || long(length) > size - at - 12) return false;
+    at += 12 + long(length);
+  }
+  return true;
+}
+
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -127,6 +153,10 @@ bool ReadFile(const std::string& path, RawTile& raw, IndexedImage* picture,
   if (std::fread(signature, 1, kSignatureBytes, file.get()) != kSignatureBytes ||
       png_sig_cmp(signature, 0, kSignatureBytes) != 0) {
     error = "\"" + path + "\" is not a tile: it is no PNG file";
+    return false;
+  }
+  if (!ChunksFit(file.get())) {
+    error = "\"" + path + "\" is not a tile: it is a damaged PNG file";
     return false;
   }
   std::rewind(file.get());

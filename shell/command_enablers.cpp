@@ -37,7 +37,7 @@ CommandAppearance Checked(bool checked, bool enabled) {
 
 CommandAppearance EnableCommand(int id, const EnablerState& s) {
   const bool idle = s.Calculating == 0;
-  if (id == kCmCopyToClipboard) return Enabled(idle);
+  if (id == kCmCopyToClipboard || id == kCmSavePicture) return Enabled(idle);
   if (id == kCmEdgeTrace) return Checked(s.EdgeTrace != 0, idle);
   if (id == kMinSubdivisionPopup) return Enabled(s.EdgeTrace != 0 && idle);
   if (id >= kCmMinSubdivision1 && id <= kCmMinSubdivision5 && id % 2 == 0) {
@@ -64,6 +64,8 @@ CommandAppearance EnableCommand(int id, const EnablerState& s) {
     a.Text = text;
     return a;
   }
+  if (id == kCmUndo) return Enabled(s.CanUndo);
+  if (id == kCmRedo) return Enabled(s.CanRedo);
   return {};
 }
 

@@ -15,6 +15,8 @@ struct EnablerState {
   uint16_t ImageSizeCmd = 2109;
   int ClientWidth = 0;  // the main window's client area now
   int ClientHeight = 0;
+  bool CanUndo = false;  // the parameter history has steps to undo, to redo
+  bool CanRedo = false;
 };
 
 // How one menu item or popup entry shows. A command without an enabler is

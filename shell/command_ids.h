@@ -28,6 +28,11 @@ enum CommandId : int {
   kCmWindowImageSize = 2117,
   kCmCustomImageSize = 2119,
   kCmExit = 24310,
+
+  // Commands added to the menu, apart from the ids above.
+  kCmSavePicture = 2300,
+  kCmUndo = 2310,  // the parameter history
+  kCmRedo = 2312,
 };
 
 // The block sizes of the PixelSize popups, in menu order.

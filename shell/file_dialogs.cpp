@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QRegularExpression>
+#include <algorithm>
 
 namespace vexalon {
 
@@ -22,6 +24,24 @@ QString AskForFile(QWidget* owner, bool save, const QStringList& filters) {
   SetUpFileDialog(dialog, save, filters);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
   return dialog.selectedFiles().first();
+}
+
+QString FilterSuffix(const QString& filter) {
+  const QRegularExpressionMatch match =
+      QRegularExpression(QStringLiteral("\\*\\.([^ );]+)")).match(filter);
+  return match.hasMatch() ? match.captured(1) : QString();
+}
+
+ChosenFile AskForFileToSaveAs(QWidget* owner, const QStringList& filters) {
+  QFileDialog dialog(owner);
+  SetUpFileDialog(dialog, true, filters);
+  dialog.setDefaultSuffix(FilterSuffix(filters.value(0)));
+  QObject::connect(
+      &dialog, &QFileDialog::filterSelected, &dialog,
+      [&dialog](const QString& filter) { dialog.setDefaultSuffix(FilterSuffix(filter)); });
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return {dialog.selectedFiles().first(),
+          int(std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter())))};
 }
 
 std::string SystemPath(const QString& path) {

@@ -22,6 +22,20 @@ void SetUpFileDialog(QFileDialog& dialog, bool save, const QStringList& filters)
 // cancelled.
 QString AskForFile(QWidget* owner, bool save, const QStringList& filters);
 
+// A file chosen to save under, and the index of the filter in force when it
+// was chosen.
+struct ChosenFile {
+  QString Path;  // empty when the user cancelled
+  int Filter = 0;
+};
+
+// Runs a save dialog whose filters are of the form "PNG picture (*.png)": a
+// name typed without an ending gets the ending of the filter in force.
+ChosenFile AskForFileToSaveAs(QWidget* owner, const QStringList& filters);
+
+// The ending of a filter's first pattern: "png" for "PNG picture (*.png)".
+QString FilterSuffix(const QString& filter);
+
 // A path from the dialog as the file functions take it, and their message for
 // the user.
 std::string SystemPath(const QString& path);

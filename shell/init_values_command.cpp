@@ -6,6 +6,7 @@
 namespace vexalon {
 
 void VexalonWindow::CmInitValues() {
+  const ParameterRecord before = Control.FractalParameters;
   int result = QDialog::Rejected;
   {
     InitParameterDialog dialog(this, &Control.FractalParameters);
@@ -16,6 +17,7 @@ void VexalonWindow::CmInitValues() {
   // refused OK had already written.
   if (result == QDialog::Accepted) {
     Control.UpdateWorkParameters();
+    RecordStep(before);
   } else {
     Control.FractalParameters = Control.WorkParameters;
   }

@@ -16,6 +16,7 @@
 #include "shell/command_ids.h"
 #include "shell/clipboard_copy.h"
 #include "shell/custom_size_dialog.h"
+#include "shell/drop_handler.h"
 #include "shell/file_dialogs.h"
 #include "shell/help_window.h"
 #include "shell/menu_builder.h"
@@ -62,11 +63,17 @@ VexalonWindow::VexalonWindow()
   RunDialog = [](QDialog& dialog) { return dialog.exec(); };
   ChooseFileToOpen = [this](const QStringList& filters) { return AskForFile(this, false, filters); };
   ChooseFileToSave = [this](const QStringList& filters) { return AskForFile(this, true, filters); };
+  ChoosePictureFile = [this](const QStringList& filters) {
+    return AskForFileToSaveAs(this, filters);
+  };
+  setAcceptDrops(true);
+  new DropHandler(*this);  // a child: ends with the window
 
   menu_ = std::make_unique<MenuBuilder>(
       *menuBar(), kMainMenuResource, [this](int id) { Command(id); },
       [this] { return CurrentEnablerState(); });
 
+  SetUpNavigation();
   CmImageSize(2109);  // the first image: 640 x 480
 }
 
@@ -84,6 +91,8 @@ EnablerState VexalonWindow::CurrentEnablerState() const {
   s.ImageSizeCmd = ImageSizeCmd;
   s.ClientWidth = ClientSize().width();
   s.ClientHeight = ClientSize().height();
+  s.CanUndo = history_.CanUndo();
+  s.CanRedo = history_.CanRedo();
   return s;
 }
 
@@ -110,6 +119,9 @@ void VexalonWindow::Command(int id) {
   if (id == kCmInitValues) return CmInitValues();
   if (id == kCmLoadValues) return CmLoadValues();
   if (id == kCmSaveValues) return CmSaveValues();
+  if (id == kCmSavePicture) return CmSavePicture();
+  if (id == kCmUndo) return CmUndo();
+  if (id == kCmRedo) return CmRedo();
   if (id == kCmExit) {
     close();
     return;

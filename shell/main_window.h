@@ -12,8 +12,11 @@
 #include "engine/calculation_control.h"
 #include "engine/evaluation_pool.h"
 #include "image/indexed_image.h"
+#include "params/parameter_history.h"
+#include "params/view_navigation.h"
 #include "shell/command_enablers.h"
 #include "shell/display_surface.h"
+#include "shell/file_dialogs.h"
 #include "shell/image_view.h"
 
 namespace vexalon {
@@ -53,6 +56,8 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   // `filters` are the dialog's filter texts, such as "Vexalon data (*.VXN)".
   std::function<QString(const QStringList& filters)> ChooseFileToOpen;
   std::function<QString(const QStringList& filters)> ChooseFileToSave;
+  // The file dialog of "Save Picture", which adds the chosen filter's ending.
+  std::function<ChosenFile(const QStringList& filters)> ChoosePictureFile;
 
   // Menu commands.
   void CmCalculate();
@@ -71,9 +76,21 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   void CmInitValues();
   void CmLoadValues();
   void CmSaveValues();
+  void CmSavePicture();
+
+  // Opening a file named on the command line or dropped on the window: as
+  // "Load Values" and "Load Palette" open the file they ask for.
+  void LoadValuesFrom(const QString& path);
+  void LoadPaletteFrom(const QString& path);
 
   // After the parameters changed: a running calculation starts over with them.
   void RestartIfCalculating();
+
+  // Navigation: the mouse's zoom rectangles and the history of parameter steps.
+  void ZoomTo(const PictureRectangle& rectangle);
+  void CmUndo();
+  void CmRedo();
+  const ParameterHistory& History() const { return history_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -96,11 +113,21 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   // reported, not passed on to the event loop.
   void RunCalculation(const std::function<void()>& run);
   void EvSize();
+  // Navigation (navigation_commands.cpp).
+  void SetUpNavigation();
+  // A step from `before` to FractalParameters, if they differ.
+  void RecordStep(const ParameterRecord& before);
+  // FractalParameters and WorkParameters become `next`, and a calculation
+  // starts with them (a running one starts over).
+  void ShowParameters(const ParameterRecord& next);
+  // Undo and redo are enabled at once, not only when their popup opens.
+  void UpdateHistoryItems();
 
   EvaluationPool pool_;  // workers that evaluate ahead of the calculation
   ImageView* view_;
   DisplaySurface surface_;
   std::unique_ptr<MenuBuilder> menu_;
+  ParameterHistory history_;
   std::chrono::steady_clock::time_point nextDispatch_;  // none before the first dispatch
   bool closing_ = false;
   bool sizeQuestionQueued_ = false;

@@ -26,11 +26,14 @@ void VexalonWindow::CmEditPalette() {
   View().update();
 }
 
-// The layout follows the file's name; ColorSettings stays, so the colour
-// editor's next OK brings the gradient back.
 void VexalonWindow::CmLoadPalette() {
   const QString path = ChooseFileToOpen(PaletteFilters());
-  if (path.isEmpty()) return;
+  if (!path.isEmpty()) LoadPaletteFrom(path);
+}
+
+// The layout follows the file's name; ColorSettings stays, so the colour
+// editor's next OK brings the gradient back.
+void VexalonWindow::LoadPaletteFrom(const QString& path) {
   ColorTable table = Image->Table();
   const IoResult result = LoadPaletteFile(SystemPath(path), table);
   if (!result) {

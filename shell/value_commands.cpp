@@ -30,20 +30,25 @@ void VexalonWindow::CmSaveValues() {
   setWindowTitle(FileCaption(path));
 }
 
-// A file that cannot be read changes nothing; a readable one replaces the
-// parameters and starts a running calculation over with them.
 void VexalonWindow::CmLoadValues() {
   const QString path = ChooseFileToOpen(ValueFilters());
-  if (path.isEmpty()) return;
+  if (!path.isEmpty()) LoadValuesFrom(path);
+}
+
+// A file that cannot be read changes nothing; a readable one replaces the
+// parameters and starts a running calculation over with them.
+void VexalonWindow::LoadValuesFrom(const QString& path) {
   ParameterRecord loaded = Control.FractalParameters;
   const IoResult result = LoadParameterFile(SystemPath(path), loaded);
   if (!result) {
     ShowError(FailureText(result) + QStringLiteral("\nThe parameters stay as they were."));
     return;
   }
+  const ParameterRecord before = Control.FractalParameters;
   Control.FractalParameters = loaded;
   setWindowTitle(FileCaption(path));
   Control.UpdateWorkParameters();
+  RecordStep(before);
   RestartIfCalculating();
 }
 

@@ -8,6 +8,8 @@ namespace vexalon {
 
 VexalonApp::VexalonApp(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Vexalon v1.2b"));
+  // Lets the desktop find the installed menu entry and icon (packaging/) for the window.
+  setDesktopFileName(QStringLiteral("org.vexalon.Vexalon"));
 }
 
 VexalonApp::~VexalonApp() = default;

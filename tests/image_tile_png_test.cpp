@@ -71,6 +71,9 @@ TEST_F(TileFiles, RefusesFilesThatAreNoTiles) {
   const IndexedImage image = SmallImage();
   const std::string png = EncodePalettePng(image);
   const std::string tile = AddTilePlacement(png, {0, 0, 3, 2, 3, 4});
+  // The text chunk's length (after the signature, header and offset chunks) made 2 GB.
+  std::string huge = tile;
+  huge[8 + 25 + 21] = 0x7c;
   const struct {
     const char* name;
     std::string bytes;
@@ -81,6 +84,7 @@ TEST_F(TileFiles, RefusesFilesThatAreNoTiles) {
       {"size.png", AddTilePlacement(png, {0, 0, 4, 2, 8, 8})},     // its size disagrees
       {"outside.png", AddTilePlacement(png, {6, 0, 3, 2, 8, 8})},  // beyond the picture
       {"header.png", tile.substr(0, 40)},                          // cut in its header
+      {"length.png", huge},                                        // a chunk beyond the end
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -9,13 +9,13 @@
 
 #include "engine/calculation_control.h"
 #include "engine/evaluation_pool.h"
+#include "image/picture_file.h"
 #include "params/keyframe_animation.h"
 #include "params/parameter_file.h"
 #include "tools/frame_pattern.h"
 #include "tools/frame_progress.h"
 #include "tools/frame_writer.h"
 #include "tools/headless_host.h"
-#include "tools/picture_output.h"
 #include "tools/run_support.h"
 
 namespace vexalon {
@@ -100,8 +100,9 @@ int RunAnimation(const RenderOptions& options) {
     };
   }
   FrameWriter writer;
-  const FrameWriter::Encoder encode = [path = options.OutputPath](const IndexedImage& image) {
-    return EncodePicture(image, path);
+  const PictureFormat format = PictureFormatOf(options.OutputPath, PictureFormat::Png);
+  const FrameWriter::Encoder encode = [format](const IndexedImage& image) {
+    return EncodePicture(image, format);
   };
   for (int64_t frame = first; frame <= last; ++frame) {
     const ParameterRecord record = FrameParameters(keys, frame, options.Frames, curve);

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "image/picture_file.h"
 #include "tools/frame_pattern.h"
-#include "tools/picture_output.h"
 
 namespace vexalon {
 
@@ -219,7 +219,8 @@ bool CheckRegion(const RenderOptions& options, std::string& error) {
             std::to_string(options.Width) + "x" + std::to_string(options.Height) + " picture";
     return false;
   }
-  if (options.OutputPath.empty() || IsBmpPath(options.OutputPath)) {
+  if (options.OutputPath.empty() ||
+      PictureFormatOf(options.OutputPath, PictureFormat::Png) == PictureFormat::Bmp) {
     error = "a tile is written as a PNG: give -o TILE.png";
     return false;
   }

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "common/file_io.h"
-#include "tools/picture_output.h"
+#include "image/picture_file.h"
 #include "tools/run_support.h"
 
 namespace vexalon {
@@ -88,7 +88,8 @@ int RunJoin(const std::string& posterPath, const std::vector<std::string>& tileP
   for (std::size_t n = 0; n < tilePaths.size(); ++n) {
     if (!ReadTilePixels(tilePaths[n], headers[n], *poster, error)) return Fail(kBadInput, error);
   }
-  const IoResult written = WriteFileAtomically(posterPath, EncodePicture(*poster, posterPath));
+  const IoResult written =
+      SavePictureFile(posterPath, *poster, PictureFormatOf(posterPath, PictureFormat::Png));
   if (!written) return Fail(kWriteFailed, written.Message);
   std::fprintf(stderr, "Joined %zu tiles into the %s picture %s\n", tilePaths.size(),
                SizeText(places.front()).c_str(), posterPath.c_str());

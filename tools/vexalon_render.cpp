@@ -15,11 +15,11 @@
 #include "image/color_settings.h"
 #include "image/indexed_image.h"
 #include "image/palette_file.h"
+#include "image/picture_file.h"
 #include "image/tile_png.h"
 #include "params/parameter_file.h"
 #include "tools/animation_run.h"
 #include "tools/headless_host.h"
-#include "tools/picture_output.h"
 #include "tools/render_options.h"
 #include "tools/run_support.h"
 #include "tools/tile_join.h"
@@ -115,7 +115,8 @@ int RunStill(const RenderOptions& options) {
   progress.Finish();
   std::fprintf(stderr, "Rendered %d x %d in %.3f s\n", image->Width(), image->Height(), seconds);
 
-  std::string bytes = EncodePicture(*image, options.OutputPath);
+  std::string bytes =
+      EncodePicture(*image, PictureFormatOf(options.OutputPath, PictureFormat::Png));
   if (options.HasRegion) {
     bytes = AddTilePlacement(bytes, {region.Left, region.Top, region.Width, region.Height,
                                      options.Width, options.Height});

@@ -118,20 +118,25 @@ find_window() {
   [[ -n $WINDOW ]]
 }
 
-# Starts the program with its output in WORK/$1 and waits for its window and the focus.
+# Starts the program with its output in WORK/$1 (and the other arguments as its command line)
+# and waits for its window and the focus. The caption must be START_CAPTION, else CAPTION.
 start_app() {
   APP_LOG=$WORK/$1
-  say "starting $VEXALON"
-  "$VEXALON" >"$APP_LOG" 2>&1 &
+  shift
+  say "starting $VEXALON${*:+ $*}"
+  "$VEXALON" "$@" >"$APP_LOG" 2>&1 &
   APP_PID=$!
   wait_for 20 find_window || fail "no window of the program appeared"
-  local name
+  # Files on the command line are opened once the window shows.
+  local name want=${START_CAPTION:-$CAPTION}
+  wait_for 5 window_caption_is "$want"
   name=$(xdotool getwindowname "$WINDOW")
-  [[ $name == "$CAPTION" ]] || fail "the window's caption is \"$name\", not \"$CAPTION\""
+  [[ $name == "$want" ]] || fail "the window's caption is \"$name\", not \"$want\""
   say "window $WINDOW, caption \"$name\""
   wait_for 10 focus || fail "the window does not get the keyboard focus"
 }
 
+window_caption_is() { [[ $(xdotool getwindowname "$WINDOW" 2>/dev/null) == "$1" ]]; }
 app_alive() { kill -0 "$APP_PID" 2>/dev/null; }
 app_ended() { ! app_alive; }
 

@@ -23,7 +23,8 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 # target and the longest input it is given (a palette file holds 259 lines of up to 127 bytes)
-targets=("palette_reader_fuzz 40000" "ini_profile_fuzz 8192" "parameter_file_fuzz 8192")
+targets=("palette_reader_fuzz 40000" "ini_profile_fuzz 8192" "parameter_file_fuzz 8192"
+  "tile_reader_fuzz 4096")  # a tile: a small PNG with its place
 failed=0
 for entry in "${targets[@]}"; do
   read -r target maxLength <<<"$entry"

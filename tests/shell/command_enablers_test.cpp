@@ -43,6 +43,7 @@ TEST(CommandEnablersTest, TableOfStates) {
       {2066, 'E', 'E', 'E', 'E', 0},  {2101, 'E', 'E', 'G', 'G', 0},
       {2109, 'E', 'E', 'G', 'G', 1},  {2115, 'E', 'E', 'G', 'G', 0},
       {2117, 'E', 'E', 'G', 'G', 0},  {2119, 'E', 'E', 'G', 'G', 0},
+      {2300, 'E', 'E', 'G', 'G', -1},
   };
   const EnablerState states[4] = {State(0, 0), State(0, 1), State(1, 0), State(1, 1)};
   for (const Row& row : rows) {

@@ -182,6 +182,46 @@ TEST_F(FileDialogsTest, SaveAsksBeforeReplacingAndAddsNoExtension) {
   EXPECT_TRUE(question.isEmpty());  // a new name is taken without a question
 }
 
+// The picture's dialog: a name typed without an ending gets that of the filter
+// in force, also when the user changes the filter, and a file of the completed
+// name is replaced only after the question.
+TEST_F(FileDialogsTest, SaveAsAddsTheEndingOfTheFilterInForce) {
+  const QStringList filters = {QStringLiteral("PNG picture (*.png)"),
+                               QStringLiteral("Windows bitmap (*.bmp)")};
+  QFile(dir.filePath(QStringLiteral("old.bmp"))).open(QIODevice::WriteOnly);
+  const struct {
+    const char* Typed;
+    bool PickBitmap;
+    const char* Saved;
+    bool Asked;
+  } cases[] = {
+      {"first", false, "first.png", false}, {"second", true, "second.bmp", false},
+      {"old", true, "old.bmp", true},       {"own.bmp", false, "own.bmp", false},
+      {"own.v2", true, "own.v2", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    QString question;
+    WhenModalShows<QFileDialog>([&](QFileDialog& dialog) {
+      dialog.setDirectory(dir.path());
+      if (c.PickBitmap) {
+        auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(combo, nullptr);
+        QTest::keyClick(combo, Qt::Key_Down);  // as the user picks the second filter
+        ASSERT_EQ(dialog.selectedNameFilter(), filters[1]);
+      }
+      TypeName(dialog, QString::fromLatin1(c.Typed));
+      if (c.Asked) AnswerMessageBox(QMessageBox::Yes, &question);
+      PressAccept(dialog);
+    });
+    const ChosenFile chosen = AskForFileToSaveAs(nullptr, filters);
+    EXPECT_EQ(chosen.Path, dir.filePath(QString::fromLatin1(c.Saved)));
+    EXPECT_EQ(chosen.Filter, c.PickBitmap ? 1 : 0);
+    EXPECT_EQ(question.contains(QStringLiteral("old.bmp")), c.Asked) << question.toStdString();
+  }
+  EXPECT_EQ(FilterSuffix(QStringLiteral("Vexalon data (*.VXN)")), QStringLiteral("VXN"));
+}
+
 TEST_F(FileDialogsTest, CancelGivesAnEmptyPath) {
   for (bool save : {false, true}) {
     WhenModalShows<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });

@@ -1,0 +1,91 @@
+#include "shell/command_line.h"
+
+#include <cstring>
+
+namespace vexalon {
+
+const char kDesktopUsage[] =
+    "Usage: vexalon [OPTION]... [FILE]...\n"
+    "Shows three-dimensional views of quaternion Julia sets.\n"
+    "\n"
+    "Each FILE is opened at the start: a palette file (a name ending in MAP or PAL,\n"
+    "any letter case) as \"Load Palette\" loads it, any other file as a parameter\n"
+    "file, as \"Load Values\" loads it. Give at most one of each. A file that cannot\n"
+    "be read is reported, and the program starts with the defaults. Nothing is\n"
+    "calculated until \"Calculate Fractal\" is chosen.\n"
+    "\n"
+    "  --help                   show this help and exit\n"
+    "  --version                show the version and exit\n"
+    "\n"
+    "Qt's own options, such as -platform NAME and -display DISPLAY, are taken too.\n"
+    "Exit status: 0 when the program ends normally, 2 for a mistake on the command\n"
+    "line.\n";
+
+const char kDesktopVersion[] = "vexalon " VEXALON_VERSION "\n";
+
+namespace {
+
+bool EndsWithLetters(const std::string& path, const char* letters) {
+  const std::size_t count = std::strlen(letters);
+  if (path.size() < count) return false;
+  for (std::size_t n = 0; n < count; ++n) {
+    char c = path[path.size() - count + n];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != letters[n]) return false;
+  }
+  return true;
+}
+
+// Puts the file in its slot; a second file of the same kind is a mistake.
+bool TakeFile(const std::string& path, std::string& slot, const char* kind, std::string& error) {
+  if (!slot.empty()) {
+    error = std::string("more than one ") + kind + " file: '" + slot + "' and '" + path + "'";
+    return false;
+  }
+  slot = path;
+  return true;
+}
+
+}  // namespace
+
+bool IsPaletteFileName(const std::string& path) {
+  return EndsWithLetters(path, "MAP") || EndsWithLetters(path, "PAL");
+}
+
+bool ParseDesktopArguments(const std::vector<std::string>& arguments, DesktopArguments& result,
+                           std::string& error) {
+  bool options = true;
+  for (const std::string& argument : arguments) {
+    if (options && argument == "--") {
+      options = false;
+      continue;
+    }
+    if (options && argument.size() > 1 && argument[0] == '-') {
+      error = "unknown option '" + argument + "'";
+      return false;
+    }
+    if (argument.empty()) {
+      error = "an empty file name";
+      return false;
+    }
+    const bool palette = IsPaletteFileName(argument);
+    if (!TakeFile(argument, palette ? result.PalettePath : result.ParamsPath,
+                  palette ? "palette" : "parameter", error)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+const char* HelpOrVersionText(int argc, const char* const* argv) {
+  for (int n = 1; n < argc; ++n) {
+    if (std::strcmp(argv[n], "--") == 0) return nullptr;
+    if (std::strcmp(argv[n], "--help") == 0 || std::strcmp(argv[n], "-h") == 0) {
+      return kDesktopUsage;
+    }
+    if (std::strcmp(argv[n], "--version") == 0) return kDesktopVersion;
+  }
+  return nullptr;
+}
+
+}  // namespace vexalon

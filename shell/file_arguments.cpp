@@ -1,0 +1,23 @@
+#include "shell/file_arguments.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "shell/main_window.h"
+
+namespace vexalon {
+
+namespace {
+
+QString AbsolutePath(const std::string& path) {
+  return QFileInfo(QFile::decodeName(path.c_str())).absoluteFilePath();
+}
+
+}  // namespace
+
+void OpenStartFiles(VexalonWindow& window, const DesktopArguments& arguments) {
+  if (!arguments.ParamsPath.empty()) window.LoadValuesFrom(AbsolutePath(arguments.ParamsPath));
+  if (!arguments.PalettePath.empty()) window.LoadPaletteFrom(AbsolutePath(arguments.PalettePath));
+}
+
+}  // namespace vexalon

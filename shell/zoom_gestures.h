@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <functional>
+
+#include "params/view_navigation.h"
+
+class QMouseEvent;
+class QRubberBand;
+class QWheelEvent;
+class QWidget;
+
+namespace vexalon {
+
+// The mouse over the picture: a left-drag draws a rectangle of the picture's
+// aspect and zooms into it, the wheel zooms by 2 per notch around the cursor,
+// a right-drag moves the picture with the mouse. Each hands one rectangle of
+// the picture to `onRectangle`. Presses and the wheel outside the picture are
+// left alone.
+class ZoomGestures : public QObject {
+ public:
+  using PictureSize = std::function<QSize()>;
+  using RectangleHandler = std::function<void(const PictureRectangle&)>;
+
+  ZoomGestures(QWidget& view, PictureSize pictureSize, RectangleHandler onRectangle);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  enum class Drag { None, Zoom, Pan };
+
+  bool Press(const QMouseEvent& event);
+  bool Move(const QMouseEvent& event);
+  bool Release(const QMouseEvent& event);
+  bool Wheel(const QWheelEvent& event);
+  bool OverPicture(QPointF point) const;
+  void EndDrag();
+
+  QWidget& view_;
+  PictureSize pictureSize_;
+  RectangleHandler onRectangle_;
+  QRubberBand* band_;
+  Drag drag_ = Drag::None;
+  QPoint pressed_;
+  int wheelAngle_ = 0;  // eighths of a degree not yet turned into notches
+};
+
+// The zoom rectangle of a left-drag: as wide as the drag, its height that width
+// times the picture's height / width to the nearest pixel (halves up), reaching
+// from the press point towards the release point.
+QRect AspectRectangle(QPoint press, QPoint release, QSize picture);
+
+// Drags narrower than this many pixels are clicks.
+inline constexpr int kMinimumZoomDrag = 4;
+
+}  // namespace vexalon

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# End-to-end test of the desktop program's files from outside the menu: `vexalon --help` and
+# `--version` answer without a display; `vexalon FILE.VXN FILE.MAP` opens both at the start
+# (caption with the absolute path, nothing calculated); "Calculate Fractal" from the keyboard then
+# shows exactly vexalon-render's picture of those files; and "Save Picture..." from the keyboard,
+# a file name typed into the file dialog, writes the same bytes as vexalon-render, as PNG (the
+# ending added by the dialog) and as BMP.
+#
+#   tests/e2e/files_e2e.sh BUILD_DIR
+#
+# Needs Xvfb, openbox and xdotool. Exit status 0 when every step passed. On failure the last
+# screenshot and the logs stay in BUILD_DIR/files-run.
+set -uo pipefail
+
+if [[ $# -ne 1 || ! -d $1 ]]; then
+  echo "usage: $0 BUILD_DIR" >&2
+  exit 2
+fi
+PREFIX=files
+BUILD=$(cd "$1" && pwd)
+WORK=$BUILD/files-run
+SHOT=$WORK/last-screenshot.png
+MATCH_SECONDS=120  # the picture takes a few seconds; this only guards against a hang
+source "$(dirname "$0")/lib.sh"
+trap cleanup EXIT
+trap 'say "interrupted"; exit 1' INT TERM HUP
+
+# --- Dialogs ----------------------------------------------------------------------------------
+
+window_named() {
+  xdotool search --all --onlyvisible --pid "$APP_PID" --name "^$1\$" 2>/dev/null | head -n 1
+}
+shown() { [[ -n $(window_named "$1") ]]; }
+gone() { [[ -z $(window_named "$1") ]]; }
+DIALOG=""
+dialog_has_focus() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$DIALOG" ]]; }
+
+# Opens the file dialog "Save As" with the keys given, types the full path $1 and Return.
+save_through_dialog() {
+  local path=$1
+  shift
+  type_keys "$@"
+  wait_for 10 shown "Save As" || fail "no \"Save As\" window after the keys $*"
+  DIALOG=$(window_named "Save As")
+  wait_for 5 dialog_has_focus || xdotool windowactivate "$DIALOG" 2>/dev/null
+  wait_for 5 dialog_has_focus || fail "the \"Save As\" window does not get the keyboard focus"
+  xdotool key ctrl+a || fail "xdotool could not type ctrl+a"
+  xdotool type --delay 10 -- "$path" || fail "xdotool could not type $path"
+  sleep 0.3
+  xdotool key Return
+  # A completion list that took the first Return gives the file dialog the second.
+  wait_for 4 gone "Save As" || { dialog_has_focus && xdotool key Return; }
+  wait_for 10 gone "Save As" || fail "the \"Save As\" window stays open"
+  wait_for 5 has_focus || wait_for 5 focus || fail "the main window lost the keyboard focus"
+}
+
+# The saved file $1 must come and equal vexalon-render's $2 byte for byte.
+expect_same_file() {
+  wait_for 10 test -s "$1" || fail "$(basename "$1") was not written"
+  cmp -s "$1" "$2" || fail "$(basename "$1") differs from vexalon-render's $(basename "$2")"
+  say "  $(basename "$1") equals vexalon-render's $(basename "$2") ($(stat -c %s "$1") bytes)"
+}
+
+# --- The run ----------------------------------------------------------------------------------
+
+require
+prepare_work
+
+say "vexalon --help and --version without a display"
+(unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM && "$VEXALON" --help) >"$WORK/help.out" 2>&1 ||
+  fail "vexalon --help failed: $(cat "$WORK/help.out")"
+head -n 1 "$WORK/help.out" | grep -q '^Usage: vexalon ' ||
+  fail "vexalon --help printed: $(head -n 3 "$WORK/help.out")"
+(unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM && "$VEXALON" --version) >"$WORK/version.out" 2>&1 ||
+  fail "vexalon --version failed: $(cat "$WORK/version.out")"
+grep -qx 'vexalon [0-9.]*' "$WORK/version.out" ||
+  fail "vexalon --version printed: $(cat "$WORK/version.out")"
+say "  $(cat "$WORK/version.out")"
+
+say "a parameter file and a palette file, and vexalon-render's pictures of them"
+cat >"$WORK/turned.vxn" <<'EOF'
+[Vexalon_v1.1]
+RotateY=35.000000
+RotateX=-10.000000
+MaxIterations=12
+EOF
+for ((n = 0; n < 256; n++)); do
+  echo "$(((n * 5) % 256)) $((n / 2)) $((255 - n))"
+done >"$WORK/colours.map"
+for out in reference.png reference.bmp; do
+  "$RENDER" --params "$WORK/turned.vxn" --palette "$WORK/colours.map" -o "$WORK/$out" \
+    >"$WORK/render.log" 2>&1 || fail "vexalon-render failed: $(cat "$WORK/render.log")"
+done
+
+start_x
+# Relative names, as typed in a terminal; the caption shows the absolute path.
+cd "$WORK" || fail "cannot enter $WORK"
+START_CAPTION="Vexalon - $WORK/turned.vxn" start_app vexalon.log turned.vxn colours.map
+sleep 1
+
+if "$MATCH" --reference "$WORK/reference.png" --save "$SHOT" >"$WORK/match.out"; then
+  fail "the picture is on the screen before it was calculated"
+elif [[ $? -ne 1 ]]; then
+  fail "the screen could not be compared: $(cat "$WORK/match.out")"
+fi
+say "before the calculation: $(cat "$WORK/match.out")"
+
+say "keyboard: Alt+V, C (Vexalon > Calculate Fractal)"
+type_keys alt+v c
+say "waiting up to ${MATCH_SECONDS} s for the screen to show vexalon-render's picture"
+deadline=$((SECONDS + MATCH_SECONDS))
+until "$MATCH" --reference "$WORK/reference.png" --save "$SHOT" >"$WORK/match.out"; do
+  status=$?
+  app_alive || fail "the program ended during the calculation"
+  ((status == 1)) || fail "the screen could not be compared: $(cat "$WORK/match.out")"
+  ((SECONDS < deadline)) ||
+    fail "the screen did not match within ${MATCH_SECONDS} s; last: $(cat "$WORK/match.out")"
+  sleep 0.5
+done
+say "  $(cat "$WORK/match.out")"
+# The screen can show the finished picture a moment before the calculation has ended, when the
+# menu item reads "Calculate Fractal" again and Save Picture is available.
+sleep 1
+
+say "keyboard: Alt+S, P (System > Save Picture...), a name without an ending"
+save_through_dialog "$WORK/saved" alt+s p
+expect_same_file "$WORK/saved.png" "$WORK/reference.png"
+
+say "keyboard: Alt+S, P (System > Save Picture...), a name ending in .bmp"
+save_through_dialog "$WORK/saved.bmp" alt+s p
+expect_same_file "$WORK/saved.bmp" "$WORK/reference.bmp"
+
+say "keyboard: Alt+S, X (System > Exit)"
+wait_for 5 focus || fail "the window lost the keyboard focus"
+type_keys alt+s x
+expect_exit 10
+say "the program exited with status 0"
+
+PASSED=1
+say "1 passed, 0 failed"
