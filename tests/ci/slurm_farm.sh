@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# The render farm scripts of tools/farm on a real single-node Slurm (Debian's slurm-wlm and
+# munge): an animation as a job array of four tasks, a 2 x 2 poster joined by a dependent job,
+# and an array cancelled half-way and submitted again. Every frame and the poster must equal,
+# byte for byte, what one vexalon-render process writes.
+#
+#   tests/ci/slurm_farm.sh BUILD
+#
+# Needs root (it installs the packages and runs the daemons as root). The daemons are stopped,
+# and the temporary folder removed, when the script ends.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+repo=$PWD
+build=$(cd "${1:?usage: slurm_farm.sh BUILD}" && pwd)
+export VEXALON_RENDER=$build/tools/vexalon-render
+farm=$repo/tools/farm
+[[ -x $VEXALON_RENDER ]] || { echo "slurm_farm: no $VEXALON_RENDER; build first" >&2; exit 2; }
+
+export DEBIAN_FRONTEND=noninteractive
+apt-get install -y -q --no-install-recommends munge slurmctld slurmd slurm-client >/dev/null
+
+# shellcheck source=tests/ci/slurm_single_node.sh
+source "$repo/tests/ci/slurm_single_node.sh"
+
+work=$(mktemp -d /tmp/vexalon-farm.XXXXXX)
+finish() {
+  local status=$?
+  if ((status != 0)); then
+    echo "slurm_farm: FAILED; the jobs' output and the daemons' logs follow" >&2
+    tail -n 20 "$work"/logs/* "$work"/slurm/log/* >&2 2>/dev/null || true
+  fi
+  slurm_stop
+  rm -rf "$work"
+}
+trap finish EXIT
+slurm_start "$work/slurm"
+cd "$work"
+mkdir logs one one-big
+
+cores=$(nproc)
+cpus=$((cores / 4 > 0 ? cores / 4 : 1))  # four tasks share the machine
+echo "slurm_farm: $cores cores; each of the four array tasks gets $cpus of them"
+
+now() { date +%s.%N; }
+seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
+fail() {
+  echo "slurm_farm: $*" >&2
+  exit 1
+}
+
+# Waits until job $1 has left the queue, at most $2 seconds, and checks that each of its tasks
+# ended in a state that the extended regular expression $3 matches (default COMPLETED).
+wait_job() {
+  local job=$1 limit=$2 want=${3:-COMPLETED} deadline=$((SECONDS + $2)) states
+  while [[ -n $(squeue --noheader --jobs="$job" --format=%i 2>/dev/null) ]]; do
+    ((SECONDS < deadline)) || { squeue >&2; fail "job $job still queued after $limit s"; }
+    sleep 0.1
+  done
+  states=$(scontrol --oneliner show job "$job" | grep -o 'JobState=[A-Z_]*' | sort | uniq -c)
+  if grep -Eqv "JobState=($want)\$" <<<"$states"; then
+    fail "job $job ended in other states than $want: $(tr -s " \n" " " <<<"$states")"
+  fi
+}
+
+# Checks that folder $1 holds the frames f_*.png of folder $2, each byte for byte the same, and
+# with $3 = strict nothing else.
+same_frames() {
+  local got=$1 want=$2 strict=${3:-} file others
+  diff <(cd "$got" && ls -d f_*.png) <(cd "$want" && ls -d f_*.png) >&2 ||
+    fail "$got holds other frames than $want"
+  for file in "$want"/f_*.png; do
+    cmp -- "$file" "$got/${file##*/}" || fail "$got/${file##*/} differs from $file"
+  done
+  others=$(cd "$got" && find . -mindepth 1 ! -name 'f_*.png' -printf '%P ')
+  if [[ -n $others ]]; then
+    [[ -z $strict ]] || fail "$got holds files that are no frames: $others"
+    echo "slurm_farm: note: $got holds files that are no frames (a task killed while writing):" \
+      "$others"
+  fi
+}
+
+# Three keyframes: the default view, turned and moved in the fourth dimension, another constant.
+"$VEXALON_RENDER" --save-params key0.vxn
+sed -e 's/^RotateY=[-0-9.]*/RotateY=40.000000/' -e 's/^4th-Dimension=[-0-9.]*/4th-Dimension=0.300000/' \
+  key0.vxn >key1.vxn
+sed -e 's/^RotateX=[-0-9.]*/RotateX=-25.000000/' -e 's/^i=[-0-9.]*/i=-0.380000/' key1.vxn >key2.vxn
+
+# --- An animation of 12 frames as a job array of four tasks. ---
+frames=12
+size=640x480
+start=$(now)
+"$VEXALON_RENDER" --animate key0.vxn key1.vxn key2.vxn --frames $frames --size $size \
+  --threads "$cores" -o one/f_%04d.png >logs/one.log 2>&1
+single=$(seconds "$start" "$(now)")
+mkdir -p farm
+start=$(now)
+job=$(sbatch --parsable --array=0-3 --cpus-per-task="$cpus" --output='logs/animation-%A_%a.out' \
+  "$farm/render-animation.sbatch" $frames 'farm/f_%04d.png' key0.vxn key1.vxn key2.vxn -- --size $size)
+wait_job "$job" 120
+sliced=$(seconds "$start" "$(now)")
+same_frames farm one strict
+echo "slurm_farm: animation, $frames frames of $size: one process ($cores threads) $single s;" \
+  "Slurm array of 4 tasks x $cpus CPUs $sliced s from submission to the last frame; all frames equal"
+
+# --- A 2 x 2 poster: the tiles as a job array, the join as a job that depends on it. ---
+poster=643x481  # uneven, so that the tiles differ in size
+start=$(now)
+"$VEXALON_RENDER" --params key1.vxn --size $poster --threads "$cores" -o poster-one.png \
+  >logs/poster-one.log 2>&1
+single=$(seconds "$start" "$(now)")
+start=$(now)
+jobs=$(SBATCH_OUTPUT='logs/%x-%j.out' "$farm/submit-poster.sh" -c "$cpus" key1.vxn $poster 2x2 \
+  tiles poster.png)
+read -r tilejob joinjob <<<"$jobs"
+wait_job "$tilejob" 120
+wait_job "$joinjob" 60
+sliced=$(seconds "$start" "$(now)")
+cmp poster.png poster-one.png || fail "the joined poster differs from the single run's"
+echo "slurm_farm: poster, $poster in 2 x 2 tiles: one process $single s; Slurm tiles and join" \
+  "$sliced s; the joined poster equals the single run's"
+
+# --- An array cancelled half-way, then submitted again. ---
+frames=24
+size=1280x960  # slow enough frames that the cancel lands while the tasks render
+start=$(now)
+"$VEXALON_RENDER" --animate key0.vxn key1.vxn key2.vxn --frames $frames --size $size \
+  --threads "$cores" -o one-big/f_%04d.png >logs/one-big.log 2>&1
+single=$(seconds "$start" "$(now)")
+slow_cpus=$((cpus < 2 ? cpus : 2))  # at most two, so that many cores do not outrun the cancel
+submit_big() {
+  sbatch --parsable --array=0-3 --cpus-per-task="$slow_cpus" --output='logs/cancel-%A_%a.out' \
+    "$farm/render-animation.sbatch" $frames 'big/f_%04d.png' key0.vxn key1.vxn key2.vxn -- \
+    --size $size
+}
+count_big() { find big -maxdepth 1 -name 'f_*.png' 2>/dev/null | wc -l; }
+start=$(now)
+job=$(submit_big)
+deadline=$((SECONDS + 120))
+until (($(count_big) >= frames / 2)); do
+  ((SECONDS < deadline)) || fail "no frames of job $job after 120 s"
+  sleep 0.05
+done
+scancel "$job"
+wait_job "$job" 60 'CANCELLED|COMPLETED'  # a task may have finished before the cancel
+done_before=$(count_big)
+((done_before < frames)) || fail "all $frames frames were done before the cancel took effect"
+for file in big/f_*.png; do
+  cmp -- "$file" "one-big/${file##*/}" || fail "$file, left by the cancelled job, is not complete"
+done
+job=$(submit_big)
+wait_job "$job" 180
+sliced=$(seconds "$start" "$(now)")
+same_frames big one-big
+echo "slurm_farm: cancelled after $done_before of $frames frames of $size (each complete and" \
+  "correct); the resubmitted array rendered the other $((frames - done_before)); all frames equal." \
+  "One process $single s; Slurm, 4 tasks x $slow_cpus CPUs, both submissions, $sliced s"
