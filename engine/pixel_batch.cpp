@@ -1,5 +1,8 @@
 #include "engine/pixel_batch.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "engine/pixel_rays.h"
 #include "engine/vector_probe.h"
 
@@ -9,7 +12,15 @@ namespace {
 
 constexpr int kBatch = 64;  // pixels whose rays are marched together
 
+// VEXALON_SCALAR=1 in the environment keeps every calculation on the scalar
+// evaluator, as on a processor without the vector unit.
+bool ScalarForced() {
+  const char* value = std::getenv("VEXALON_SCALAR");
+  return value && *value && std::strcmp(value, "0") != 0;
+}
+
 bool DetectVectorUnit() {
+  if (ScalarForced()) return false;
 #if defined(VEXALON_HAVE_AVX2_PATH)
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");

@@ -14,7 +14,8 @@ enum class EvaluatorPath {
   Vector,  // several rays at once in the processor's vector unit, when it has one
 };
 
-// Whether this processor runs the vector path (otherwise Vector means Scalar).
+// Whether this processor runs the vector path (otherwise Vector means Scalar);
+// never with VEXALON_SCALAR=1 in the environment.
 bool VectorPathAvailable();
 
 struct PixelCoordinate {

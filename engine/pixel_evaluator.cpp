@@ -1,6 +1,7 @@
 #include "engine/pixel_evaluator.h"
 
 #include "engine/pixel_rays.h"
+#include "engine/store_single.h"
 
 #include <cmath>
 
@@ -8,7 +9,8 @@ namespace vexalon {
 
 namespace {
 
-float Single(double value) { return static_cast<float>(value); }
+// Every stored result goes through the rounding barrier.
+float Single(double value) { return StoreSingle(value); }
 
 struct NoCount {
   void Add(unsigned) {}

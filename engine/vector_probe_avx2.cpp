@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "engine/pixel_rays.h"
+#include "engine/store_single.h"
 #include "engine/vector_probe.h"
 #include "engine/vector_rounding.h"
 
@@ -30,12 +31,16 @@ constexpr int kCapacity = kMaxRays + 8;
 constexpr int kInside = 1;   // its squared norm rounds to at most 2
 constexpr int kOutside = 2;  // ... to at least 2
 
-// Rounds every lane to the nearest single, as storing a float does.
+// Rounds every lane to the nearest single, as storing a float does. The
+// rounded singles pass the same kind of barrier as StoreSingle's, so that no
+// pass can fold the conversion and its widening back into nothing.
 inline __m256d Single(__m256d x) {
-  return _mm256_cvtps_pd(_mm256_cvtpd_ps(x));
+  __m128 single = _mm256_cvtpd_ps(x);
+  __asm__("" : "+x"(single));
+  return _mm256_cvtps_pd(single);
 }
 inline float Single(double x) {
-  return static_cast<float>(x);
+  return StoreSingle(x);
 }
 
 struct Constants {

@@ -2,13 +2,16 @@
 
 #include <cmath>
 
+#include "engine/store_single.h"
+
 namespace vexalon {
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-float Single(double value) { return static_cast<float>(value); }
+// Every stored result goes through the rounding barrier.
+float Single(double value) { return StoreSingle(value); }
 
 // Each component as (end - origin) / divisor, stored as a single.
 Vec3 StepBetween(Vec3 end, Vec3 origin, double divisor) {

@@ -62,7 +62,10 @@ const char kRenderUsage[] =
     "\n"
     "Index 0 is the background, 1 to 254 the lit surface, 255 surface turned away\n"
     "from the light. Exit status: 0 on success, 2 for bad input (nothing is written),\n"
-    "1 when the output cannot be written.\n";
+    "1 when the output cannot be written.\n"
+    "\n"
+    "Environment: VEXALON_SCALAR=1 evaluates on the scalar path alone, as on a\n"
+    "processor without AVX2 and FMA; the picture is the same.\n";
 
 namespace {
 
