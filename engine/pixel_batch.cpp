@@ -74,8 +74,15 @@ void EvaluatePixels(EvaluatorPath path, const EvaluationContext& context,
 #endif
   {
     for (int k = 0; k < count; ++k) {
-      if (cancel && cancel->load(std::memory_order_relaxed)) break;
-      out[k] = static_cast<uint8_t>(EvaluatePixelCounted(context, pixels[k].x, pixels[k].y, spent));
+      if (!cancel) {
+        out[k] =
+            static_cast<uint8_t>(EvaluatePixelCounted(context, pixels[k].x, pixels[k].y, spent));
+        continue;
+      }
+      int index = 0;
+      if (!EvaluatePixelCancellable(context, pixels[k].x, pixels[k].y, spent, *cancel, index))
+        break;
+      out[k] = static_cast<uint8_t>(index);
     }
   }
   if (iterations) *iterations += spent;

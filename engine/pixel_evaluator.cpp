@@ -1,24 +1,43 @@
 #include "engine/pixel_evaluator.h"
 
+#include <cmath>
+
 #include "engine/pixel_rays.h"
 #include "engine/store_single.h"
-
-#include <cmath>
 
 namespace vexalon {
 
 namespace {
 
 // Every stored result goes through the rounding barrier.
-float Single(double value) { return StoreSingle(value); }
+float Single(double value) {
+  return StoreSingle(value);
+}
 
+// A counter sees every orbit's iterations and says whether the march goes on.
 struct NoCount {
   void Add(unsigned) {}
+  static constexpr bool GoesOn() { return true; }
 };
 
 struct Count {
   uint64_t& total;
   void Add(unsigned n) { total += n; }
+  static constexpr bool GoesOn() { return true; }
+};
+
+// Looks at the cancel flag after every orbit, so that a stop takes effect
+// within one orbit even in a pixel of billions of iterations; the pixel's
+// index is then meaningless and thrown away.
+struct CancellableCount {
+  uint64_t& total;
+  const std::atomic<bool>& cancel;
+  bool cancelled = false;
+  void Add(unsigned n) {
+    total += n;
+    cancelled = cancelled || cancel.load(std::memory_order_relaxed);
+  }
+  bool GoesOn() const { return !cancelled; }
 };
 
 template <class Counter>
@@ -67,7 +86,7 @@ float Probe(const EvaluationContext& c, Vec3 p, Counter& counter) {
     p = Add(p, g.RayStep);
     m = Orbit(c, p.x, p.y, p.z, counter);
     ++i;
-  } while (!(m <= 2.0) && i < steps);
+  } while (!(m <= 2.0) && i < steps && counter.GoesOn());
 
   if (i >= steps) return MissDepth(c);
 
@@ -76,7 +95,7 @@ float Probe(const EvaluationContext& c, Vec3 p, Counter& counter) {
     ++j;
     p = Subtract(p, g.FineRayStep);
     m = Orbit(c, p.x, p.y, p.z, counter);
-  } while (!(m >= 2.0) && j < fineSteps);
+  } while (!(m >= 2.0) && j < fineSteps && counter.GoesOn());
   return HitDepth(c, i, j);
 }
 
@@ -144,8 +163,7 @@ int ShadeIndex(const EvaluationContext& c, float d1, float d2, float d0, float X
   const float nx = Single(2.0 * ph * (double(d1) - double(d0)));
   const float ny = Single(2.0 * pw * (double(d2) - double(d0)));
   const float nz = Single(2.0 * pw * 2.0 * ph);
-  const float normalLength =
-      Single(std::sqrt(double(nx) * nx + double(ny) * ny + double(nz) * nz));
+  const float normalLength = Single(std::sqrt(double(nx) * nx + double(ny) * ny + double(nz) * nz));
 
   const float cosine = Single((double(nx) * lx + double(ny) * ly + double(nz) * lz) /
                               (double(normalLength) * lightLength));
@@ -166,6 +184,13 @@ int EvaluatePixel(const EvaluationContext& context, int x, int y) {
 int EvaluatePixelCounted(const EvaluationContext& context, int x, int y, uint64_t& iterations) {
   Count counter{iterations};
   return Evaluate(context, x, y, counter);
+}
+
+bool EvaluatePixelCancellable(const EvaluationContext& context, int x, int y, uint64_t& iterations,
+                              const std::atomic<bool>& cancel, int& index) {
+  CancellableCount counter{iterations, cancel};
+  index = Evaluate(context, x, y, counter);
+  return !counter.cancelled;
 }
 
 }  // namespace vexalon

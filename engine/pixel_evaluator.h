@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/parameter_record.h"
@@ -40,5 +41,10 @@ int EvaluatePixel(const EvaluationContext& context, int x, int y);
 
 // The same, adding the number of orbit iterations spent to `iterations`.
 int EvaluatePixelCounted(const EvaluationContext& context, int x, int y, uint64_t& iterations);
+
+// The same, stopping within one orbit once `cancel` is true: returns false
+// then, and `index` means nothing.
+bool EvaluatePixelCancellable(const EvaluationContext& context, int x, int y, uint64_t& iterations,
+                              const std::atomic<bool>& cancel, int& index);
 
 }  // namespace vexalon

@@ -135,25 +135,30 @@ namespace {
 
 // A picture whose every pixel takes far longer than a poll interval: a stop
 // given while the renderer waits for its first sample ends the run at once,
-// and the workers drop the pixels they were on.
+// and the workers drop the pixels they were on, on either path (the scalar
+// one looks at the stop after every orbit, not only between pixels).
 TEST(ParallelRenderTest, StopWhileWaitingForASlowSample) {
-  EvaluationPool pool(3);
-  testing::FakeHost host(4, 4);
-  CalculationControl control(host);
-  control.FractalParameters.i = control.FractalParameters.j = 0.0f;
-  control.FractalParameters.k = control.FractalParameters.l = 0.0f;
-  control.FractalParameters.MaxIterations = 65535;  // every sample inside: the full orbit
-  control.FractalParameters.Step = 65535;
-  control.FractalParameters.FineStep = 65535;
-  control.FractalParameters.MinX = control.FractalParameters.MinY = -0.1f;
-  control.FractalParameters.MaxX = control.FractalParameters.MaxY = 0.1f;
-  control.UpdateWorkParameters();
-  control.Pool = &pool;
-  host.onDispatch = [&] { control.CmCalculate(); };  // "Stop calculation!" at the first chance
-  control.CmCalculate();
-  EXPECT_EQ(control.Calculating, 0);
-  EXPECT_TRUE(host.surface.Calls().empty());  // nothing drawn
-  pool.WaitIdle();
+  for (EvaluatorPath path : {EvaluatorPath::Scalar, EvaluatorPath::Vector}) {
+    SCOPED_TRACE(path == EvaluatorPath::Scalar ? "scalar" : "vector");
+    EvaluationPool pool(3);
+    testing::FakeHost host(4, 4);
+    CalculationControl control(host);
+    control.FractalParameters.i = control.FractalParameters.j = 0.0f;
+    control.FractalParameters.k = control.FractalParameters.l = 0.0f;
+    control.FractalParameters.MaxIterations = 65535;  // every sample inside: the full orbit
+    control.FractalParameters.Step = 65535;
+    control.FractalParameters.FineStep = 65535;
+    control.FractalParameters.MinX = control.FractalParameters.MinY = -0.1f;
+    control.FractalParameters.MaxX = control.FractalParameters.MaxY = 0.1f;
+    control.UpdateWorkParameters();
+    control.Pool = &pool;
+    control.Path = path;
+    host.onDispatch = [&] { control.CmCalculate(); };  // "Stop calculation!" at the first chance
+    control.CmCalculate();
+    EXPECT_EQ(control.Calculating, 0);
+    EXPECT_TRUE(host.surface.Calls().empty());  // nothing drawn
+    pool.WaitIdle();
+  }
 }
 
 }  // namespace
