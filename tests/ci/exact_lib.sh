@@ -18,16 +18,14 @@ exact_build() {
     { tail -50 "$dir.build.log"; return 1; }
 }
 
-# exact_check DIR: every Qt-free test, then the exactness tests on the scalar path alone, and the
-# default picture from vexalon-render on both paths. (Not every test on the scalar path: one stop
-# test waits for samples of billions of iterations, which only the vector path leaves early.)
+# exact_check DIR: every Qt-free test on the vector path and again on the scalar path alone, and
+# the default picture from vexalon-render on both paths.
 exact_check() {
   local dir=$1 scalar sum
   "$dir/tests/vexalon_tests" --gtest_brief=1 >"$dir.tests.log" 2>&1 ||
     { cat "$dir.tests.log"; echo "$dir: tests failed"; return 1; }
-  VEXALON_SCALAR=1 "$dir/tests/vexalon_tests" --gtest_brief=1 --gtest_filter='ExactnessTest.*' \
-    >"$dir.scalar-tests.log" 2>&1 ||
-    { cat "$dir.scalar-tests.log"; echo "$dir: exactness tests failed (VEXALON_SCALAR=1)"; return 1; }
+  VEXALON_SCALAR=1 "$dir/tests/vexalon_tests" --gtest_brief=1 >"$dir.scalar-tests.log" 2>&1 ||
+    { cat "$dir.scalar-tests.log"; echo "$dir: tests failed (VEXALON_SCALAR=1)"; return 1; }
   for scalar in 0 1; do
     VEXALON_SCALAR=$scalar "$dir/tools/vexalon-render" -o "$dir/default-$scalar.bmp" >/dev/null 2>&1
     sum=$(python3 tests/ci/index_checksum.py "$dir/default-$scalar.bmp")
