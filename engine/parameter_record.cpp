@@ -30,18 +30,14 @@ void SetDefaultParameters(ParameterRecord& record) {
 }
 
 namespace {
-bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(float a, float b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
 }  // namespace
 
 bool SameParameters(const ParameterRecord& a, const ParameterRecord& b) {
-  const float fa[] = {a.MinX,    a.MinY,    a.MinZ,    a.MaxX, a.MaxY, a.MaxZ,
-                      a.LightX,  a.LightY,  a.LightZ,  a.RotateX, a.RotateY, a.RotateZ,
-                      a.i,       a.j,       a.k,       a.l,    a.FourthDimension};
-  const float fb[] = {b.MinX,    b.MinY,    b.MinZ,    b.MaxX, b.MaxY, b.MaxZ,
-                      b.LightX,  b.LightY,  b.LightZ,  b.RotateX, b.RotateY, b.RotateZ,
-                      b.i,       b.j,       b.k,       b.l,    b.FourthDimension};
-  for (unsigned n = 0; n < sizeof fa / sizeof fa[0]; ++n) {
-    if (!SameBits(fa[n], fb[n])) return false;
+  for (ParameterFloatField field : kParameterFloatFields) {
+    if (!SameBits(a.*field, b.*field)) return false;
   }
   return a.MaxIterations == b.MaxIterations && a.Step == b.Step && a.FineStep == b.FineStep &&
          a.HorizontalResolution == b.HorizontalResolution &&

@@ -25,12 +25,32 @@ struct ParameterRecord {
   float k;
   float l;
   uint16_t MaxIterations;
-  float FourthDimension;  // fixed fourth coordinate of every sampled point
-  uint16_t Step;          // coarse ray steps from MinZ to MaxZ
-  uint16_t FineStep;      // fine steps per coarse step
+  float FourthDimension;         // fixed fourth coordinate of every sampled point
+  uint16_t Step;                 // coarse ray steps from MinZ to MaxZ
+  uint16_t FineStep;             // fine steps per coarse step
   uint8_t HorizontalResolution;  // block size of the plain scan
   uint8_t VerticalResolution;
 };
+
+// The record's float fields, in the record's order.
+using ParameterFloatField = float ParameterRecord::*;
+inline constexpr ParameterFloatField kParameterFloatFields[] = {&ParameterRecord::MinX,
+                                                                &ParameterRecord::MinY,
+                                                                &ParameterRecord::MinZ,
+                                                                &ParameterRecord::MaxX,
+                                                                &ParameterRecord::MaxY,
+                                                                &ParameterRecord::MaxZ,
+                                                                &ParameterRecord::LightX,
+                                                                &ParameterRecord::LightY,
+                                                                &ParameterRecord::LightZ,
+                                                                &ParameterRecord::RotateX,
+                                                                &ParameterRecord::RotateY,
+                                                                &ParameterRecord::RotateZ,
+                                                                &ParameterRecord::i,
+                                                                &ParameterRecord::j,
+                                                                &ParameterRecord::k,
+                                                                &ParameterRecord::l,
+                                                                &ParameterRecord::FourthDimension};
 
 void SetDefaultParameters(ParameterRecord& record);
 

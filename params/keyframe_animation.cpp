@@ -6,26 +6,6 @@ namespace vexalon {
 
 namespace {
 
-using FloatField = float ParameterRecord::*;
-
-constexpr FloatField kFloatFields[] = {&ParameterRecord::MinX,
-                                       &ParameterRecord::MinY,
-                                       &ParameterRecord::MinZ,
-                                       &ParameterRecord::MaxX,
-                                       &ParameterRecord::MaxY,
-                                       &ParameterRecord::MaxZ,
-                                       &ParameterRecord::LightX,
-                                       &ParameterRecord::LightY,
-                                       &ParameterRecord::LightZ,
-                                       &ParameterRecord::RotateX,
-                                       &ParameterRecord::RotateY,
-                                       &ParameterRecord::RotateZ,
-                                       &ParameterRecord::i,
-                                       &ParameterRecord::j,
-                                       &ParameterRecord::k,
-                                       &ParameterRecord::l,
-                                       &ParameterRecord::FourthDimension};
-
 double Linear(double from, double to, double t) {
   return from + (to - from) * t;
 }
@@ -73,7 +53,7 @@ ParameterRecord FrameParameters(const std::vector<ParameterRecord>& keys, int64_
   const ParameterRecord& before = keys[s > 0 ? s - 1 : s];
   const ParameterRecord& after = keys[s + 2 < count ? s + 2 : s + 1];
   ParameterRecord result = from;
-  for (FloatField field : kFloatFields) {
+  for (ParameterFloatField field : kParameterFloatFields) {
     const double v = curve == FrameCurve::Linear ? Linear(from.*field, to.*field, at.T)
                                                  : CatmullRomValue(before.*field, from.*field,
                                                                    to.*field, after.*field, at.T);

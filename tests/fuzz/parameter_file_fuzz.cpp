@@ -17,28 +17,10 @@
 namespace vexalon {
 namespace {
 
-float ParameterRecord::*const FloatFields[] = {&ParameterRecord::MinX,
-                                               &ParameterRecord::MinY,
-                                               &ParameterRecord::MinZ,
-                                               &ParameterRecord::MaxX,
-                                               &ParameterRecord::MaxY,
-                                               &ParameterRecord::MaxZ,
-                                               &ParameterRecord::LightX,
-                                               &ParameterRecord::LightY,
-                                               &ParameterRecord::LightZ,
-                                               &ParameterRecord::RotateX,
-                                               &ParameterRecord::RotateY,
-                                               &ParameterRecord::RotateZ,
-                                               &ParameterRecord::i,
-                                               &ParameterRecord::j,
-                                               &ParameterRecord::k,
-                                               &ParameterRecord::l,
-                                               &ParameterRecord::FourthDimension};
-
 // Unlike anything a file gives, so that a field the reader did not set shows.
 ParameterRecord Marked() {
   ParameterRecord record;
-  for (float ParameterRecord::*field : FloatFields) record.*field = -7.25f;
+  for (ParameterFloatField field : kParameterFloatFields) record.*field = -7.25f;
   record.MaxIterations = record.Step = record.FineStep = 7;
   record.HorizontalResolution = record.VerticalResolution = 7;
   return record;
@@ -83,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string saved = WriteParameters(text, record);
   ParameterRecord back = Marked();
   ReadParameters(saved, back);
-  for (float ParameterRecord::*field : FloatFields) {
+  for (ParameterFloatField field : kParameterFloatFields) {
     FuzzCheck(SameBits(back.*field, ThroughText(record.*field, Marked().*field)),
               "a float field loads as its saved text");
   }
@@ -100,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   ParameterRecord settledAgain = Marked();
   ReadParameters(savedAgain, settledAgain);
   ParameterRecord expected = settled;
-  for (float ParameterRecord::*field : FloatFields) {
+  for (ParameterFloatField field : kParameterFloatFields) {
     if (!std::isfinite(settled.*field)) expected.*field = Marked().*field;
   }
   FuzzCheck(SameParameters(settledAgain, expected), "a loaded record survives a save and load");
