@@ -52,6 +52,17 @@ bool SampleStreamState::Evaluate(int64_t chunk) {
   return !Cancelled.load(std::memory_order_relaxed);
 }
 
+void SampleStreamState::RunPiece(EvaluationPool&, std::unique_lock<std::mutex>& lock) {
+  const int64_t chunk = NextClaim++;
+  lock.unlock();
+  const bool done = Evaluate(chunk);
+  lock.lock();
+  if (done && !Cancelled) {
+    SlotChunk[std::size_t(chunk % Slots)] = chunk;
+    Ready.notify_all();
+  }
+}
+
 SampleStream::SampleStream(EvaluationPool& pool, const EvaluationContext& context,
                            EvaluatorPath path, int64_t count, SamplePlan plan)
     : pool_(pool),
@@ -70,7 +81,7 @@ int SampleStream::Take(int64_t index, const std::function<bool()>& keepWaiting) 
   SampleStreamState& s = *state_;
   const int64_t chunk = index / s.ChunkSize;
   if (chunk != s.TakenChunk) {
-    std::unique_lock<std::mutex> lock(pool_.mutex_);
+    std::unique_lock<std::mutex> lock(pool_.Mutex());
     const bool wasFull = !s.Claimable();
     s.ConsumedBefore = chunk;  // frees the slots of every earlier chunk
     if (wasFull && s.Claimable()) pool_.WorkChanged();
