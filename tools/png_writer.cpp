@@ -1,6 +1,7 @@
 #include "tools/png_writer.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <stdexcept>
 
@@ -36,6 +37,12 @@ std::string EncodePalettePng(const IndexedImage& image) {
     palette[n] = {entry.Red, entry.Green, entry.Blue};
   }
   png_set_PLTE(png, info, palette, 256);
+  // A rendered picture is long runs of one index: run-length matches on the
+  // unfiltered rows compress it nearly as well as the default search, in a
+  // third of the time.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_strategy(png, Z_RLE);
+  png_set_compression_level(png, 1);
   png_write_info(png, info);
   for (int row = 0; row < image.Height(); ++row) {
     png_write_row(png, const_cast<png_bytep>(image.Row(row)));
