@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""Times vexalon-render as a user runs it and prints the speed goals as ratios,
+all measured in one run:
+
+  edge trace     all-core plain scan time / all-core edge trace time, for minimum
+                 subdivision 1 and 5 at 640 x 480 and 1920 x 1080 (and one thread)
+  capacity       what the machine gives: N one-thread renders started together
+                 against one alone (N = cores), beside the all-core render's
+                 speed-up over one thread
+  serial part    wall time outside the render (start-up, encoding, writing) of
+                 the all-core 1920 x 1080 render, PNG and BMP, against the render
+
+  render_goals.py [BUILD] [--repeat N] [--baseline OLD-vexalon-render]
+
+Every measurement is repeated (default 5 times, interleaved, so that a busy
+moment of a shared machine falls on all of them alike); ratios are of the
+medians, with the lowest and highest ratio of single repetitions beside them.
+--baseline also times another build's vexalon-render on the same pictures."""
+
+import argparse
+import os
+import re
+import statistics
+import subprocess
+import tempfile
+import time
+
+parser = argparse.ArgumentParser()
+parser.add_argument("build", nargs="?", default="build")
+parser.add_argument("--repeat", type=int, default=5)
+parser.add_argument("--baseline")
+args = parser.parse_args()
+render = os.path.join(args.build, "tools", "vexalon-render")
+cores = os.cpu_count() or 1
+work = tempfile.mkdtemp(prefix="vexalon-goals-")
+
+
+def start(binary, size, extra, out):
+    return subprocess.Popen([binary, "--size", size, *extra, "-o", os.path.join(work, out)],
+                            stderr=subprocess.PIPE, text=True)
+
+
+def finish(process):
+    """(render seconds as vexalon-render reports them, wall seconds)"""
+    begun = process.begun
+    _, err = process.communicate()
+    wall = time.perf_counter() - begun
+    if process.returncode != 0:
+        raise SystemExit(err)
+    return float(re.search(r"in ([0-9.]+) s", err).group(1)), wall
+
+
+def run(binary, size, extra, out="picture.bmp"):
+    begun = time.perf_counter()
+    process = start(binary, size, extra, out)
+    process.begun = begun
+    return finish(process)
+
+
+def together(binary, size, extra, n):
+    """The slowest render time of n copies started at once."""
+    processes = []
+    for k in range(n):
+        begun = time.perf_counter()
+        p = start(binary, size, extra, f"copy{k}.bmp")
+        p.begun = begun
+        processes.append(p)
+    return max(finish(p)[0] for p in processes)
+
+
+def ratio_line(name, numer, denom, goal=None):
+    ratios = [a / b for a, b in zip(numer, denom)]
+    med = statistics.median(numer) / statistics.median(denom)
+    text = f"{name:<44} {med:6.2f}  (single runs {min(ratios):.2f} to {max(ratios):.2f})"
+    if goal is not None:
+        text += f"  goal {goal}"
+    print(text)
+
+
+threads_all = ["--threads", str(cores)]
+pictures = [("640x480", s) for s in (1, 5)] + [("1920x1080", s) for s in (1, 5)]
+times = {}
+
+
+def record(key, value):
+    times.setdefault(key, []).append(value)
+
+
+for rep in range(args.repeat):
+    for size in ("640x480", "1920x1080"):
+        record(("plain", size, "all"), run(render, size, threads_all)[0])
+        record(("plain", size, "1"), run(render, size, ["--threads", "1"])[0])
+    for size, sub in pictures:
+        trace = ["--edge-trace", "--min-subdivision", str(sub)]
+        record(("edge", size, sub, "all"), run(render, size, trace + threads_all)[0])
+        record(("edge", size, sub, "1"), run(render, size, trace + ["--threads", "1"])[0])
+        if args.baseline:
+            record(("base", size, sub, "all"), run(args.baseline, size, trace + threads_all)[0])
+            record(("base", size, sub, "1"), run(args.baseline, size, trace + ["--threads", "1"])[0])
+    one = run(render, "1920x1080", ["--threads", "1"])[0]
+    record("capacity", cores * one / together(render, "1920x1080", ["--threads", "1"], cores))
+    record("speedup", one / run(render, "1920x1080", threads_all)[0])
+    for ending in ("png", "bmp"):
+        rendered, wall = run(render, "1920x1080", threads_all, "picture." + ending)
+        record(("serial", ending), wall - rendered)
+        record(("render", ending), rendered)
+
+print(f"{cores} cores, {args.repeat} repetitions; median times in seconds")
+for size, sub in pictures:
+    e_all, e_one = times[("edge", size, sub, "all")], times[("edge", size, sub, "1")]
+    p_all, p_one = times[("plain", size, "all")], times[("plain", size, "1")]
+    print(f"{size} subdivision {sub}: plain all {statistics.median(p_all):.3f},"
+          f" edge all {statistics.median(e_all):.3f}, plain 1 thread"
+          f" {statistics.median(p_one):.3f}, edge 1 thread {statistics.median(e_one):.3f}")
+    ratio_line(f"  edge trace speed / plain scan's, all cores", p_all, e_all, ">= 1.4")
+    ratio_line(f"  the same on one thread", p_one, e_one)
+    if args.baseline:
+        ratio_line(f"  one thread: baseline time / this time",
+                   times[("base", size, sub, "1")], e_one, ">= 1")
+        ratio_line(f"  all cores: baseline time / this time",
+                   times[("base", size, sub, "all")], e_all)
+caps, speeds = times["capacity"], times["speedup"]
+print(f"capacity: {cores} one-thread renders together do {statistics.median(caps):.2f} times"
+      f" the work of one (single runs {min(caps):.2f} to {max(caps):.2f})")
+print(f"all-core plain scan 1920x1080: {statistics.median(speeds):.2f} times one thread"
+      f" (single runs {min(speeds):.2f} to {max(speeds):.2f})")
+ratio_line("plain scan all cores / capacity", speeds, caps, ">= 0.9")
+for ending in ("png", "bmp"):
+    serial, rendered = times[("serial", ending)], times[("render", ending)]
+    print(f"{ending}: serial part {statistics.median(serial) * 1e3:.1f} ms,"
+          f" render {statistics.median(rendered) * 1e3:.1f} ms")
+    ratio_line(f"  serial part / all-core render ({ending})", serial, rendered, "<= 0.10")
