@@ -268,7 +268,9 @@ TEST(TracePlanTest, StopAndRestartCancelTheWorkersTraceAhead) {
     };
     control.CmCalculate();
     EXPECT_EQ(control.Calculating, 0);
-    if (!restart) EXPECT_TRUE(host.surface.Calls().empty());
+    if (!restart) {
+      EXPECT_TRUE(host.surface.Calls().empty());
+    }
     pool.WaitIdle();
   }
 }
