@@ -76,6 +76,8 @@ class TracePlan : public PoolJob {
   const std::shared_ptr<TraceMask> mask_;
   std::vector<Task> heap_;  // the earliest in drawing order on top
   std::condition_variable known_;
+  // The pixel the renderer waits for, if any: only its arrival wakes it.
+  int awaitedColumn_ = -1, awaitedRow_ = -1;
 };
 
 }  // namespace vexalon
