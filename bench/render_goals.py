@@ -15,7 +15,8 @@ all measured in one run:
 Every measurement is repeated (default 5 times, interleaved, so that a busy
 moment of a shared machine falls on all of them alike); ratios are of the
 medians, with the lowest and highest ratio of single repetitions beside them.
---baseline also times another build's vexalon-render on the same pictures."""
+--baseline also times another build's vexalon-render on the same pictures (on
+one thread also in processor time, which a busy machine disturbs less)."""
 
 import argparse
 import os
@@ -41,13 +42,15 @@ def start(binary, size, extra, out):
 
 
 def finish(process):
-    """(render seconds as vexalon-render reports them, wall seconds)"""
-    begun = process.begun
-    _, err = process.communicate()
-    wall = time.perf_counter() - begun
-    if process.returncode != 0:
+    """(render seconds as vexalon-render reports them, wall seconds, processor seconds)"""
+    err = process.stderr.read()
+    _, status, usage = os.wait4(process.pid, 0)
+    wall = time.perf_counter() - process.begun
+    process.returncode = 0  # reaped here
+    if status != 0:
         raise SystemExit(err)
-    return float(re.search(r"in ([0-9.]+) s", err).group(1)), wall
+    cpu = usage.ru_utime + usage.ru_stime
+    return float(re.search(r"in ([0-9.]+) s", err).group(1)), wall, cpu
 
 
 def run(binary, size, extra, out="picture.bmp"):
@@ -93,15 +96,19 @@ for rep in range(args.repeat):
     for size, sub in pictures:
         trace = ["--edge-trace", "--min-subdivision", str(sub)]
         record(("edge", size, sub, "all"), run(render, size, trace + threads_all)[0])
-        record(("edge", size, sub, "1"), run(render, size, trace + ["--threads", "1"])[0])
+        one = run(render, size, trace + ["--threads", "1"])
+        record(("edge", size, sub, "1"), one[0])
+        record(("edge cpu", size, sub, "1"), one[2])
         if args.baseline:
             record(("base", size, sub, "all"), run(args.baseline, size, trace + threads_all)[0])
-            record(("base", size, sub, "1"), run(args.baseline, size, trace + ["--threads", "1"])[0])
+            one = run(args.baseline, size, trace + ["--threads", "1"])
+            record(("base", size, sub, "1"), one[0])
+            record(("base cpu", size, sub, "1"), one[2])
     one = run(render, "1920x1080", ["--threads", "1"])[0]
     record("capacity", cores * one / together(render, "1920x1080", ["--threads", "1"], cores))
     record("speedup", one / run(render, "1920x1080", threads_all)[0])
     for ending in ("png", "bmp"):
-        rendered, wall = run(render, "1920x1080", threads_all, "picture." + ending)
+        rendered, wall, _ = run(render, "1920x1080", threads_all, "picture." + ending)
         record(("serial", ending), wall - rendered)
         record(("render", ending), rendered)
 
@@ -117,6 +124,8 @@ for size, sub in pictures:
     if args.baseline:
         ratio_line(f"  one thread: baseline time / this time",
                    times[("base", size, sub, "1")], e_one, ">= 1")
+        ratio_line(f"  one thread: the same in processor time",
+                   times[("base cpu", size, sub, "1")], times[("edge cpu", size, sub, "1")], ">= 1")
         ratio_line(f"  all cores: baseline time / this time",
                    times[("base", size, sub, "all")], e_all)
 caps, speeds = times["capacity"], times["speedup"]
