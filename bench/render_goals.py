@@ -12,9 +12,10 @@ all measured in one run:
 
   render_goals.py [BUILD] [--repeat N] [--baseline OLD-vexalon-render]
 
-Every measurement is repeated (default 5 times, interleaved, so that a busy
-moment of a shared machine falls on all of them alike); ratios are of the
-medians, with the lowest and highest ratio of single repetitions beside them.
+Every measurement is repeated (default 5 times, interleaved); each ratio is the
+median of the ratios of measurements taken one right after the other, so that
+a busy moment of a shared machine falls on both alike, with the lowest and
+highest single ratio beside it.
 --baseline also times another build's vexalon-render on the same pictures (on
 one thread also in processor time, which a busy machine disturbs less)."""
 
@@ -72,9 +73,10 @@ def together(binary, size, extra, n):
 
 
 def ratio_line(name, numer, denom, goal=None):
+    """The median of the ratios of measurements taken one right after the other."""
     ratios = [a / b for a, b in zip(numer, denom)]
-    med = statistics.median(numer) / statistics.median(denom)
-    text = f"{name:<44} {med:6.2f}  (single runs {min(ratios):.2f} to {max(ratios):.2f})"
+    med = statistics.median(ratios)
+    text = f"{name:<44} {med:6.2f}  (single pairs {min(ratios):.2f} to {max(ratios):.2f})"
     if goal is not None:
         text += f"  goal {goal}"
     print(text)
@@ -90,17 +92,18 @@ def record(key, value):
 
 
 for rep in range(args.repeat):
-    for size in ("640x480", "1920x1080"):
-        record(("plain", size, "all"), run(render, size, threads_all)[0])
-        record(("plain", size, "1"), run(render, size, ["--threads", "1"])[0])
     for size, sub in pictures:
+        # Each edge trace right after the plain scan it is compared with.
         trace = ["--edge-trace", "--min-subdivision", str(sub)]
+        record(("plain", size, sub, "all"), run(render, size, threads_all)[0])
         record(("edge", size, sub, "all"), run(render, size, trace + threads_all)[0])
+        if args.baseline:
+            record(("base", size, sub, "all"), run(args.baseline, size, trace + threads_all)[0])
+        record(("plain", size, sub, "1"), run(render, size, ["--threads", "1"])[0])
         one = run(render, size, trace + ["--threads", "1"])
         record(("edge", size, sub, "1"), one[0])
         record(("edge cpu", size, sub, "1"), one[2])
         if args.baseline:
-            record(("base", size, sub, "all"), run(args.baseline, size, trace + threads_all)[0])
             one = run(args.baseline, size, trace + ["--threads", "1"])
             record(("base", size, sub, "1"), one[0])
             record(("base cpu", size, sub, "1"), one[2])
@@ -115,7 +118,7 @@ for rep in range(args.repeat):
 print(f"{cores} cores, {args.repeat} repetitions; median times in seconds")
 for size, sub in pictures:
     e_all, e_one = times[("edge", size, sub, "all")], times[("edge", size, sub, "1")]
-    p_all, p_one = times[("plain", size, "all")], times[("plain", size, "1")]
+    p_all, p_one = times[("plain", size, sub, "all")], times[("plain", size, sub, "1")]
     print(f"{size} subdivision {sub}: plain all {statistics.median(p_all):.3f},"
           f" edge all {statistics.median(e_all):.3f}, plain 1 thread"
           f" {statistics.median(p_one):.3f}, edge 1 thread {statistics.median(e_one):.3f}")

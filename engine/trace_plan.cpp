@@ -237,15 +237,6 @@ void TracePlan::RunPiece(EvaluationPool& pool, std::unique_lock<std::mutex>& loc
 
 int TracePlan::Await(std::mutex& poolMutex, int column, int row,
                      const std::function<bool()>& keepWaiting) {
-  // A piece takes about a tenth of a millisecond: a short spin often saves the
-  // sleep and the wake-up.
-  for (int spin = 0; spin < 2000; ++spin) {
-    const uint16_t cell = mask_->Get(column, row);
-    if (cell & TraceMask::kKnown) return cell & TraceMask::kIndexBits;
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-  }
   for (;;) {
     {
       std::unique_lock<std::mutex> lock(poolMutex);
