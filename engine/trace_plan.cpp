@@ -11,6 +11,10 @@ namespace {
 
 // Pixels a piece: as many as the vector path marches together.
 constexpr int64_t kPiece = 64;
+// Rectangles above this depth (and above the minimum subdivision, where every
+// cross is needed anyway) have their crosses seeded: a few percent of the
+// pixels at most, and the work that lets every worker start at once.
+constexpr int kSeedDepth = 3;
 // How often the renderer waiting for a pixel lets its poll run.
 constexpr std::chrono::milliseconds kPollInterval(5);
 
@@ -37,7 +41,7 @@ uint64_t QuarterKey(uint64_t parentKey, int parentDepth, int quarter) {
 struct Later {
   template <typename T>
   bool operator()(const T& a, const T& b) const {
-    return a.Key > b.Key;
+    return a.Key != b.Key ? a.Key > b.Key : a.Seeded && !b.Seeded;
   }
 };
 
@@ -59,6 +63,7 @@ TracePlan::TracePlan(const EvaluationContext& context, EvaluatorPath path, int w
   done->IsImage = true;
   Task border = MakeTask(Region::ImageBorder, image, 0, done);
   done->Remaining = border.Pieces;
+  Seed(image, 0, std::max(minSubdivision, kSeedDepth));
   if (border.Pieces > 0) {
     Push(std::move(border));
   } else {
@@ -66,6 +71,33 @@ TracePlan::TracePlan(const EvaluationContext& context, EvaluatorPath path, int w
     Finish(*done, born);
     for (Task& t : born) Push(std::move(t));
   }
+}
+
+void TracePlan::Seed(const Rectangle& r, uint64_t key, int belowDepth) {
+  if (r.Depth >= belowDepth || Small(r)) return;
+  const auto quarters = Quarters(r);
+  if (std::all_of(quarters.begin(), quarters.end(), Small)) return;
+  auto done = std::make_shared<Group>();
+  done->Parent = r;
+  done->Key = key;
+  done->IsImage = false;
+  Task cross = MakeTask(Region::Cross, r, key, done);
+  cross.Seeded = true;
+  done->Remaining = cross.Pieces + 1;  // and the rectangle's decision to split
+  seeded_[key] = done;
+  Push(std::move(cross));
+  for (int q = 0; q < 4; ++q) {
+    Seed(quarters[std::size_t(q)], QuarterKey(key, r.Depth, q), belowDepth);
+  }
+}
+
+TracePlan::Group* TracePlan::SeededCross(const Rectangle& r, uint64_t key) const {
+  const auto found = seeded_.find(key);
+  if (found == seeded_.end()) return nullptr;
+  const Rectangle& p = found->second->Parent;
+  const bool same = p.Left == r.Left && p.Top == r.Top && p.Right == r.Right &&
+                    p.Bottom == r.Bottom && p.Depth == r.Depth;
+  return same ? found->second.get() : nullptr;
 }
 
 TracePlan::Task TracePlan::MakeTask(Region kind, const Rectangle& r, uint64_t key,
@@ -82,7 +114,7 @@ TracePlan::Task TracePlan::MakeTask(Region kind, const Rectangle& r, uint64_t ke
     case Region::Interior:
       pixels = std::max<int64_t>(w - 1, 0) * std::max<int64_t>(h - 1, 0);
   }
-  return {key, kind, r, 0, (pixels + kPiece - 1) / kPiece, pixels, std::move(done)};
+  return {key, false, kind, r, 0, (pixels + kPiece - 1) / kPiece, pixels, std::move(done)};
 }
 
 // The k-th pixel of a task's region, in the order the renderer draws it.
@@ -163,6 +195,11 @@ void TracePlan::Plan(const Rectangle& r, uint64_t key, std::vector<Task>& born) 
         born.push_back(MakeTask(Region::Interior, r, key, nullptr));
         return;
       }
+      if (Group* seeded = SeededCross(r, key)) {
+        // The cross is under way already: the quarters follow when it is done.
+        if (seeded->Remaining.fetch_sub(1, std::memory_order_acq_rel) == 1) Finish(*seeded, born);
+        return;
+      }
       auto done = std::make_shared<Group>();
       done->Parent = r;
       done->Key = key;
@@ -195,12 +232,14 @@ void TracePlan::Push(Task task) {
 
 void TracePlan::EvaluatePiece(const Task& task, int64_t piece) {
   const int64_t first = piece * kPiece;
-  const int n = int(std::min(kPiece, task.Pixels - first));
   PixelCoordinate pixels[kPiece] = {};
   uint8_t indices[kPiece];
-  for (int k = 0; k < n; ++k) {
-    const PixelCoordinate p = PixelOf(task, first + k);
-    pixels[k] = {p.x, int32_t(height_ - 1 - p.y)};
+  int n = 0;
+  for (int64_t k = first; k < std::min(first + kPiece, task.Pixels); ++k) {
+    const PixelCoordinate p = PixelOf(task, k);
+    // A seeded cross may lie inside an interior that is evaluated.
+    if (mask_->Get(p.x, p.y) & TraceMask::kKnown) continue;
+    pixels[n++] = {p.x, int32_t(height_ - 1 - p.y)};
   }
   EvaluatePixels(path_, context_, pixels, n, indices, nullptr, &Cancelled);
   if (Cancelled) return;  // the indices may be incomplete

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/pixel_batch.h"
@@ -47,13 +48,14 @@ class TracePlan : public PoolJob {
   enum class Region { ImageBorder, Cross, Interior };
   // Rectangles to decide once a region's pieces are all evaluated.
   struct Group {
-    std::atomic<int64_t> Remaining;
+    std::atomic<int64_t> Remaining;  // pieces, and for a seeded cross its decision
     Rectangle Parent;
     uint64_t Key;
     bool IsImage;  // the image border: the parent itself is decided next
   };
   struct Task {
     uint64_t Key;  // the rectangle's place in the drawing order
+    bool Seeded;   // evaluated before it is known to be needed: after the needed work of its key
     Region Kind;
     Rectangle Rect;
     int64_t Next, Pieces, Pixels;
@@ -67,6 +69,8 @@ class TracePlan : public PoolJob {
   void Finish(const Group& group, std::vector<Task>& born) const;
   Task MakeTask(Region kind, const Rectangle& r, uint64_t key, std::shared_ptr<Group> done) const;
   void Push(Task task);
+  void Seed(const Rectangle& r, uint64_t key, int belowDepth);
+  Group* SeededCross(const Rectangle& r, uint64_t key) const;
 
   const EvaluationContext context_;  // the plan's own copy: workers may outlive the run
   const EvaluatorPath path_;
@@ -74,6 +78,9 @@ class TracePlan : public PoolJob {
   const int minSubdivision_;
   const std::array<bool, 256> background_;
   const std::shared_ptr<TraceMask> mask_;
+  // The crosses of the largest rectangles, evaluated from the start so that the
+  // workers need not wait for the first few levels of decisions one by one.
+  std::unordered_map<uint64_t, std::shared_ptr<Group>> seeded_;  // by key; fixed after start
   std::vector<Task> heap_;  // the earliest in drawing order on top
   std::condition_variable known_;
   // The pixel the renderer waits for, if any: only its arrival wakes it.
