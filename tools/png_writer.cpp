@@ -23,7 +23,7 @@ void NoFlush(png_structp) {}
 
 // Rows a band of the image data compressed on its own: large enough that the
 // band boundaries cost next to nothing.
-constexpr std::size_t kBandBytes = std::size_t(256) << 10;
+constexpr std::size_t kBandBytes = std::size_t(128) << 10;
 
 // One band of rows, compressed as a piece of the image's single zlib stream.
 struct Band {
@@ -51,14 +51,15 @@ bool CompressBand(const IndexedImage& image, Band& band) {
   band.Adler = adler32(1, raw.data(), uInt(raw.size()));
   z_stream z{};
   if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) return false;
-  band.Deflated.resize(deflateBound(&z, uLong(raw.size())) + 16);
+  // Compressed into a scratch buffer of the worst case, kept at its real size.
+  std::vector<uint8_t> scratch(deflateBound(&z, uLong(raw.size())) + 16);
   z.next_in = raw.data();
   z.avail_in = uInt(raw.size());
-  z.next_out = band.Deflated.data();
-  z.avail_out = uInt(band.Deflated.size());
+  z.next_out = scratch.data();
+  z.avail_out = uInt(scratch.size());
   const int status = deflate(&z, band.Last ? Z_FINISH : Z_SYNC_FLUSH);
   const bool done = band.Last ? status == Z_STREAM_END : status == Z_OK && z.avail_in == 0;
-  band.Deflated.resize(band.Deflated.size() - z.avail_out);
+  band.Deflated.assign(scratch.begin(), scratch.end() - std::ptrdiff_t(z.avail_out));
   deflateEnd(&z);
   return done;
 }
@@ -113,6 +114,10 @@ void WriteImageData(png_structp png, std::vector<Band>& bands) {
 std::string EncodePalettePng(const IndexedImage& image) {
   std::vector<Band> bands = CompressBands(image);  // before the encoder: it reports by longjmp
   std::string out;
+  // The file is the bands and a few chunks: no growing in steps.
+  std::size_t bytes = 2048;
+  for (const Band& band : bands) bytes += band.Deflated.size() + 12;
+  out.reserve(bytes);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) throw std::runtime_error("cannot start the PNG encoder");
   png_infop info = png_create_info_struct(png);
