@@ -34,10 +34,11 @@ SampleStreamState::SampleStreamState(const EvaluationContext& context, Evaluator
       Plan(std::move(plan)),
       ChunkSize(ChunkSizeFor(count, threads)),
       Chunks((count + ChunkSize - 1) / ChunkSize),
-      // A wide window: a slow chunk at the consumer's position must not leave the
-      // workers idle (32 chunks a worker cost a few kilobytes), and no wider than
-      // the stream, which may be a small rectangle's border.
-      Slots(int(std::clamp<int64_t>(Chunks, 4, 32 * int64_t(threads)))),
+      // A wide window: neither a slow chunk at the consumer's position nor a
+      // repaint of the window between two samples (several milliseconds) may leave
+      // the workers idle; 256 chunks a worker cost a few dozen kilobytes. No wider
+      // than the stream, which may be a small rectangle's border.
+      Slots(int(std::clamp<int64_t>(Chunks, 4, 256 * int64_t(threads)))),
       SlotChunk(std::size_t(Slots), -1),
       Results(std::size_t(Slots) * std::size_t(ChunkSize)) {}
 
