@@ -60,7 +60,10 @@ void SampleStreamState::RunPiece(EvaluationPool&, std::unique_lock<std::mutex>& 
   lock.lock();
   if (done && !Cancelled) {
     SlotChunk[std::size_t(chunk % Slots)] = chunk;
-    Ready.notify_all();
+    if (chunk == Awaited) {
+      Awaited = -1;
+      Ready.notify_all();
+    }
   }
 }
 
@@ -72,11 +75,17 @@ SampleStream::SampleStream(EvaluationPool& pool, const EvaluationContext& contex
   pool_.Register(state_);
 }
 
-SampleStream::~SampleStream() { pool_.Unregister(state_.get()); }
+SampleStream::~SampleStream() {
+  pool_.Unregister(state_.get());
+}
 
-int64_t SampleStream::Count() const { return state_->Count; }
+int64_t SampleStream::Count() const {
+  return state_->Count;
+}
 
-PixelCoordinate SampleStream::Planned(int64_t index) const { return state_->Plan(index); }
+PixelCoordinate SampleStream::Planned(int64_t index) const {
+  return state_->Plan(index);
+}
 
 int SampleStream::Take(int64_t index, const std::function<bool()>& keepWaiting) {
   SampleStreamState& s = *state_;
@@ -95,6 +104,7 @@ int SampleStream::Take(int64_t index, const std::function<bool()>& keepWaiting) 
         s.SlotChunk[std::size_t(claimed % s.Slots)] = claimed;
         continue;
       }
+      s.Awaited = chunk;
       if (s.Ready.wait_for(lock, kPollInterval) == std::cv_status::timeout) {
         lock.unlock();
         const bool wait = keepWaiting();

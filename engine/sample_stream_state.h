@@ -46,6 +46,7 @@ class SampleStreamState : public PoolJob {
   std::vector<int64_t> SlotChunk;  // the chunk whose results a slot holds, or -1
   std::vector<uint8_t> Results;
   std::condition_variable Ready;
+  int64_t Awaited = -1;  // the chunk the consumer waits for: only its completion wakes it
 
   int64_t TakenChunk = -1;  // the consumer's current chunk; only the consumer touches it
 };
