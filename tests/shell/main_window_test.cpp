@@ -266,7 +266,8 @@ TEST_F(MainWindowTest, RestartFromInsideThePollLeavesTheNewPicture) {
   window.Command(2101);
   MakeQuick(window.Control.FractalParameters);
   window.Control.UpdateWorkParameters();
-  QTimer::singleShot(20, &window, [&] {
+  // At the run's first dispatch: a quick picture may be done within a few milliseconds.
+  QTimer::singleShot(0, &window, [&] {
     window.Control.FractalParameters.RotateY = 30.0f;  // as a dialog would
     window.Control.UpdateWorkParameters();
     window.Control.RestartIfCalculating();
@@ -279,8 +280,13 @@ TEST_F(MainWindowTest, RestartFromInsideThePollLeavesTheNewPicture) {
 TEST_F(MainWindowTest, ClosingDuringARunEndsIt) {
   MakeQuick(window.Control.FractalParameters);
   window.Control.UpdateWorkParameters();
-  QTimer::singleShot(20, &window, [&] { window.close(); });
+  bool closedDuringRun = false;
+  QTimer::singleShot(0, &window, [&] {  // at the run's first dispatch
+    closedDuringRun = window.Control.Calculating != 0;
+    window.close();
+  });
   window.Command(2024);
+  EXPECT_TRUE(closedDuringRun);
   EXPECT_EQ(window.Control.Calculating, 0);
   EXPECT_FALSE(window.isVisible());
 }
