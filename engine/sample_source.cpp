@@ -5,7 +5,9 @@
 
 namespace vexalon {
 
-SampleSource::~SampleSource() { EndJob(); }
+SampleSource::~SampleSource() {
+  EndJob();
+}
 
 void SampleSource::StartJob(std::shared_ptr<PoolJob> job) {
   EndJob();
