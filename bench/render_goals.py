@@ -6,7 +6,8 @@ all measured in one run:
                  subdivision 1 and 5 at 640 x 480 and 1920 x 1080 (and one thread)
   capacity       what the machine gives: N one-thread renders started together
                  against one alone (N = cores), beside the all-core render's
-                 speed-up over one thread
+                 speed-up over one thread; in render times as vexalon-render
+                 reports them, and in wall times of the whole commands
   serial part    wall time outside the render (start-up, encoding, writing) of
                  the all-core 1920 x 1080 render, PNG and BMP, against the render
 
@@ -62,14 +63,17 @@ def run(binary, size, extra, out="picture.bmp"):
 
 
 def together(binary, size, extra, n):
-    """The slowest render time of n copies started at once."""
+    """(the slowest render time, the wall time from the first start to the last
+    end) of n copies started at once."""
     processes = []
+    first = time.perf_counter()
     for k in range(n):
         begun = time.perf_counter()
         p = start(binary, size, extra, f"copy{k}.bmp")
         p.begun = begun
         processes.append(p)
-    return max(finish(p)[0] for p in processes)
+    slowest = max(finish(p)[0] for p in processes)
+    return slowest, time.perf_counter() - first
 
 
 def ratio_line(name, numer, denom, goal=None):
@@ -107,9 +111,13 @@ for rep in range(args.repeat):
             one = run(args.baseline, size, trace + ["--threads", "1"])
             record(("base", size, sub, "1"), one[0])
             record(("base cpu", size, sub, "1"), one[2])
-    one = run(render, "1920x1080", ["--threads", "1"])[0]
-    record("capacity", cores * one / together(render, "1920x1080", ["--threads", "1"], cores))
-    record("speedup", one / run(render, "1920x1080", threads_all)[0])
+    one = run(render, "1920x1080", ["--threads", "1"])
+    slowest, span = together(render, "1920x1080", ["--threads", "1"], cores)
+    record("capacity", cores * one[0] / slowest)
+    record("capacity wall", cores * one[1] / span)
+    threaded = run(render, "1920x1080", threads_all)
+    record("speedup", one[0] / threaded[0])
+    record("speedup wall", one[1] / threaded[1])
     for ending in ("png", "bmp"):
         rendered, wall, _ = run(render, "1920x1080", threads_all, "picture." + ending)
         record(("serial", ending), wall - rendered)
@@ -131,12 +139,13 @@ for size, sub in pictures:
                    times[("base cpu", size, sub, "1")], times[("edge cpu", size, sub, "1")], ">= 1")
         ratio_line(f"  all cores: baseline time / this time",
                    times[("base", size, sub, "all")], e_all)
-caps, speeds = times["capacity"], times["speedup"]
-print(f"capacity: {cores} one-thread renders together do {statistics.median(caps):.2f} times"
-      f" the work of one (single runs {min(caps):.2f} to {max(caps):.2f})")
-print(f"all-core plain scan 1920x1080: {statistics.median(speeds):.2f} times one thread"
-      f" (single runs {min(speeds):.2f} to {max(speeds):.2f})")
-ratio_line("plain scan all cores / capacity", speeds, caps, ">= 0.9")
+for suffix, what in (("", "render times as reported"), (" wall", "wall times of the commands")):
+    caps, speeds = times["capacity" + suffix], times["speedup" + suffix]
+    print(f"{what}: {cores} one-thread renders together do {statistics.median(caps):.2f} times"
+          f" the work of one (single runs {min(caps):.2f} to {max(caps):.2f});"
+          f" all-core plain scan 1920x1080 {statistics.median(speeds):.2f} times one thread"
+          f" (single runs {min(speeds):.2f} to {max(speeds):.2f})")
+    ratio_line(f"  plain scan all cores / capacity", speeds, caps, ">= 0.9")
 for ending in ("png", "bmp"):
     serial, rendered = times[("serial", ending)], times[("render", ending)]
     print(f"{ending}: serial part {statistics.median(serial) * 1e3:.1f} ms,"
