@@ -1,6 +1,7 @@
 // What the window costs: the default 640 x 480 calculation in a shown main window (drawing on
 // the screen and handling events between samples) against the same calculation with no window,
-// as vexalon-render runs it.
+// as vexalon-render runs it; for the plain scan and for the edge trace (minimum subdivision 1
+// and 5).
 //
 //   vexalon_desktop_bench [REPETITIONS]   (default 5)
 //
@@ -48,6 +49,37 @@ bool SamePixels(const IndexedImage& a, const IndexedImage& b) {
   return true;
 }
 
+struct Mode {
+  const char* Name;
+  uint16_t EdgeTrace, MinSubdivision;
+};
+
+int RunMode(VexalonWindow& window, CalculationControl& headless, const IndexedImage& headlessImage,
+            const Mode& mode, int repetitions) {
+  window.Control.EdgeTrace = headless.EdgeTrace = mode.EdgeTrace;
+  window.Control.MinSubdivision = headless.MinSubdivision = mode.MinSubdivision;
+  std::printf("\n%s\n", mode.Name);
+  std::vector<double> windowSeconds, headlessSeconds;
+  std::printf("%-10s %12s %12s\n", "run", "window s", "headless s");
+  for (int k = 1; k <= repetitions; ++k) {
+    windowSeconds.push_back(SecondsOf([&] { window.Command(kCmCalculate); }));
+    headlessSeconds.push_back(SecondsOf([&] { headless.CmCalculate(); }));
+    std::printf("%-10d %12.3f %12.3f\n", k, windowSeconds.back(), headlessSeconds.back());
+    // A window run that was cut short would make the comparison meaningless.
+    if (!SamePixels(*window.Image, headlessImage)) {
+      std::fprintf(stderr, "the window's picture differs from the headless one\n");
+      return 1;
+    }
+  }
+  const double windowMedian = Median(windowSeconds), headlessMedian = Median(headlessSeconds);
+  std::printf("%-10s %12.3f %12.3f\n", "median", windowMedian, headlessMedian);
+  std::printf("%-10s %12.3f %12.3f\n", "best",
+              *std::min_element(windowSeconds.begin(), windowSeconds.end()),
+              *std::min_element(headlessSeconds.begin(), headlessSeconds.end()));
+  std::printf("window / headless (medians): %.3f\n", windowMedian / headlessMedian);
+  return 0;
+}
+
 int Run(int repetitions) {
   VexalonWindow window;
   window.showMaximized();
@@ -62,25 +94,14 @@ int Run(int repetitions) {
   headless.Pool = &pool;
   std::printf("%d x %d, default parameters, %d evaluation threads\n", kWidth, kHeight,
               pool.Threads());
-
-  std::vector<double> windowSeconds, headlessSeconds;
-  std::printf("%-10s %12s %12s\n", "run", "window s", "headless s");
-  for (int k = 1; k <= repetitions; ++k) {
-    windowSeconds.push_back(SecondsOf([&] { window.Command(kCmCalculate); }));
-    headlessSeconds.push_back(SecondsOf([&] { headless.CmCalculate(); }));
-    std::printf("%-10d %12.3f %12.3f\n", k, windowSeconds.back(), headlessSeconds.back());
-    // A window run that was cut short would make the comparison meaningless.
-    if (!SamePixels(*window.Image, *headlessImage)) {
-      std::fprintf(stderr, "the window's picture differs from the headless one\n");
-      return 1;
+  const Mode modes[] = {{"plain scan", 0, 1},
+                        {"edge trace, minimum subdivision 1", 1, 1},
+                        {"edge trace, minimum subdivision 5", 1, 5}};
+  for (const Mode& mode : modes) {
+    if (const int status = RunMode(window, headless, *headlessImage, mode, repetitions)) {
+      return status;
     }
   }
-  const double windowMedian = Median(windowSeconds), headlessMedian = Median(headlessSeconds);
-  std::printf("%-10s %12.3f %12.3f\n", "median", windowMedian, headlessMedian);
-  std::printf("%-10s %12.3f %12.3f\n", "best",
-              *std::min_element(windowSeconds.begin(), windowSeconds.end()),
-              *std::min_element(headlessSeconds.begin(), headlessSeconds.end()));
-  std::printf("window / headless (medians): %.3f\n", windowMedian / headlessMedian);
   return 0;
 }
 

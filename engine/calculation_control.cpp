@@ -55,7 +55,7 @@ void CalculationControl::RenderImage(const EvaluationContext& context) {
 }
 
 void CalculationControl::ForgetActiveRuns() {
-  for (SampleSource* run : activeRuns_) run->Forget();
+  for (SampleSource* run : activeRuns_) run->ForgetAll();
 }
 
 void CalculationControl::RestartIfCalculating() {

@@ -1,50 +1,88 @@
 #include "engine/edge_trace_renderer.h"
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <vector>
+
+#include "engine/evaluation_pool.h"
+#include "engine/trace_mask.h"
+#include "engine/trace_plan.h"
 
 namespace vexalon {
 
 namespace {
 
-// One entry per pixel: whether this run has evaluated (and drawn) it, and an
-// index evaluated ahead of time that waits to be drawn.
-constexpr uint16_t kEvaluated = 0x100;
-constexpr uint16_t kAhead = 0x200;
+constexpr uint16_t kKnown = TraceMask::kKnown;
+constexpr uint16_t kDrawn = TraceMask::kDrawn;
+constexpr uint16_t kListed = TraceMask::kListed;
 
 // A rectangle this narrow or this low is split only into quarters under 5
 // pixels, whose pixels are all evaluated: they can be evaluated at once.
 constexpr int kWholeAreaSide = 8;
 
+// Whether a pixel of each index reads back as background; false when the
+// surface cannot tell for some index.
+bool BackgroundTable(const RenderSurface& surface, std::array<bool, 256>& table) {
+  for (int n = 0; n < 256; ++n) {
+    const int readBack = surface.ReadBackOf(uint8_t(n));
+    if (readBack < 0) return false;
+    table[std::size_t(n)] = readBack == 0;
+  }
+  return true;
+}
+
+// The trace draws and polls on this thread in its own order. With workers, the
+// whole trace is worked out ahead of it (TracePlan) and the drawing only waits
+// for the indices; should a decision here ever differ from the plan's (the
+// colour table changed during the run), the plan is dropped and the trace goes
+// on evaluating ahead batch by batch as it needs.
 class EdgeTracer {
  public:
   EdgeTracer(const RenderRun& run, int minSubdivision, const uint16_t& calculating)
       : run_(run),
         minSubdivision_(minSubdivision),
         calculating_(calculating),
-        mask_(static_cast<std::size_t>(run.ImageWidth) * run.ImageHeight, 0) {}
+        mask_(std::make_shared<TraceMask>(run.ImageWidth, run.ImageHeight, Planned(run))) {
+    std::array<bool, 256> background{};
+    if (!Planned(run) || !BackgroundTable(run.Surface, background)) return;
+    const SampleSource& samples = run.Samples;
+    plan_ = std::make_shared<TracePlan>(samples.Context(), samples.Path(), run.ImageWidth,
+                                        run.ImageHeight, minSubdivision, background, mask_);
+    run_.Samples.StartJob(plan_);
+  }
+  ~EdgeTracer() {
+    if (plan_) run_.Samples.EndJob();
+  }
+  EdgeTracer(const EdgeTracer&) = delete;
+  EdgeTracer& operator=(const EdgeTracer&) = delete;
 
   // Returns false when the poll ended the run.
   bool TraceRectangle(int left, int top, int right, int bottom, int depth) {
     if (!run_.Poll()) return false;
-    if (!EvaluateAhead(BorderPixels(left, top, right, bottom))) return false;
+    if (!plan_ && !EvaluateAhead(BorderPixels(left, top, right, bottom))) return false;
     if (!TraceBorder(left, top, right, bottom)) return false;
 
     bool anyBackground = false, anyOther = false;
     CountBorder(left, top, right, bottom, anyBackground, anyOther);
+    using Decision = TracePlan::Decision;
+    const Decision decision = !anyBackground || right - left < 5 || bottom - top < 5
+                                  ? Decision::EvaluateInterior
+                              : anyOther || depth < minSubdivision_ ? Decision::Split
+                                                                    : Decision::FillBackground;
+    if (plan_ && plan_->Decide({left, top, right, bottom, depth}) != decision) LeavePlan();
 
-    if (!anyBackground || right - left < 5 || bottom - top < 5) {
+    if (decision == Decision::EvaluateInterior) {
       return FillInterior(left + 1, top + 1, right - 1, bottom - 1);
     }
-    if (anyOther || depth < minSubdivision_) {
+    if (decision == Decision::Split) {
       const int mx = (left + right) / 2;
       const int my = (top + bottom) / 2;
       // The quarters' new borders (or, for a small rectangle, every pixel the
       // quarters will evaluate) are evaluated in parallel before the first one.
       const bool small = right - left <= kWholeAreaSide || bottom - top <= kWholeAreaSide;
-      if (!EvaluateAhead(small ? AreaPixels(left, top, right, bottom)
-                               : CrossPixels(left, top, right, bottom, mx, my))) {
+      if (!plan_ && !EvaluateAhead(small ? AreaPixels(left, top, right, bottom)
+                                         : CrossPixels(left, top, right, bottom, mx, my))) {
         return false;
       }
       if (calculating_ && !TraceRectangle(left, top, mx, my, depth + 1)) return false;
@@ -61,19 +99,25 @@ class EdgeTracer {
  private:
   using PixelList = std::vector<PixelCoordinate>;
 
-  std::size_t MaskIndex(int column, int row) const {
-    return static_cast<std::size_t>(row) * run_.ImageWidth + column;
+  static bool Planned(const RenderRun& run) {
+    return run.Samples.Pool() && run.Samples.Pool()->HasWorkers();
+  }
+
+  // From here on the trace evaluates ahead itself; what the plan has found
+  // stays in the mask and is used.
+  void LeavePlan() {
+    run_.Samples.EndJob();
+    plan_.reset();
   }
 
   PixelCoordinate Pixel(int column, int row) const {
     return {int32_t(column), int32_t(run_.ImageHeight - 1 - row)};
   }
 
-  // Adds the pixel unless it is evaluated, already waiting, or already listed.
+  // Adds the pixel unless it is drawn, its index known, or already listed.
   void List(PixelList& list, int column, int row) {
-    uint16_t& entry = mask_[MaskIndex(column, row)];
-    if (entry & (kEvaluated | kAhead)) return;
-    entry |= kAhead;  // marks it listed; EvaluateAhead stores the index
+    if (mask_->Get(column, row) & (kDrawn | kKnown | kListed)) return;
+    mask_->Add(column, row, kListed);
     list.push_back(Pixel(column, row));
   }
 
@@ -123,7 +167,7 @@ class EdgeTracer {
         run_.Samples.Forget();
         return false;
       }
-      mask_[MaskIndex(p.x, run_.ImageHeight - 1 - p.y)] = uint16_t(kAhead | n);
+      mask_->Add(p.x, run_.ImageHeight - 1 - p.y, uint16_t(kKnown | n));
     }
     run_.Samples.Forget();
     return true;
@@ -143,41 +187,55 @@ class EdgeTracer {
   }
 
   bool EvaluateIfNeeded(int column, int row) {
-    if (mask_[MaskIndex(column, row)] & kEvaluated) return true;
-    return Evaluate(column, row);
+    if (mask_->Get(column, row) & kDrawn) return true;
+    return Evaluate(column, row, false);
+  }
+
+  // The pixel's index: known already, awaited from the plan, or taken from the
+  // expected samples (always so with `streamed`, whose stream lists the pixel).
+  int IndexOf(int column, int row, bool streamed) {
+    const uint16_t entry = mask_->Get(column, row);
+    if ((entry & kKnown) && !streamed) return entry & TraceMask::kIndexBits;
+    if (plan_) return plan_->Await(run_.Samples.Pool()->Mutex(), column, row, run_.Poll);
+    return run_.Samples.Evaluate(column, run_.ImageHeight - 1 - row);
   }
 
   // False when the run ended while the sample was awaited: nothing is drawn.
-  bool Evaluate(int column, int row) {
-    uint16_t& entry = mask_[MaskIndex(column, row)];
-    const int n = (entry & kAhead) ? (entry & 0xFF)
-                                   : run_.Samples.Evaluate(column, run_.ImageHeight - 1 - row);
+  bool Evaluate(int column, int row, bool streamed) {
+    const int n = IndexOf(column, row, streamed);
     if (n < 0) return false;
-    entry = kEvaluated;
+    mask_->Add(column, row, kDrawn);
     run_.Surface.SetPixel(column, row, static_cast<uint8_t>(n));
     return true;
   }
 
   bool FillInterior(int x0, int y0, int x1, int y1) {
     if (x0 > x1 || y0 > y1) return true;
-    // An interior is either wholly evaluated ahead (a small rectangle) or not at all.
-    const bool ahead = mask_[MaskIndex(x0, y0)] & kAhead;
-    if (!ahead) {
+    // Evaluated ahead as a whole (a small rectangle, or by the plan), or streamed.
+    const bool streamed = !plan_ && !AllKnown(x0, y0, x1, y1);
+    if (streamed) {
       const int64_t rows = y1 - y0 + 1;
       const int bottomUp = run_.ImageHeight - 1;
       run_.Samples.Expect((x1 - x0 + 1) * rows, [=](int64_t k) {
         return PixelCoordinate{int32_t(x0 + k / rows), int32_t(bottomUp - (y0 + k % rows))};
       });
     }
-    const bool finished = EvaluateInterior(x0, y0, x1, y1);
+    const bool finished = EvaluateInterior(x0, y0, x1, y1, streamed);
     run_.Samples.Forget();
     return finished;
   }
 
-  bool EvaluateInterior(int x0, int y0, int x1, int y1) {
+  bool AllKnown(int x0, int y0, int x1, int y1) const {
+    for (int x = x0; x <= x1; ++x)
+      for (int y = y0; y <= y1; ++y)
+        if (!(mask_->Get(x, y) & kKnown)) return false;
+    return true;
+  }
+
+  bool EvaluateInterior(int x0, int y0, int x1, int y1, bool streamed) {
     for (int x = x0; x <= x1; ++x) {
       for (int y = y0; y <= y1; ++y) {
-        if (!run_.Poll() || !Evaluate(x, y)) return false;
+        if (!run_.Poll() || !Evaluate(x, y, streamed)) return false;
       }
     }
     return true;
@@ -208,7 +266,8 @@ class EdgeTracer {
   const RenderRun& run_;
   const int minSubdivision_;
   const uint16_t& calculating_;
-  std::vector<uint16_t> mask_;
+  std::shared_ptr<TraceMask> mask_;
+  std::shared_ptr<TracePlan> plan_;
 };
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/sample_stream_state.h"
+#include "engine/pool_job.h"
 
 namespace vexalon {
 
@@ -15,7 +15,7 @@ EvaluationPool::~EvaluationPool() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
-    for (auto& stream : streams_) stream->Cancelled = true;
+    for (auto& job : jobs_) job->Cancelled = true;
   }
   workAvailable_.notify_all();
   for (std::thread& worker : workers_) worker.join();
@@ -31,9 +31,9 @@ void EvaluationPool::WaitIdle() {
   idle_.wait(lock, [this] { return busy_ == 0; });
 }
 
-void EvaluationPool::Register(std::shared_ptr<SampleStreamState> stream) {
+void EvaluationPool::Register(std::shared_ptr<PoolJob> job) {
   std::lock_guard<std::mutex> lock(mutex_);
-  streams_.push_back(std::move(stream));
+  jobs_.push_back(std::move(job));
   WorkChanged();
 }
 
@@ -52,29 +52,29 @@ bool EvaluationPool::SpinForWork(uint64_t seen) {
   return false;
 }
 
-void EvaluationPool::Unregister(const SampleStreamState* stream) {
+void EvaluationPool::Unregister(const PoolJob* job) {
   std::lock_guard<std::mutex> lock(mutex_);
-  auto found = std::find_if(streams_.begin(), streams_.end(),
-                            [stream](const auto& s) { return s.get() == stream; });
-  if (found == streams_.end()) return;
+  auto found =
+      std::find_if(jobs_.begin(), jobs_.end(), [job](const auto& j) { return j.get() == job; });
+  if (found == jobs_.end()) return;
   (*found)->Cancelled = true;
-  streams_.erase(found);
+  jobs_.erase(found);
 }
 
 void EvaluationPool::WorkerLoop() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     if (stopping_) return;
-    // The newest stream first: a run started inside another run's poll comes
+    // The newest job first: a run started inside another run's poll comes
     // before the run it interrupted.
-    std::shared_ptr<SampleStreamState> stream;
-    for (auto s = streams_.rbegin(); s != streams_.rend(); ++s) {
-      if ((*s)->Claimable()) {
-        stream = *s;
+    std::shared_ptr<PoolJob> job;
+    for (auto j = jobs_.rbegin(); j != jobs_.rend(); ++j) {
+      if ((*j)->Claimable()) {
+        job = *j;
         break;
       }
     }
-    if (!stream) {
+    if (!job) {
       if (busy_ == 0) idle_.notify_all();
       const uint64_t seen = workEpoch_.load(std::memory_order_acquire);
       lock.unlock();
@@ -86,16 +86,10 @@ void EvaluationPool::WorkerLoop() {
       --sleeping_;
       continue;
     }
-    const int64_t chunk = stream->NextClaim++;
     ++busy_;
-    lock.unlock();
-    const bool done = stream->Evaluate(chunk);
-    lock.lock();
+    job->RunPiece(*this, lock);
     --busy_;
-    if (done && !stream->Cancelled) {
-      stream->SlotChunk[std::size_t(chunk % stream->Slots)] = chunk;
-      stream->Ready.notify_all();
-    }
+    job.reset();  // a job given up meanwhile ends here; its destructor needs no lock
     if (busy_ == 0) idle_.notify_all();
   }
 }

@@ -10,10 +10,10 @@
 
 namespace vexalon {
 
-class SampleStreamState;
+class PoolJob;
 
 // Worker threads that evaluate samples ahead of a renderer. Work always goes to
-// the newest stream first, so a nested run never waits behind the run it
+// the newest job first, so a nested run never waits behind the run it
 // interrupted.
 class EvaluationPool {
  public:
@@ -35,12 +35,17 @@ class EvaluationPool {
   // One thread per core.
   static int DefaultThreads();
 
- private:
-  friend class SampleStream;
-  void Register(std::shared_ptr<SampleStreamState> stream);
-  void Unregister(const SampleStreamState* stream);
+  // Hands a job to the workers; Unregister cancels it and drops it at once (a
+  // worker busy on one of its pieces keeps the job alive until it is done).
+  void Register(std::shared_ptr<PoolJob> job);
+  void Unregister(const PoolJob* job);
+
+  // The mutex that guards every job's claims and completions.
+  std::mutex& Mutex() { return mutex_; }
   // Called with the mutex held whenever work may have become available.
   void WorkChanged();
+
+ private:
   void WorkerLoop();
   // Spins a little for new work before sleeping: a trace hands out many small
   // jobs, and waking a sleeping thread costs as much as a few pixels.
@@ -49,7 +54,7 @@ class EvaluationPool {
   std::mutex mutex_;
   std::condition_variable workAvailable_;
   std::condition_variable idle_;
-  std::vector<std::shared_ptr<SampleStreamState>> streams_;  // oldest first
+  std::vector<std::shared_ptr<PoolJob>> jobs_;  // oldest first
   std::vector<std::thread> workers_;
   int busy_ = 0;
   int sleeping_ = 0;

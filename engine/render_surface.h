@@ -18,6 +18,11 @@ class RenderSurface {
   // The first colour-table entry whose colour equals the pixel's colour: for a
   // pixel of index n that is n, unless a lower entry holds the same colour.
   virtual int ReadBack(int column, int row) const = 0;
+
+  // What ReadBack gives for a pixel of this index as the colour table stands
+  // now, or -1 when the surface cannot tell. Lets the edge trace be worked out
+  // ahead of its drawing; the trace still reads every border back itself.
+  virtual int ReadBackOf(uint8_t /*index*/) const { return -1; }
 };
 
 }  // namespace vexalon

@@ -1,8 +1,26 @@
 #include "engine/sample_source.h"
 
 #include "engine/evaluation_pool.h"
+#include "engine/pool_job.h"
 
 namespace vexalon {
+
+SampleSource::~SampleSource() {
+  EndJob();
+}
+
+void SampleSource::StartJob(std::shared_ptr<PoolJob> job) {
+  EndJob();
+  if (!pool_) return;
+  job_ = std::move(job);
+  pool_->Register(job_);
+}
+
+void SampleSource::EndJob() {
+  if (!job_) return;
+  pool_->Unregister(job_.get());
+  job_.reset();
+}
 
 void SampleSource::Expect(int64_t count, SamplePlan plan) {
   stream_.reset();

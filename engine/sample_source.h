@@ -10,6 +10,7 @@
 namespace vexalon {
 
 class EvaluationPool;
+class PoolJob;
 
 // Where a renderer gets the index of each pixel it draws. Told what comes next,
 // it has the pool evaluate ahead; a pixel asked for out of plan is evaluated on
@@ -20,6 +21,9 @@ class SampleSource {
   SampleSource(const EvaluationContext& context, EvaluationPool* pool, EvaluatorPath path,
                std::function<bool()> poll = [] { return true; })
       : context_(context), pool_(pool), path_(path), poll_(std::move(poll)) {}
+  ~SampleSource();
+  SampleSource(const SampleSource&) = delete;
+  SampleSource& operator=(const SampleSource&) = delete;
 
   // The next `count` pixels asked for will be plan(0), plan(1), ...
   void Expect(int64_t count, SamplePlan plan);
@@ -32,6 +36,20 @@ class SampleSource {
   int Evaluate(int x, int y);
 
   const EvaluationContext& Context() const { return context_; }
+  EvaluationPool* Pool() const { return pool_; }
+  EvaluatorPath Path() const { return path_; }
+  const std::function<bool()>& RunPoll() const { return poll_; }
+
+  // Work of the renderer's own that the pool does for this run (the edge trace
+  // worked out ahead); EndJob, or the end of the run, cancels it at once.
+  void StartJob(std::shared_ptr<PoolJob> job);
+  void EndJob();
+
+  // The run is over: the expected samples and the job are both cancelled.
+  void ForgetAll() {
+    Forget();
+    EndJob();
+  }
 
  private:
   const EvaluationContext& context_;
@@ -39,6 +57,7 @@ class SampleSource {
   EvaluatorPath path_;
   std::function<bool()> poll_;
   std::unique_ptr<SampleStream> stream_;
+  std::shared_ptr<PoolJob> job_;
   int64_t next_ = 0;
 };
 

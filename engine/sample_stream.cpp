@@ -34,10 +34,11 @@ SampleStreamState::SampleStreamState(const EvaluationContext& context, Evaluator
       Plan(std::move(plan)),
       ChunkSize(ChunkSizeFor(count, threads)),
       Chunks((count + ChunkSize - 1) / ChunkSize),
-      // A wide window: a slow chunk at the consumer's position must not leave the
-      // workers idle (32 chunks a worker cost a few kilobytes), and no wider than
-      // the stream, which may be a small rectangle's border.
-      Slots(int(std::clamp<int64_t>(Chunks, 4, 32 * int64_t(threads)))),
+      // A wide window: neither a slow chunk at the consumer's position nor a
+      // repaint of the window between two samples (several milliseconds) may leave
+      // the workers idle; 256 chunks a worker cost a few dozen kilobytes. No wider
+      // than the stream, which may be a small rectangle's border.
+      Slots(int(std::clamp<int64_t>(Chunks, 4, 256 * int64_t(threads)))),
       SlotChunk(std::size_t(Slots), -1),
       Results(std::size_t(Slots) * std::size_t(ChunkSize)) {}
 
@@ -52,6 +53,20 @@ bool SampleStreamState::Evaluate(int64_t chunk) {
   return !Cancelled.load(std::memory_order_relaxed);
 }
 
+void SampleStreamState::RunPiece(EvaluationPool&, std::unique_lock<std::mutex>& lock) {
+  const int64_t chunk = NextClaim++;
+  lock.unlock();
+  const bool done = Evaluate(chunk);
+  lock.lock();
+  if (done && !Cancelled) {
+    SlotChunk[std::size_t(chunk % Slots)] = chunk;
+    if (chunk == Awaited) {
+      Awaited = -1;
+      Ready.notify_all();
+    }
+  }
+}
+
 SampleStream::SampleStream(EvaluationPool& pool, const EvaluationContext& context,
                            EvaluatorPath path, int64_t count, SamplePlan plan)
     : pool_(pool),
@@ -60,17 +75,23 @@ SampleStream::SampleStream(EvaluationPool& pool, const EvaluationContext& contex
   pool_.Register(state_);
 }
 
-SampleStream::~SampleStream() { pool_.Unregister(state_.get()); }
+SampleStream::~SampleStream() {
+  pool_.Unregister(state_.get());
+}
 
-int64_t SampleStream::Count() const { return state_->Count; }
+int64_t SampleStream::Count() const {
+  return state_->Count;
+}
 
-PixelCoordinate SampleStream::Planned(int64_t index) const { return state_->Plan(index); }
+PixelCoordinate SampleStream::Planned(int64_t index) const {
+  return state_->Plan(index);
+}
 
 int SampleStream::Take(int64_t index, const std::function<bool()>& keepWaiting) {
   SampleStreamState& s = *state_;
   const int64_t chunk = index / s.ChunkSize;
   if (chunk != s.TakenChunk) {
-    std::unique_lock<std::mutex> lock(pool_.mutex_);
+    std::unique_lock<std::mutex> lock(pool_.Mutex());
     const bool wasFull = !s.Claimable();
     s.ConsumedBefore = chunk;  // frees the slots of every earlier chunk
     if (wasFull && s.Claimable()) pool_.WorkChanged();
@@ -83,6 +104,7 @@ int SampleStream::Take(int64_t index, const std::function<bool()>& keepWaiting) 
         s.SlotChunk[std::size_t(claimed % s.Slots)] = claimed;
         continue;
       }
+      s.Awaited = chunk;
       if (s.Ready.wait_for(lock, kPollInterval) == std::cv_status::timeout) {
         lock.unlock();
         const bool wait = keepWaiting();

@@ -52,6 +52,8 @@ class IndexedImage {
   // The first table entry with the colour of the pixel's entry, so any index whose colour
   // equals entry 0's reads back as 0. Outside the image: -1, which matches no entry.
   int ReadBack(int column, int row) const;
+  // What ReadBack gives for a pixel of this index.
+  int ReadBackOf(uint8_t index) const { return firstEqual_[index]; }
 
   // Index 0..255; throws std::out_of_range otherwise.
   const Rgb& Entry(int index) const;

@@ -20,6 +20,7 @@ class DisplaySurface : public RenderSurface {
   void SetPixel(int column, int row, uint8_t index) override;
   void FillBlock(int left, int top, int right, int bottom, uint8_t index) override;
   int ReadBack(int column, int row) const override;
+  int ReadBackOf(uint8_t index) const override { return image_->ReadBackOf(index); }
 
   void Flush();
 

@@ -52,6 +52,10 @@ class RecordingSurface : public RenderSurface {
     return readBackMap_ ? readBackMap_(index) : index;
   }
 
+  int ReadBackOf(uint8_t index) const override {
+    return readBackMap_ ? readBackMap_(index) : index;
+  }
+
   void Clear() { std::fill(pixels_.begin(), pixels_.end(), uint8_t{255}); }
   void SetReadBackMap(std::function<int(uint8_t)> map) { readBackMap_ = std::move(map); }
 

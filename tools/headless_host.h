@@ -32,6 +32,7 @@ class HeadlessHost : public CalculationHost, private RenderSurface {
   void SetPixel(int column, int row, uint8_t index) override;
   void FillBlock(int left, int top, int right, int bottom, uint8_t index) override;
   int ReadBack(int column, int row) const override;
+  int ReadBackOf(uint8_t index) const override { return surface_.ReadBackOf(index); }
 
   IndexedImage& image_;
   ImageSurface surface_;
