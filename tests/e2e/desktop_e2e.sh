@@ -11,18 +11,9 @@
 # in BUILD_DIR/e2e-run.
 set -uo pipefail
 
-if [[ $# -ne 1 || ! -d $1 ]]; then
-  echo "usage: $0 BUILD_DIR" >&2
-  exit 2
-fi
-PREFIX=e2e
-BUILD=$(cd "$1" && pwd)
-WORK=$BUILD/e2e-run
-SHOT=$WORK/last-screenshot.png
-MATCH_SECONDS=120  # the picture takes a few seconds; this only guards against a hang
 source "$(dirname "$0")/lib.sh"
-trap cleanup EXIT
-trap 'say "interrupted"; exit 1' INT TERM HUP
+begin_run e2e e2e-run "$@"
+MATCH_SECONDS=120  # the picture takes a few seconds; this only guards against a hang
 
 require
 prepare_work

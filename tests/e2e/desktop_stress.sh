@@ -16,17 +16,9 @@
 # On failure the logs, files and last screenshot stay in BUILD_DIR/stress-run.
 set -uo pipefail
 
-if [[ $# -ne 1 || ! -d $1 ]]; then
-  echo "usage: $0 BUILD_DIR" >&2
-  exit 2
-fi
-PREFIX=stress
-BUILD=$(cd "$1" && pwd)
-WORK=$BUILD/stress-run
-SHOT=$WORK/last-screenshot.png
 KEY_PAUSE=0.2
 source "$(dirname "$0")/lib.sh"
-PROBE=$BUILD/tests/e2e/picture_probe
+begin_run stress stress-run "$@"
 TOOLS=(xclip timeout) PROGRAMS=("$PROBE")
 
 TIME_LIMIT=${STRESS_TIME_LIMIT:-270}
@@ -48,7 +40,6 @@ finish() {
   exit "$status"
 }
 trap finish EXIT
-trap 'say "interrupted"; exit 1' INT TERM HUP
 trap 'fail "the run took longer than $TIME_LIMIT s (during: $STEP)"' USR1
 
 # What was on the screen when a step failed, and which windows the program had open.

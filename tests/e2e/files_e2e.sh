@@ -12,18 +12,9 @@
 # screenshot and the logs stay in BUILD_DIR/files-run.
 set -uo pipefail
 
-if [[ $# -ne 1 || ! -d $1 ]]; then
-  echo "usage: $0 BUILD_DIR" >&2
-  exit 2
-fi
-PREFIX=files
-BUILD=$(cd "$1" && pwd)
-WORK=$BUILD/files-run
-SHOT=$WORK/last-screenshot.png
-MATCH_SECONDS=120  # the picture takes a few seconds; this only guards against a hang
 source "$(dirname "$0")/lib.sh"
-trap cleanup EXIT
-trap 'say "interrupted"; exit 1' INT TERM HUP
+begin_run files files-run "$@"
+MATCH_SECONDS=120  # the picture takes a few seconds; this only guards against a hang
 
 # --- Dialogs ----------------------------------------------------------------------------------
 

@@ -1,21 +1,40 @@
 # shellcheck shell=bash
-# Shared pieces of the desktop scripts (desktop_e2e.sh, desktop_stress.sh): a virtual X server
-# with a window manager, the real program on it, keyboard input, and cleaning up afterwards.
+# Shared pieces of the desktop scripts (desktop_e2e.sh, desktop_stress.sh and the others): a
+# virtual X server with a window manager, the real program on it, keyboard input, and cleaning up
+# afterwards.
 #
-# The sourcing script sets, before it calls anything here:
+# The sourcing script first calls `begin_run PREFIX FOLDER "$@"` with its command line (the build
+# folder); that sets
 #   PREFIX the word that starts every line it prints ("e2e")
 #   BUILD  the build folder, absolute
-#   WORK   its own folder for files and logs, inside BUILD; removed when the run passed
-# and sets PASSED=1 when every step passed. Calls `cleanup` from its EXIT trap.
+#   WORK   BUILD/FOLDER, the script's own folder for files and logs; removed when the run passed
+# and calls `cleanup` on exit. The script sets PASSED=1 when every step passed; a script with an
+# EXIT trap of its own calls `cleanup` from it.
 
-VEXALON=$BUILD/shell/vexalon
-RENDER=$BUILD/tools/vexalon-render
-MATCH=$BUILD/tests/e2e/screen_match
 CAPTION="Vexalon v1.2b"
 SCREEN=1280x1024x24
 KEY_PAUSE=${KEY_PAUSE:-0.5}  # after each key, so that a menu opens before its item's key comes
 
 XVFB_PID="" WM_PID="" APP_PID="" APP_LOG="" WINDOW="" PASSED=0
+
+# The command line is the build folder alone; the built programs' paths follow from it.
+begin_run() {
+  if [[ $# -ne 3 || ! -d $3 ]]; then
+    echo "usage: $0 BUILD_DIR" >&2
+    exit 2
+  fi
+  PREFIX=$1
+  BUILD=$(cd "$3" && pwd)
+  WORK=$BUILD/$2
+  SHOT=$WORK/last-screenshot.png
+  VEXALON=$BUILD/shell/vexalon
+  RENDER=$BUILD/tools/vexalon-render
+  MATCH=$BUILD/tests/e2e/screen_match
+  # shellcheck disable=SC2034 # for the scripts that compare pictures or grab the screen
+  PROBE=$BUILD/tests/e2e/picture_probe
+  trap cleanup EXIT
+  trap 'say "interrupted"; exit 1' INT TERM HUP
+}
 
 say() { echo "$PREFIX: $*"; }
 

@@ -12,18 +12,9 @@
 # logs stay in BUILD_DIR/size-question-run.
 set -uo pipefail
 
-if [[ $# -ne 1 || ! -d $1 ]]; then
-  echo "usage: $0 BUILD_DIR" >&2
-  exit 2
-fi
-PREFIX=size-question
-BUILD=$(cd "$1" && pwd)
-WORK=$BUILD/size-question-run
 source "$(dirname "$0")/lib.sh"
-PROBE=$BUILD/tests/e2e/picture_probe
+begin_run size-question size-question-run "$@"
 TOOLS=(xclip timeout) PROGRAMS=("$PROBE")
-trap cleanup EXIT
-trap 'say "interrupted"; exit 1' INT TERM HUP
 
 QUESTION=EV_WM_SIZE
 

@@ -12,18 +12,9 @@
 # screenshot and the logs stay in BUILD_DIR/zoom-e2e-run.
 set -uo pipefail
 
-if [[ $# -ne 1 || ! -d $1 ]]; then
-  echo "usage: $0 BUILD_DIR" >&2
-  exit 2
-fi
-PREFIX=zoom-e2e
-BUILD=$(cd "$1" && pwd)
-WORK=$BUILD/zoom-e2e-run
-SHOT=$WORK/last-screenshot.png
-MATCH_SECONDS=120  # each picture takes seconds at most; this only guards against a hang
 source "$(dirname "$0")/lib.sh"
-trap cleanup EXIT
-trap 'say "interrupted"; exit 1' INT TERM HUP
+begin_run zoom-e2e zoom-e2e-run "$@"
+MATCH_SECONDS=120  # each picture takes seconds at most; this only guards against a hang
 
 # The left-drag from (100, 50) to (300, 200) of the 640 x 480 picture is the rectangle
 # 100..300 x 50..200 (200 wide, 200 * 480 / 640 = 150 high). Its box, worked out apart from the
