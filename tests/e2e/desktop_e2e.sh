@@ -26,14 +26,8 @@ start_app vexalon.log
 # Let the maximised window settle and draw its cleared image.
 sleep 1
 
-# Before any calculation the window shows a cleared image, never the picture: this also shows
-# that the comparison can fail.
-if "$MATCH" --reference "$WORK/reference.png" --save "$SHOT" >"$WORK/match.out"; then
-  fail "the picture is on the screen before it was calculated"
-elif [[ $? -ne 1 ]]; then
-  fail "the screen could not be compared: $(cat "$WORK/match.out")"
-fi
-say "before the calculation: $(cat "$WORK/match.out")"
+# Before any calculation the window shows a cleared image, never the picture.
+expect_not_yet_on_screen "$WORK/reference.png"
 
 say "keyboard: Alt+V, C (Vexalon > Calculate Fractal)"
 type_keys alt+v c

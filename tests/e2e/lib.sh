@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # Shared pieces of the desktop scripts (desktop_e2e.sh, desktop_stress.sh and the others): a
-# virtual X server with a window manager, the real program on it, keyboard input, and cleaning up
-# afterwards.
+# virtual X server with a window manager, the real program on it, keyboard input, the screen
+# compared with a picture, and cleaning up afterwards. The dialogs' helpers are in dialogs.sh.
 #
 # The sourcing script first calls `begin_run PREFIX FOLDER "$@"` with its command line (the build
 # folder); that sets
@@ -181,4 +181,55 @@ expect_exit() {
   local status=$?
   APP_PID=""
   ((status == 0)) || fail "the program exited with status $status"
+}
+
+# "width height" of the program's window, menu bar included.
+window_size() {
+  xdotool getwindowgeometry "$WINDOW" | awk '/Geometry:/ { sub("x", " ", $2); print $2 }'
+}
+size_is() { [[ $(window_size) == "$1 $2" ]]; }
+
+# A double click on the title bar un-maximises the window, which had MAX_WIDTH x MAX_HEIGHT.
+not_maximised() { ! size_is "$MAX_WIDTH" "$MAX_HEIGHT"; }
+unmaximise() {
+  xdotool mousemove 640 8 click --repeat 2 --delay 100 1 || fail "xdotool could not click"
+  wait_for 5 not_maximised || fail "the window stays maximised at $MAX_WIDTH x $MAX_HEIGHT"
+}
+
+# "width height" of the PNG file $1, from its header's bytes 16 to 23.
+png_size() {
+  od -An -tu1 -j16 -N8 "$1" |
+    awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4, \
+                 $5 * 16777216 + $6 * 65536 + $7 * 256 + $8 }'
+}
+
+# Before a calculation the screen must not show the picture $1; this also shows that the
+# comparison can fail.
+expect_not_yet_on_screen() {
+  if "$MATCH" --reference "$1" --save "$SHOT" >"$WORK/match.out"; then
+    fail "the picture is on the screen before it was calculated"
+  elif [[ $? -ne 1 ]]; then
+    fail "the screen could not be compared: $(cat "$WORK/match.out")"
+  fi
+  say "before the calculation: $(cat "$WORK/match.out")"
+}
+
+# Waits up to $2 seconds for the screen to show the picture $1; PICTURE_X and PICTURE_Y become
+# its place.
+expect_on_screen() {
+  local deadline=$((SECONDS + $2)) line status
+  while :; do
+    [[ -n $APP_PID ]] && ! app_alive && fail "the program ended while waiting for $(basename "$1")"
+    timeout 20 "$MATCH" --reference "$1" --save "$SHOT" >"$WORK/match.out" 2>&1
+    status=$?
+    line=$(cat "$WORK/match.out")
+    ((status == 0)) && break
+    ((status == 1)) || fail "the screen could not be compared: $line"
+    ((SECONDS < deadline)) || fail "the screen did not show $(basename "$1") within $2 s: $line"
+    sleep 0.5
+  done
+  say "  $line"
+  [[ $line =~ at\ \(([0-9]+),\ ([0-9]+)\) ]] || fail "screen_match did not say where: $line"
+  # shellcheck disable=SC2034 # for the caller
+  PICTURE_X=${BASH_REMATCH[1]} PICTURE_Y=${BASH_REMATCH[2]}
 }
