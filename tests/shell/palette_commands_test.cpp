@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -11,6 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,23 +19,12 @@
 #include "shell/help_window.h"
 #include "shell/main_window.h"
 #include "tests/shell/during_a_run.h"
+#include "tests/shell/file_bytes.h"
 #include "tests/shell/picture_helpers.h"
 #include "tools/headless_host.h"
 
 namespace vexalon {
 namespace {
-
-std::string ReadBytes(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll().toStdString();
-}
-
-void WriteBytes(const QString& path, const std::string& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes.data(), qint64(bytes.size()));
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

@@ -13,6 +13,7 @@
 #include "params/parameter_file.h"
 #include "shell/file_dialogs.h"
 #include "shell/main_window.h"
+#include "tests/shell/file_bytes.h"
 #include "tests/shell/picture_helpers.h"
 #include "tools/headless_host.h"
 
@@ -43,18 +44,6 @@ const char kDefaultFile[] =
     "FineStep=20\r\n"
     "HorizontalResolution=1\r\n"
     "VerticalResolution=1\r\n";
-
-std::string ReadBytes(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll().toStdString();
-}
-
-void WriteBytes(const QString& path, const std::string& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes.data(), qint64(bytes.size()));
-}
 
 ParameterRecord Defaults() {
   ParameterRecord p;
