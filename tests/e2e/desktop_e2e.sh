@@ -56,11 +56,7 @@ NAME=$(xdotool getwindowname "$WINDOW")
 [[ $NAME == "$CAPTION" ]] || fail "after the calculation the caption is \"$NAME\", not \"$CAPTION\""
 say "caption still \"$NAME\""
 
-say "keyboard: Alt+S, X (System > Exit)"
-wait_for 5 focus || fail "the window lost the keyboard focus"
-type_keys alt+s x
-expect_exit 10
-say "the program exited with status 0"
+exit_through_menu
 
 PASSED=1
 say "1 passed, 0 failed"

@@ -77,11 +77,7 @@ say "keyboard: Alt+S, P (System > Save Picture...), a name ending in .bmp"
 use_file_dialog "Save As" "$WORK/saved.bmp" alt+s p
 expect_same_file "$WORK/saved.bmp" "$WORK/reference.bmp"
 
-say "keyboard: Alt+S, X (System > Exit)"
-wait_for 5 focus || fail "the window lost the keyboard focus"
-type_keys alt+s x
-expect_exit 10
-say "the program exited with status 0"
+exit_through_menu
 
 PASSED=1
 say "1 passed, 0 failed"

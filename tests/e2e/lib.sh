@@ -174,6 +174,15 @@ focus() {
   has_focus
 }
 
+# System > Exit from the keyboard: the program must end with status 0.
+exit_through_menu() {
+  say "keyboard: Alt+S, X (System > Exit)"
+  wait_for 5 focus || fail "the window lost the keyboard focus"
+  type_keys alt+s x
+  expect_exit 10
+  say "the program exited with status 0"
+}
+
 # After the program was told to close: it must end within $1 seconds with status 0.
 expect_exit() {
   wait_for "$1" app_ended || fail "the program is still running $1 s after it was closed"

@@ -107,9 +107,6 @@ copy_image "$WORK/yes.png"
   fail "after Yes the image is ${IMAGE_SIZE/ / x }, not $WIDTH x $((HEIGHT - MENU_HEIGHT))"
 say "  the image is ${IMAGE_SIZE/ / x }"
 
-say "keyboard: Alt+S, X (System > Exit)"
-wait_for 5 focus || fail "the window lost the keyboard focus"
-type_keys alt+s x
-expect_exit 10
+exit_through_menu
 PASSED=1
 say "1 passed, 0 failed"

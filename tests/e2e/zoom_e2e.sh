@@ -112,10 +112,7 @@ expect_on_screen "$WORK/zoom1.png" "$MATCH_SECONDS"
 type_keys ctrl+y
 expect_on_screen "$WORK/zoom2.png" "$MATCH_SECONDS"
 
-say "keyboard: Alt+S, X (System > Exit)"
-type_keys alt+s x
-expect_exit 10
-say "the program exited with status 0"
+exit_through_menu
 
 PASSED=1
 say "passed"
