@@ -14,16 +14,10 @@
 # purged again whatever happened.
 set -uo pipefail
 
-if [[ $# -ne 1 || ! -d $1 ]]; then
-  echo "usage: $0 BUILD_DIR" >&2
-  exit 2
-fi
-PREFIX=deb
-BUILD=$(cd "$1" && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
-WORK=$BUILD/deb-check
 # shellcheck source-path=SCRIPTDIR source=../e2e/lib.sh
 source "$HERE/../e2e/lib.sh"
+begin_run deb deb-check "$@"
 
 PACKAGE=vexalon
 APP_ID=org.vexalon.Vexalon
@@ -41,7 +35,6 @@ finish() {
   cleanup
 }
 trap finish EXIT
-trap 'say "interrupted"; exit 1' INT TERM HUP
 
 ((EUID == 0)) || fail "installing a package needs root"
 for tool in cpack apt-get dpkg-deb Xvfb openbox xdotool; do

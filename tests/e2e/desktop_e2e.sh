@@ -11,18 +11,9 @@
 # in BUILD_DIR/e2e-run.
 set -uo pipefail
 
-if [[ $# -ne 1 || ! -d $1 ]]; then
-  echo "usage: $0 BUILD_DIR" >&2
-  exit 2
-fi
-PREFIX=e2e
-BUILD=$(cd "$1" && pwd)
-WORK=$BUILD/e2e-run
-SHOT=$WORK/last-screenshot.png
-MATCH_SECONDS=120  # the picture takes a few seconds; this only guards against a hang
 source "$(dirname "$0")/lib.sh"
-trap cleanup EXIT
-trap 'say "interrupted"; exit 1' INT TERM HUP
+begin_run e2e e2e-run "$@"
+MATCH_SECONDS=120  # the picture takes a few seconds; this only guards against a hang
 
 require
 prepare_work
@@ -35,14 +26,8 @@ start_app vexalon.log
 # Let the maximised window settle and draw its cleared image.
 sleep 1
 
-# Before any calculation the window shows a cleared image, never the picture: this also shows
-# that the comparison can fail.
-if "$MATCH" --reference "$WORK/reference.png" --save "$SHOT" >"$WORK/match.out"; then
-  fail "the picture is on the screen before it was calculated"
-elif [[ $? -ne 1 ]]; then
-  fail "the screen could not be compared: $(cat "$WORK/match.out")"
-fi
-say "before the calculation: $(cat "$WORK/match.out")"
+# Before any calculation the window shows a cleared image, never the picture.
+expect_not_yet_on_screen "$WORK/reference.png"
 
 say "keyboard: Alt+V, C (Vexalon > Calculate Fractal)"
 type_keys alt+v c
@@ -71,11 +56,7 @@ NAME=$(xdotool getwindowname "$WINDOW")
 [[ $NAME == "$CAPTION" ]] || fail "after the calculation the caption is \"$NAME\", not \"$CAPTION\""
 say "caption still \"$NAME\""
 
-say "keyboard: Alt+S, X (System > Exit)"
-wait_for 5 focus || fail "the window lost the keyboard focus"
-type_keys alt+s x
-expect_exit 10
-say "the program exited with status 0"
+exit_through_menu
 
 PASSED=1
 say "1 passed, 0 failed"

@@ -16,17 +16,10 @@
 # On failure the logs, files and last screenshot stay in BUILD_DIR/stress-run.
 set -uo pipefail
 
-if [[ $# -ne 1 || ! -d $1 ]]; then
-  echo "usage: $0 BUILD_DIR" >&2
-  exit 2
-fi
-PREFIX=stress
-BUILD=$(cd "$1" && pwd)
-WORK=$BUILD/stress-run
-SHOT=$WORK/last-screenshot.png
 KEY_PAUSE=0.2
 source "$(dirname "$0")/lib.sh"
-PROBE=$BUILD/tests/e2e/picture_probe
+source "$(dirname "$0")/dialogs.sh"
+begin_run stress stress-run "$@"
 TOOLS=(xclip timeout) PROGRAMS=("$PROBE")
 
 TIME_LIMIT=${STRESS_TIME_LIMIT:-270}
@@ -48,7 +41,6 @@ finish() {
   exit "$status"
 }
 trap finish EXIT
-trap 'say "interrupted"; exit 1' INT TERM HUP
 trap 'fail "the run took longer than $TIME_LIMIT s (during: $STEP)"' USR1
 
 # What was on the screen when a step failed, and which windows the program had open.
@@ -57,10 +49,7 @@ on_failure() {
   [[ -n ${DISPLAY:-} ]] || return
   timeout 10 "$PROBE" grab "$SHOT" >/dev/null 2>&1
   [[ -n $APP_PID ]] && app_alive || return
-  local window
-  for window in $(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null); do
-    say "  open window $window: \"$(xdotool getwindowname "$window" 2>/dev/null)\""
-  done
+  say_open_windows
   say "  keyboard focus: window $(xdotool getwindowfocus 2>/dev/null)"
 }
 
@@ -84,24 +73,6 @@ idle() {
 expect_calculating() { wait_for 8 calculating || fail "no calculation runs after $1"; }
 expect_idle() { wait_for 8 idle || fail "the calculation still runs after $1"; }
 
-# Waits up to $2 seconds for the screen to show the picture $1; MATCH_AT becomes its place.
-expect_on_screen() {
-  local deadline=$((SECONDS + $2)) line="" status
-  while :; do
-    [[ -n $APP_PID ]] && ! app_alive && fail "the program ended during: $STEP"
-    timeout 20 "$MATCH" --reference "$1" --save "$SHOT" >"$WORK/match.out" 2>&1
-    status=$?
-    line=$(cat "$WORK/match.out")
-    ((status == 0)) && break
-    ((status == 1)) || fail "the screen could not be compared: $line"
-    ((SECONDS < deadline)) || fail "the screen did not show $(basename "$1") within $2 s: $line"
-    sleep 0.5
-  done
-  say "  $line"
-  [[ $line =~ at\ \(([0-9]+),\ ([0-9]+)\) ]] || fail "screen_match did not say where: $line"
-  MATCH_AT="${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
-}
-
 # --- Menus and dialogs ------------------------------------------------------------------------
 
 start_calculation() {
@@ -113,36 +84,6 @@ stop_calculation() {
   expect_idle "Vexalon > Stop calculation!"
 }
 
-# The program's visible window with the caption $1, if there is one.
-window_named() {
-  xdotool search --all --onlyvisible --pid "$APP_PID" --name "^$1\$" 2>/dev/null | head -n 1
-}
-shown() { [[ -n $(window_named "$1") ]]; }
-gone() { [[ -z $(window_named "$1") ]]; }
-dialog_has_focus() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$DIALOG" ]]; }
-
-# Types the keys that open the dialog with caption $1 and waits until it has the focus.
-open_dialog() {
-  local caption=$1
-  shift
-  type_keys "$@"
-  wait_for 10 shown "$caption" || fail "no \"$caption\" window after the keys $*"
-  focus_dialog "$caption"
-}
-
-# DIALOG becomes the open window with caption $1, which must get the keyboard focus.
-focus_dialog() {
-  DIALOG=$(window_named "$1")
-  wait_for 5 dialog_has_focus || xdotool windowactivate "$DIALOG" 2>/dev/null
-  wait_for 5 dialog_has_focus || fail "the \"$1\" window does not get the keyboard focus"
-}
-
-# After the dialog $1 was answered: it must close and the focus come back to the main window.
-expect_closed() {
-  wait_for 10 gone "$1" || fail "the \"$1\" window stays open"
-  wait_for 5 has_focus || wait_for 5 focus || fail "the main window lost the keyboard focus"
-}
-
 # Moves the focus $1 fields on.
 tabs() {
   local keys=()
@@ -150,28 +91,9 @@ tabs() {
   xdotool key --delay 20 "${keys[@]}" || fail "xdotool could not type Tab"
 }
 
-# Types a text into the focused field, replacing what it holds.
-type_text() {
-  xdotool key ctrl+a || fail "xdotool could not type ctrl+a"
-  xdotool type --delay 10 -- "$1" || fail "xdotool could not type $1"
-}
-
-# In the file dialog with caption $1, opened by the keys after $2: the full path $2 and Return.
-use_file_dialog() {
-  local caption=$1 path=$2
-  shift 2
-  open_dialog "$caption" "$@"
-  type_text "$path"
-  sleep 0.3
-  xdotool key Return
-  # A completion list that took the first Return gives the file dialog the second.
-  wait_for 4 gone "$caption" || { dialog_has_focus && xdotool key Return; }
-  expect_closed "$caption"
-}
 # The program reads or writes the file once its dialog has gone, and then sets the caption.
-caption_is() { [[ $(xdotool getwindowname "$WINDOW" 2>/dev/null) == "$1" ]]; }
 expect_caption() {
-  wait_for 5 caption_is "$1" ||
+  wait_for 5 window_caption_is "$1" ||
     fail "after $2 the caption is \"$(xdotool getwindowname "$WINDOW")\", not \"$1\""
 }
 load_values() {
@@ -210,10 +132,7 @@ copy_and_read_back() {
     fail "xclip could not read image/bmp"
   "$PROBE" same "$WORK/clip.png" "$WORK/clip.bmp" >"$WORK/probe.out" 2>&1 ||
     fail "the clipboard's PNG and BMP differ: $(cat "$WORK/probe.out")"
-  # Width and height from the PNG header, bytes 16 to 23.
-  CLIP_SIZE=$(od -An -tu1 -j16 -N8 "$WORK/clip.png" |
-    awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4, \
-                 $5 * 16777216 + $6 * 65536 + $7 * 256 + $8 }')
+  CLIP_SIZE=$(png_size "$WORK/clip.png")
   count "clipboard copies read back"
 }
 
@@ -227,12 +146,6 @@ expect_clipboard() {
 
 # --- The window's size ------------------------------------------------------------------------
 
-# "width height" of the program's window, menu bar included.
-window_size() {
-  xdotool getwindowgeometry "$WINDOW" | awk '/Geometry:/ { sub("x", " ", $2); print $2 }'
-}
-size_is() { [[ $(window_size) == "$1 $2" ]]; }
-
 # Resizes the window to $1 x $2 and waits until it has that size.
 resize_to() {
   xdotool windowsize "$WINDOW" "$1" "$2" || fail "xdotool could not resize the window"
@@ -241,15 +154,9 @@ resize_to() {
 
 # Answers the open size question with the key $1.
 answer_question() {
-  focus_dialog EV_WM_SIZE
+  focus_dialog "$QUESTION"
   type_keys "$1"
-  expect_closed EV_WM_SIZE
-}
-
-# No size question may come within a second.
-expect_no_question() {
-  sleep 1
-  gone EV_WM_SIZE || fail "the size question came $1"
+  expect_closed "$QUESTION"
 }
 
 # --- The files the run works with -------------------------------------------------------------
@@ -315,9 +222,7 @@ sleep 1
 
 step "un-maximising the window (double click on its title bar); no size question before Window ()"
 read -r MAX_WIDTH MAX_HEIGHT <<<"$(window_size)"
-xdotool mousemove 640 8 click --repeat 2 --delay 100 1 || fail "xdotool could not click"
-not_maximised() { ! size_is "$MAX_WIDTH" "$MAX_HEIGHT"; }
-wait_for 5 not_maximised || fail "the window stays maximised at $MAX_WIDTH x $MAX_HEIGHT"
+unmaximise
 expect_no_question "while \"640 * 480\" is selected"
 wait_for 5 focus || fail "the window lost the keyboard focus"
 say "  the window went from $MAX_WIDTH x $MAX_HEIGHT to $(window_size | tr ' ' x)"
@@ -438,7 +343,7 @@ for ((n = 0; n < ${#SIZES[@]}; n++)); do
   else
     answer=${ANSWERS[(n - n / 4) % 4]}
     resize_to "$width" "$height"
-    wait_for 10 shown EV_WM_SIZE || fail "no size question after resizing to $width x $height"
+    wait_for 10 shown "$QUESTION" || fail "no size question after resizing to $width x $height"
     answer_question "$answer"
     if [[ $answer == y || $answer == Return ]]; then
       IMAGE_WIDTH=$width IMAGE_HEIGHT=$((height - MENU_HEIGHT))
@@ -457,9 +362,9 @@ step "a burst of three resizes, then Yes to every question: the image takes the 
 resize_to 1003 767
 resize_to 1121 843
 resize_to 1231 941
-wait_for 10 shown EV_WM_SIZE || fail "no size question after the burst of resizes"
+wait_for 10 shown "$QUESTION" || fail "no size question after the burst of resizes"
 questions=0
-while wait_for 2 shown EV_WM_SIZE; do
+while wait_for 2 shown "$QUESTION"; do
   answer_question y
   ((++questions <= 3)) || fail "more size questions than resizes"
   count "size questions answered Yes"
@@ -482,7 +387,7 @@ load_palette "$FINAL_MAP"
 load_values "$FINAL"
 count "restarts through Load Values"
 expect_on_screen "$WORK/reference-final.png" 120
-PICTURE_AT=$MATCH_AT
+PICTURE_AT="$PICTURE_X $PICTURE_Y"
 # The interrupted run must not draw once the restarted one has finished.
 expect_idle "the restarted calculation"
 expect_clipboard "$WORK/reference-final.png"

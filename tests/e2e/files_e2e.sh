@@ -12,47 +12,10 @@
 # screenshot and the logs stay in BUILD_DIR/files-run.
 set -uo pipefail
 
-if [[ $# -ne 1 || ! -d $1 ]]; then
-  echo "usage: $0 BUILD_DIR" >&2
-  exit 2
-fi
-PREFIX=files
-BUILD=$(cd "$1" && pwd)
-WORK=$BUILD/files-run
-SHOT=$WORK/last-screenshot.png
-MATCH_SECONDS=120  # the picture takes a few seconds; this only guards against a hang
 source "$(dirname "$0")/lib.sh"
-trap cleanup EXIT
-trap 'say "interrupted"; exit 1' INT TERM HUP
-
-# --- Dialogs ----------------------------------------------------------------------------------
-
-window_named() {
-  xdotool search --all --onlyvisible --pid "$APP_PID" --name "^$1\$" 2>/dev/null | head -n 1
-}
-shown() { [[ -n $(window_named "$1") ]]; }
-gone() { [[ -z $(window_named "$1") ]]; }
-DIALOG=""
-dialog_has_focus() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$DIALOG" ]]; }
-
-# Opens the file dialog "Save As" with the keys given, types the full path $1 and Return.
-save_through_dialog() {
-  local path=$1
-  shift
-  type_keys "$@"
-  wait_for 10 shown "Save As" || fail "no \"Save As\" window after the keys $*"
-  DIALOG=$(window_named "Save As")
-  wait_for 5 dialog_has_focus || xdotool windowactivate "$DIALOG" 2>/dev/null
-  wait_for 5 dialog_has_focus || fail "the \"Save As\" window does not get the keyboard focus"
-  xdotool key ctrl+a || fail "xdotool could not type ctrl+a"
-  xdotool type --delay 10 -- "$path" || fail "xdotool could not type $path"
-  sleep 0.3
-  xdotool key Return
-  # A completion list that took the first Return gives the file dialog the second.
-  wait_for 4 gone "Save As" || { dialog_has_focus && xdotool key Return; }
-  wait_for 10 gone "Save As" || fail "the \"Save As\" window stays open"
-  wait_for 5 has_focus || wait_for 5 focus || fail "the main window lost the keyboard focus"
-}
+source "$(dirname "$0")/dialogs.sh"
+begin_run files files-run "$@"
+MATCH_SECONDS=120  # the picture takes a few seconds; this only guards against a hang
 
 # The saved file $1 must come and equal vexalon-render's $2 byte for byte.
 expect_same_file() {
@@ -60,8 +23,6 @@ expect_same_file() {
   cmp -s "$1" "$2" || fail "$(basename "$1") differs from vexalon-render's $(basename "$2")"
   say "  $(basename "$1") equals vexalon-render's $(basename "$2") ($(stat -c %s "$1") bytes)"
 }
-
-# --- The run ----------------------------------------------------------------------------------
 
 require
 prepare_work
@@ -98,43 +59,25 @@ cd "$WORK" || fail "cannot enter $WORK"
 START_CAPTION="Vexalon - $WORK/turned.vxn" start_app vexalon.log turned.vxn colours.map
 sleep 1
 
-if "$MATCH" --reference "$WORK/reference.png" --save "$SHOT" >"$WORK/match.out"; then
-  fail "the picture is on the screen before it was calculated"
-elif [[ $? -ne 1 ]]; then
-  fail "the screen could not be compared: $(cat "$WORK/match.out")"
-fi
-say "before the calculation: $(cat "$WORK/match.out")"
+expect_not_yet_on_screen "$WORK/reference.png"
 
 say "keyboard: Alt+V, C (Vexalon > Calculate Fractal)"
 type_keys alt+v c
 say "waiting up to ${MATCH_SECONDS} s for the screen to show vexalon-render's picture"
-deadline=$((SECONDS + MATCH_SECONDS))
-until "$MATCH" --reference "$WORK/reference.png" --save "$SHOT" >"$WORK/match.out"; do
-  status=$?
-  app_alive || fail "the program ended during the calculation"
-  ((status == 1)) || fail "the screen could not be compared: $(cat "$WORK/match.out")"
-  ((SECONDS < deadline)) ||
-    fail "the screen did not match within ${MATCH_SECONDS} s; last: $(cat "$WORK/match.out")"
-  sleep 0.5
-done
-say "  $(cat "$WORK/match.out")"
+expect_on_screen "$WORK/reference.png" "$MATCH_SECONDS"
 # The screen can show the finished picture a moment before the calculation has ended, when the
 # menu item reads "Calculate Fractal" again and Save Picture is available.
 sleep 1
 
 say "keyboard: Alt+S, P (System > Save Picture...), a name without an ending"
-save_through_dialog "$WORK/saved" alt+s p
+use_file_dialog "Save As" "$WORK/saved" alt+s p
 expect_same_file "$WORK/saved.png" "$WORK/reference.png"
 
 say "keyboard: Alt+S, P (System > Save Picture...), a name ending in .bmp"
-save_through_dialog "$WORK/saved.bmp" alt+s p
+use_file_dialog "Save As" "$WORK/saved.bmp" alt+s p
 expect_same_file "$WORK/saved.bmp" "$WORK/reference.bmp"
 
-say "keyboard: Alt+S, X (System > Exit)"
-wait_for 5 focus || fail "the window lost the keyboard focus"
-type_keys alt+s x
-expect_exit 10
-say "the program exited with status 0"
+exit_through_menu
 
 PASSED=1
 say "1 passed, 0 failed"

@@ -1,21 +1,40 @@
 # shellcheck shell=bash
-# Shared pieces of the desktop scripts (desktop_e2e.sh, desktop_stress.sh): a virtual X server
-# with a window manager, the real program on it, keyboard input, and cleaning up afterwards.
+# Shared pieces of the desktop scripts (desktop_e2e.sh, desktop_stress.sh and the others): a
+# virtual X server with a window manager, the real program on it, keyboard input, the screen
+# compared with a picture, and cleaning up afterwards. The dialogs' helpers are in dialogs.sh.
 #
-# The sourcing script sets, before it calls anything here:
+# The sourcing script first calls `begin_run PREFIX FOLDER "$@"` with its command line (the build
+# folder); that sets
 #   PREFIX the word that starts every line it prints ("e2e")
 #   BUILD  the build folder, absolute
-#   WORK   its own folder for files and logs, inside BUILD; removed when the run passed
-# and sets PASSED=1 when every step passed. Calls `cleanup` from its EXIT trap.
+#   WORK   BUILD/FOLDER, the script's own folder for files and logs; removed when the run passed
+# and calls `cleanup` on exit. The script sets PASSED=1 when every step passed; a script with an
+# EXIT trap of its own calls `cleanup` from it.
 
-VEXALON=$BUILD/shell/vexalon
-RENDER=$BUILD/tools/vexalon-render
-MATCH=$BUILD/tests/e2e/screen_match
 CAPTION="Vexalon v1.2b"
 SCREEN=1280x1024x24
 KEY_PAUSE=${KEY_PAUSE:-0.5}  # after each key, so that a menu opens before its item's key comes
 
 XVFB_PID="" WM_PID="" APP_PID="" APP_LOG="" WINDOW="" PASSED=0
+
+# The command line is the build folder alone; the built programs' paths follow from it.
+begin_run() {
+  if [[ $# -ne 3 || ! -d $3 ]]; then
+    echo "usage: $0 BUILD_DIR" >&2
+    exit 2
+  fi
+  PREFIX=$1
+  BUILD=$(cd "$3" && pwd)
+  WORK=$BUILD/$2
+  SHOT=$WORK/last-screenshot.png
+  VEXALON=$BUILD/shell/vexalon
+  RENDER=$BUILD/tools/vexalon-render
+  MATCH=$BUILD/tests/e2e/screen_match
+  # shellcheck disable=SC2034 # for the scripts that compare pictures or grab the screen
+  PROBE=$BUILD/tests/e2e/picture_probe
+  trap cleanup EXIT
+  trap 'say "interrupted"; exit 1' INT TERM HUP
+}
 
 say() { echo "$PREFIX: $*"; }
 
@@ -155,6 +174,15 @@ focus() {
   has_focus
 }
 
+# System > Exit from the keyboard: the program must end with status 0.
+exit_through_menu() {
+  say "keyboard: Alt+S, X (System > Exit)"
+  wait_for 5 focus || fail "the window lost the keyboard focus"
+  type_keys alt+s x
+  expect_exit 10
+  say "the program exited with status 0"
+}
+
 # After the program was told to close: it must end within $1 seconds with status 0.
 expect_exit() {
   wait_for "$1" app_ended || fail "the program is still running $1 s after it was closed"
@@ -162,4 +190,55 @@ expect_exit() {
   local status=$?
   APP_PID=""
   ((status == 0)) || fail "the program exited with status $status"
+}
+
+# "width height" of the program's window, menu bar included.
+window_size() {
+  xdotool getwindowgeometry "$WINDOW" | awk '/Geometry:/ { sub("x", " ", $2); print $2 }'
+}
+size_is() { [[ $(window_size) == "$1 $2" ]]; }
+
+# A double click on the title bar un-maximises the window, which had MAX_WIDTH x MAX_HEIGHT.
+not_maximised() { ! size_is "$MAX_WIDTH" "$MAX_HEIGHT"; }
+unmaximise() {
+  xdotool mousemove 640 8 click --repeat 2 --delay 100 1 || fail "xdotool could not click"
+  wait_for 5 not_maximised || fail "the window stays maximised at $MAX_WIDTH x $MAX_HEIGHT"
+}
+
+# "width height" of the PNG file $1, from its header's bytes 16 to 23.
+png_size() {
+  od -An -tu1 -j16 -N8 "$1" |
+    awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4, \
+                 $5 * 16777216 + $6 * 65536 + $7 * 256 + $8 }'
+}
+
+# Before a calculation the screen must not show the picture $1; this also shows that the
+# comparison can fail.
+expect_not_yet_on_screen() {
+  if "$MATCH" --reference "$1" --save "$SHOT" >"$WORK/match.out"; then
+    fail "the picture is on the screen before it was calculated"
+  elif [[ $? -ne 1 ]]; then
+    fail "the screen could not be compared: $(cat "$WORK/match.out")"
+  fi
+  say "before the calculation: $(cat "$WORK/match.out")"
+}
+
+# Waits up to $2 seconds for the screen to show the picture $1; PICTURE_X and PICTURE_Y become
+# its place.
+expect_on_screen() {
+  local deadline=$((SECONDS + $2)) line status
+  while :; do
+    [[ -n $APP_PID ]] && ! app_alive && fail "the program ended while waiting for $(basename "$1")"
+    timeout 20 "$MATCH" --reference "$1" --save "$SHOT" >"$WORK/match.out" 2>&1
+    status=$?
+    line=$(cat "$WORK/match.out")
+    ((status == 0)) && break
+    ((status == 1)) || fail "the screen could not be compared: $line"
+    ((SECONDS < deadline)) || fail "the screen did not show $(basename "$1") within $2 s: $line"
+    sleep 0.5
+  done
+  say "  $line"
+  [[ $line =~ at\ \(([0-9]+),\ ([0-9]+)\) ]] || fail "screen_match did not say where: $line"
+  # shellcheck disable=SC2034 # for the caller
+  PICTURE_X=${BASH_REMATCH[1]} PICTURE_Y=${BASH_REMATCH[2]}
 }

@@ -12,53 +12,23 @@
 # logs stay in BUILD_DIR/size-question-run.
 set -uo pipefail
 
-if [[ $# -ne 1 || ! -d $1 ]]; then
-  echo "usage: $0 BUILD_DIR" >&2
-  exit 2
-fi
-PREFIX=size-question
-BUILD=$(cd "$1" && pwd)
-WORK=$BUILD/size-question-run
 source "$(dirname "$0")/lib.sh"
-PROBE=$BUILD/tests/e2e/picture_probe
+source "$(dirname "$0")/dialogs.sh"
+begin_run size-question size-question-run "$@"
 TOOLS=(xclip timeout) PROGRAMS=("$PROBE")
-trap cleanup EXIT
-trap 'say "interrupted"; exit 1' INT TERM HUP
 
-QUESTION=EV_WM_SIZE
-
-# The program's visible window with the caption $1, if there is one.
-window_named() {
-  xdotool search --all --onlyvisible --pid "$APP_PID" --name "^$1\$" 2>/dev/null | head -n 1
-}
-shown() { [[ -n $(window_named "$1") ]]; }
-gone() { [[ -z $(window_named "$1") ]]; }
 # An iconified window is unmapped: the search for visible windows no longer finds it.
 iconified() { ! xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | grep -qx "$WINDOW"; }
 restored() { ! iconified; }
 
-# "width height" of the program's window, menu bar included.
-window_size() {
-  xdotool getwindowgeometry "$WINDOW" | awk '/Geometry:/ { sub("x", " ", $2); print $2 }'
-}
-
-# The size question must come (after $1); answers it with the key $2.
+# The size question must come (after $1); answers it with the key $2. The main window need not
+# get the focus back: it may be iconified.
 answer_question() {
   wait_for 10 shown "$QUESTION" || fail "no size question after $1"
-  local dialog
-  dialog=$(window_named "$QUESTION")
-  is_focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$dialog" ]]; }
-  wait_for 5 is_focused || xdotool windowactivate "$dialog" 2>/dev/null
-  wait_for 5 is_focused || fail "the size question does not get the keyboard focus"
+  focus_dialog "$QUESTION"
   say "  the question came after $1; answering $2"
   type_keys "$2"
   wait_for 10 gone "$QUESTION" || fail "the size question stays open after $2"
-}
-
-# No size question may come within a second (after $1).
-expect_no_question() {
-  sleep 1
-  gone "$QUESTION" || fail "a size question came after $1"
 }
 
 minimise() {
@@ -78,10 +48,7 @@ copy_image() {
   offers_png() { timeout 5 xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx image/png; }
   wait_for 5 offers_png || fail "the clipboard offers no image/png after Copy to Clipboard"
   timeout 5 xclip -selection clipboard -t image/png -o >"$1" || fail "xclip could not read image/png"
-  # Width and height from the PNG header, bytes 16 to 23.
-  IMAGE_SIZE=$(od -An -tu1 -j16 -N8 "$1" |
-    awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4, \
-                 $5 * 16777216 + $6 * 65536 + $7 * 256 + $8 }')
+  IMAGE_SIZE=$(png_size "$1")
 }
 
 # The image must still be the picture in $1.
@@ -101,9 +68,9 @@ read -r MAX_WIDTH MAX_HEIGHT <<<"$(window_size)"
 
 say "\"640 * 480\" selected: minimising and restoring ask nothing"
 minimise
-expect_no_question "minimising"
+expect_no_question "after minimising"
 restore
-expect_no_question "restoring"
+expect_no_question "after restoring"
 copy_image "$WORK/fixed.png"
 [[ $IMAGE_SIZE == "640 480" ]] || fail "the image is ${IMAGE_SIZE/ / x }, not 640 x 480"
 
@@ -114,9 +81,7 @@ read -r IMAGE_WIDTH IMAGE_HEIGHT <<<"$IMAGE_SIZE"
 MENU_HEIGHT=$((MAX_HEIGHT - IMAGE_HEIGHT))
 ((IMAGE_WIDTH == MAX_WIDTH && MENU_HEIGHT > 0 && MENU_HEIGHT < 100)) ||
   fail "the image is $IMAGE_WIDTH x $IMAGE_HEIGHT in a window of $MAX_WIDTH x $MAX_HEIGHT"
-xdotool mousemove 640 8 click --repeat 2 --delay 100 1 || fail "xdotool could not click"
-not_maximised() { [[ $(window_size) != "$MAX_WIDTH $MAX_HEIGHT" ]]; }
-wait_for 5 not_maximised || fail "the window stays maximised at $MAX_WIDTH x $MAX_HEIGHT"
+unmaximise
 answer_question "un-maximising" n
 read -r WIDTH HEIGHT <<<"$(window_size)"
 say "  window $WIDTH x $HEIGHT, image $IMAGE_WIDTH x $IMAGE_HEIGHT"
@@ -125,11 +90,11 @@ expect_image "$WORK/window.png" "No after un-maximising"
 say "minimising and restoring, answered No: the image stays"
 minimise
 answer_question "xdotool windowminimize" n
-expect_no_question "answering the question that minimising asked"
+expect_no_question "after answering the question that minimising asked"
 iconified || fail "the window is no longer iconified after the question"
 restore
 answer_question "xdotool windowactivate" n
-expect_no_question "answering the question that restoring asked"
+expect_no_question "after answering the question that restoring asked"
 expect_image "$WORK/window.png" "No after minimising and restoring"
 
 say "minimising and restoring, answered Yes: the image takes the client area's size, then stays"
@@ -142,9 +107,6 @@ copy_image "$WORK/yes.png"
   fail "after Yes the image is ${IMAGE_SIZE/ / x }, not $WIDTH x $((HEIGHT - MENU_HEIGHT))"
 say "  the image is ${IMAGE_SIZE/ / x }"
 
-say "keyboard: Alt+S, X (System > Exit)"
-wait_for 5 focus || fail "the window lost the keyboard focus"
-type_keys alt+s x
-expect_exit 10
+exit_through_menu
 PASSED=1
 say "1 passed, 0 failed"

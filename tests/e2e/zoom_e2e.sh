@@ -12,18 +12,10 @@
 # screenshot and the logs stay in BUILD_DIR/zoom-e2e-run.
 set -uo pipefail
 
-if [[ $# -ne 1 || ! -d $1 ]]; then
-  echo "usage: $0 BUILD_DIR" >&2
-  exit 2
-fi
-PREFIX=zoom-e2e
-BUILD=$(cd "$1" && pwd)
-WORK=$BUILD/zoom-e2e-run
-SHOT=$WORK/last-screenshot.png
-MATCH_SECONDS=120  # each picture takes seconds at most; this only guards against a hang
 source "$(dirname "$0")/lib.sh"
-trap cleanup EXIT
-trap 'say "interrupted"; exit 1' INT TERM HUP
+source "$(dirname "$0")/dialogs.sh"
+begin_run zoom-e2e zoom-e2e-run "$@"
+MATCH_SECONDS=120  # each picture takes seconds at most; this only guards against a hang
 
 # The left-drag from (100, 50) to (300, 200) of the 640 x 480 picture is the rectangle
 # 100..300 x 50..200 (200 wide, 200 * 480 / 640 = 150 high). Its box, worked out apart from the
@@ -31,58 +23,13 @@ trap 'say "interrupted"; exit 1' INT TERM HUP
 # same singles:
 ZOOMED_LINES=$'MinX=-0.91437507\r\nMinY=0.16666673\r\nMaxX=-0.08312503\r\nMaxY=0.79166675\r'
 
-on_failure() {
-  local window
-  for window in $(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null); do
-    say "  open window $window: \"$(xdotool getwindowname "$window" 2>/dev/null)\""
-  done
-}
-
-# Waits for the screen to show the picture $1; PICTURE_X and PICTURE_Y become its place.
-expect_on_screen() {
-  local deadline=$((SECONDS + MATCH_SECONDS)) line status
-  while :; do
-    app_alive || fail "the program ended while waiting for $(basename "$1")"
-    timeout 20 "$MATCH" --reference "$1" --save "$SHOT" >"$WORK/match.out" 2>&1
-    status=$?
-    line=$(cat "$WORK/match.out")
-    ((status == 0)) && break
-    ((status == 1)) || fail "the screen could not be compared: $line"
-    ((SECONDS < deadline)) || fail "the screen did not show $(basename "$1"): $line"
-    sleep 0.5
-  done
-  [[ $line =~ at\ \(([0-9]+),\ ([0-9]+)\) ]] || fail "screen_match did not say where: $line"
-  PICTURE_X=${BASH_REMATCH[1]} PICTURE_Y=${BASH_REMATCH[2]}
-  say "  $line"
-}
-
-# The program's visible window with the caption $1, if there is one.
-window_named() {
-  xdotool search --all --onlyvisible --pid "$APP_PID" --name "^$1\$" 2>/dev/null | head -n 1
-}
-gone() { [[ -z $(window_named "$1") ]]; }
-dialog_has_focus() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$DIALOG" ]]; }
-found_dialog() {
-  DIALOG=$(window_named "$1")
-  [[ -n $DIALOG ]]
-}
+on_failure() { say_open_windows; }
 
 # System > Save Values into the file $1; returns once the program has written it.
 save_values() {
   rm -f "$1"
-  type_keys alt+s s
-  wait_for 10 found_dialog "Save As" || fail "no \"Save As\" window after Alt+S, S"
-  wait_for 5 dialog_has_focus || xdotool windowactivate "$DIALOG" 2>/dev/null
-  wait_for 5 dialog_has_focus || fail "the \"Save As\" window does not get the keyboard focus"
-  xdotool key ctrl+a || fail "xdotool could not type ctrl+a"
-  xdotool type --delay 10 -- "$1" || fail "xdotool could not type $1"
-  sleep 0.3
-  xdotool key Return
-  # A completion list that took the first Return gives the file dialog the second.
-  wait_for 4 gone "Save As" || { dialog_has_focus && xdotool key Return; }
-  wait_for 10 gone "Save As" || fail "the \"Save As\" window stays open"
+  use_file_dialog "Save As" "$1" alt+s s
   wait_for 10 test -s "$1" || fail "Save Values did not write $1"
-  wait_for 5 has_focus || wait_for 5 focus || fail "the main window lost the keyboard focus"
 }
 
 # A left-drag from ($1, $2) to ($3, $4) in picture coordinates, through a point between.
@@ -110,7 +57,7 @@ sleep 1
 
 say "keyboard: Alt+V, C (Vexalon > Calculate Fractal)"
 type_keys alt+v c
-expect_on_screen "$WORK/first.png"
+expect_on_screen "$WORK/first.png" "$MATCH_SECONDS"
 say "the first view is on the screen at ($PICTURE_X, $PICTURE_Y)"
 
 say "mouse: left-drag from (100, 50) to (300, 200) of the picture"
@@ -130,7 +77,7 @@ say "  every other value is the default"
 
 render --params "$WORK/zoom1.VXN" -o "$WORK/zoom1.png"
 say "waiting for the screen to show vexalon-render's picture of zoom1.VXN"
-expect_on_screen "$WORK/zoom1.png"
+expect_on_screen "$WORK/zoom1.png" "$MATCH_SECONDS"
 
 say "mouse: one wheel notch away from the user at (320, 240)"
 xdotool mousemove $((PICTURE_X + 320)) $((PICTURE_Y + 240)) sleep 0.2 click 4 ||
@@ -146,12 +93,12 @@ save_values "$WORK/zoom3.VXN"
 cmp -s "$WORK/zoom3.VXN" "$WORK/zoom2.VXN" && fail "the second drag did not zoom"
 render --params "$WORK/zoom3.VXN" -o "$WORK/zoom3.png"
 say "waiting for the screen to show vexalon-render's picture of zoom3.VXN"
-expect_on_screen "$WORK/zoom3.png"
+expect_on_screen "$WORK/zoom3.png" "$MATCH_SECONDS"
 
 say "keyboard: Ctrl+Z, one view back at a time"
 for view in zoom2 zoom1 first; do
   type_keys ctrl+z
-  expect_on_screen "$WORK/$view.png"
+  expect_on_screen "$WORK/$view.png" "$MATCH_SECONDS"
 done
 save_values "$WORK/undone.VXN"
 cmp -s "$WORK/undone.VXN" "$WORK/first.VXN" ||
@@ -161,14 +108,11 @@ say "  the first view is back, bit for bit: undone.VXN equals the default file b
 
 say "keyboard: Ctrl+Shift+Z and Ctrl+Y redo"
 type_keys ctrl+shift+z
-expect_on_screen "$WORK/zoom1.png"
+expect_on_screen "$WORK/zoom1.png" "$MATCH_SECONDS"
 type_keys ctrl+y
-expect_on_screen "$WORK/zoom2.png"
+expect_on_screen "$WORK/zoom2.png" "$MATCH_SECONDS"
 
-say "keyboard: Alt+S, X (System > Exit)"
-type_keys alt+s x
-expect_exit 10
-say "the program exited with status 0"
+exit_through_menu
 
 PASSED=1
 say "passed"

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -11,6 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,23 +19,13 @@
 #include "shell/help_window.h"
 #include "shell/main_window.h"
 #include "tests/shell/during_a_run.h"
+#include "tests/shell/file_bytes.h"
+#include "tests/shell/file_commands_fixture.h"
 #include "tests/shell/picture_helpers.h"
 #include "tools/headless_host.h"
 
 namespace vexalon {
 namespace {
-
-std::string ReadBytes(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll().toStdString();
-}
-
-void WriteBytes(const QString& path, const std::string& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes.data(), qint64(bytes.size()));
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -54,20 +43,8 @@ ColorTable Distinct() {
   return table;
 }
 
-class PaletteCommandsTest : public ::testing::Test {
+class PaletteCommandsTest : public FileCommandsTest {
  protected:
-  PaletteCommandsTest() {
-    window.ShowError = [this](const QString& text) { errors.push_back(text); };
-    window.ChooseFileToOpen = [this](const QStringList& filters) {
-      offered.push_back(filters);
-      return chosen;
-    };
-    window.ChooseFileToSave = window.ChooseFileToOpen;
-    window.show();
-  }
-
-  QString PathOf(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
-
   // Makes RunDialog set these fields of the colour editor and press OK.
   void EditAndPressOk(std::vector<std::pair<int, const char*>> fields) {
     window.RunDialog = [fields](QDialog& dialog) {
@@ -78,12 +55,6 @@ class PaletteCommandsTest : public ::testing::Test {
       return editor.result();
     };
   }
-
-  QTemporaryDir dir;
-  VexalonWindow window;  // sets the default colours
-  std::vector<QString> errors;
-  std::vector<QStringList> offered;
-  QString chosen;
 };
 
 TEST_F(PaletteCommandsTest, EditorOkRecoloursWithoutTouchingThePixels) {

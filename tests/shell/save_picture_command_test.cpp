@@ -20,22 +20,11 @@
 #include "params/parameter_file.h"
 #include "shell/file_dialogs.h"
 #include "shell/main_window.h"
+#include "tests/shell/file_bytes.h"
 #include "tests/shell/picture_helpers.h"
 
 namespace vexalon {
 namespace {
-
-std::string ReadBytes(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll().toStdString();
-}
-
-void WriteBytes(const QString& path, const std::string& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes.data(), qint64(bytes.size()));
-}
 
 // A table unlike any gradient: every entry different.
 ColorTable Distinct() {

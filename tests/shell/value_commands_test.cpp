@@ -13,6 +13,8 @@
 #include "params/parameter_file.h"
 #include "shell/file_dialogs.h"
 #include "shell/main_window.h"
+#include "tests/shell/file_bytes.h"
+#include "tests/shell/file_commands_fixture.h"
 #include "tests/shell/picture_helpers.h"
 #include "tools/headless_host.h"
 
@@ -44,18 +46,6 @@ const char kDefaultFile[] =
     "HorizontalResolution=1\r\n"
     "VerticalResolution=1\r\n";
 
-std::string ReadBytes(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll().toStdString();
-}
-
-void WriteBytes(const QString& path, const std::string& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes.data(), qint64(bytes.size()));
-}
-
 ParameterRecord Defaults() {
   ParameterRecord p;
   SetDefaultParameters(p);
@@ -68,30 +58,13 @@ ParameterRecord Quick() {
   return p;
 }
 
-class ValueCommandsTest : public ::testing::Test {
+class ValueCommandsTest : public FileCommandsTest {
  protected:
-  ValueCommandsTest() {
-    window.ShowError = [this](const QString& text) { errors.push_back(text); };
-    window.ChooseFileToOpen = [this](const QStringList& filters) {
-      offered.push_back(filters);
-      return chosen;
-    };
-    window.ChooseFileToSave = window.ChooseFileToOpen;
-    window.show();
-  }
-
-  QString PathOf(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
   QString Caption() const { return window.windowTitle(); }
   bool BothRecordsAre(const ParameterRecord& p) const {
     return SameParameters(window.Control.FractalParameters, p) &&
            SameParameters(window.Control.WorkParameters, p);
   }
-
-  QTemporaryDir dir;
-  VexalonWindow window;
-  std::vector<QString> errors;
-  std::vector<QStringList> offered;
-  QString chosen;
 };
 
 TEST_F(ValueCommandsTest, SaveWritesTheDefaultsAndNamesTheFileInTheCaption) {
