@@ -35,7 +35,6 @@
 namespace vexalon {
 namespace {
 
-using testing::FakeHost;
 
 uint64_t Fnv1a64(const std::vector<uint8_t>& indices) {
   uint64_t hash = 0xcbf29ce484222325ull;
@@ -110,16 +109,8 @@ ParameterRecord ParametersOf(const Case& c) {
 }
 
 std::vector<uint8_t> Render(const Case& c, EvaluationPool* pool, EvaluatorPath path) {
-  FakeHost host(c.width, c.height);
-  CalculationControl control(host);
-  control.FractalParameters = ParametersOf(c);
-  control.UpdateWorkParameters();
-  control.EdgeTrace = c.edgeTrace;
-  control.MinSubdivision = uint16_t(c.edgeTrace ? c.option : 1);
-  control.Pool = pool;
-  control.Path = path;
-  control.CmCalculate();
-  return host.surface.Pixels();
+  return testing::RenderPicture(ParametersOf(c), c.width, c.height,
+                                {c.edgeTrace, uint16_t(c.edgeTrace ? c.option : 1), pool, path});
 }
 
 TEST(ExactnessTest, EveryPathGivesTheCheckedInPictures) {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/calculation_control.h"
+#include "engine/evaluation_pool.h"
+#include "engine/pixel_batch.h"
 #include "engine/pixel_evaluator.h"
 #include "engine/render_surface.h"
 
@@ -25,7 +27,9 @@ inline std::vector<uint8_t> Reference(const ParameterRecord& p, int width, int h
 class RecordingSurface : public RenderSurface {
  public:
   RecordingSurface(int width, int height)
-      : width_(width), height_(height), pixels_(std::size_t(width) * height, 255),
+      : width_(width),
+        height_(height),
+        pixels_(std::size_t(width) * height, 255),
         setCount_(pixels_.size(), 0) {}
 
   struct Call {
@@ -108,5 +112,28 @@ class FakeHost : public CalculationHost {
  private:
   int width_, height_;
 };
+
+// How a test picture is calculated.
+struct RenderSettings {
+  uint16_t EdgeTrace = 0;
+  uint16_t MinSubdivision = 1;
+  EvaluationPool* Pool = nullptr;  // none: everything on the calling thread
+  EvaluatorPath Path = EvaluatorPath::Vector;
+};
+
+// The picture a whole calculation of `p` draws, rows from the top.
+inline std::vector<uint8_t> RenderPicture(const ParameterRecord& p, int width, int height,
+                                          const RenderSettings& settings) {
+  FakeHost host(width, height);
+  CalculationControl control(host);
+  control.FractalParameters = p;
+  control.UpdateWorkParameters();
+  control.EdgeTrace = settings.EdgeTrace;
+  control.MinSubdivision = settings.MinSubdivision;
+  control.Pool = settings.Pool;
+  control.Path = settings.Path;
+  control.CmCalculate();
+  return host.surface.Pixels();
+}
 
 }  // namespace vexalon::testing

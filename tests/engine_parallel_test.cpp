@@ -49,20 +49,10 @@ struct Options {
 
 std::vector<uint8_t> Render(const Picture& picture, const Options& o, EvaluationPool* pool,
                             EvaluatorPath path) {
-  FakeHost host(picture.width, picture.height);
-  CalculationControl control(host);
-  control.FractalParameters = picture.p;
-  if (!o.edgeTrace) {
-    control.FractalParameters.HorizontalResolution = uint8_t(o.parameter);
-    control.FractalParameters.VerticalResolution = uint8_t(o.parameter);
-  }
-  control.UpdateWorkParameters();
-  control.EdgeTrace = o.edgeTrace;
-  control.MinSubdivision = uint16_t(o.edgeTrace ? o.parameter : 1);
-  control.Pool = pool;
-  control.Path = path;
-  control.CmCalculate();
-  return host.surface.Pixels();
+  ParameterRecord p = picture.p;
+  if (!o.edgeTrace) p.HorizontalResolution = p.VerticalResolution = uint8_t(o.parameter);
+  return testing::RenderPicture(p, picture.width, picture.height,
+                                {o.edgeTrace, uint16_t(o.edgeTrace ? o.parameter : 1), pool, path});
 }
 
 TEST(ParallelRenderTest, EveryPathAndThreadCountGivesTheScalarPicture) {
