@@ -172,21 +172,29 @@ join() {
   done
 }
 
-# A run killed in the middle of a frame leaves only complete frames; a second run with
-# --skip-existing renders the rest and leaves the others.
-skip_existing() {
+# For the interrupted runs: the reference frames in ref/, and an 8-frame animation into run/
+# on one thread, started in the background (its pid in pid) and waited for until its second
+# frame exists. Sets frames to the animation's options.
+start_interrupted_run() {
   key a.vxn 4th-Dimension=0.000000
   key b.vxn 4th-Dimension=0.200000 RotateX=20.000000
-  local frames=(--animate a.vxn b.vxn --frames 8 --size 320x240)
+  frames=(--animate a.vxn b.vxn --frames 8 --size 320x240)
   mkdir ref run
   "$RENDER" "${frames[@]}" -o ref/f_%d.png 2>/dev/null
   "$RENDER" "${frames[@]}" -o run/f_%d.png --threads 1 2>run.log &
-  local pid=$! waited=0
+  pid=$!
+  local waited=0
   while [ ! -e run/f_1.png ]; do
     sleep 0.05
     waited=$((waited + 1))
     [ "$waited" -lt 2400 ] || fail "no second frame within two minutes"
   done
+}
+
+# A run killed in the middle of a frame leaves only complete frames; a second run with
+# --skip-existing renders the rest and leaves the others.
+skip_existing() {
+  start_interrupted_run
   kill -KILL "$pid"
   wait "$pid" 2>/dev/null || true
   local written
@@ -205,18 +213,8 @@ skip_existing() {
 # A run that a scheduler cancels (SIGTERM) stops at its next poll: the frames it finished are
 # written whole, no temporary file stays, and it ends by the signal.
 stop_signal() {
-  key a.vxn 4th-Dimension=0.000000
-  key b.vxn 4th-Dimension=0.200000 RotateX=20.000000
-  local frames=(--animate a.vxn b.vxn --frames 8 --size 320x240)
-  mkdir ref run
-  "$RENDER" "${frames[@]}" -o ref/f_%d.png 2>/dev/null
-  "$RENDER" "${frames[@]}" -o run/f_%d.png --threads 1 2>run.log &
-  local pid=$! waited=0 status=0
-  while [ ! -e run/f_1.png ]; do
-    sleep 0.05
-    waited=$((waited + 1))
-    [ "$waited" -lt 2400 ] || fail "no second frame within two minutes"
-  done
+  start_interrupted_run
+  local status=0
   kill -TERM "$pid"
   wait "$pid" || status=$?
   [ "$status" -eq 143 ] || fail "the cancelled run ended with status $status, not by SIGTERM"
