@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/file_io.h"
+#include "common/file_name.h"
 
 namespace vexalon {
 
@@ -159,10 +160,7 @@ struct FileCloser {
 }  // namespace
 
 bool IsJascPalettePath(const std::string& path) {
-  if (path.size() < 3) return false;
-  const char* tail = path.c_str() + path.size() - 3;
-  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-  return upper(tail[0]) == 'P' && upper(tail[1]) == 'A' && upper(tail[2]) == 'L';
+  return EndsWithIgnoringCase(path, "PAL");
 }
 
 void ReadPalette(const std::string& fileBytes, bool jasc, ColorTable& table) {

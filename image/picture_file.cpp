@@ -3,28 +3,15 @@
 #include <vector>
 
 #include "common/file_io.h"
+#include "common/file_name.h"
 #include "image/packed_dib.h"
 #include "image/png_writer.h"
 
 namespace vexalon {
 
-namespace {
-
-bool EndsWith(const std::string& path, const char (&ending)[5]) {
-  if (path.size() < 4) return false;
-  for (std::size_t n = 0; n < 4; ++n) {
-    char c = path[path.size() - 4 + n];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != ending[n]) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 PictureFormat PictureFormatOf(const std::string& path, PictureFormat otherwise) {
-  if (EndsWith(path, ".bmp")) return PictureFormat::Bmp;
-  if (EndsWith(path, ".png")) return PictureFormat::Png;
+  if (EndsWithIgnoringCase(path, ".bmp")) return PictureFormat::Bmp;
+  if (EndsWithIgnoringCase(path, ".png")) return PictureFormat::Png;
   return otherwise;
 }
 

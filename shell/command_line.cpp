@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "common/file_name.h"
+#include "image/palette_file.h"
+
 namespace vexalon {
 
 const char kDesktopUsage[] =
@@ -25,17 +28,6 @@ const char kDesktopVersion[] = "vexalon " VEXALON_VERSION "\n";
 
 namespace {
 
-bool EndsWithLetters(const std::string& path, const char* letters) {
-  const std::size_t count = std::strlen(letters);
-  if (path.size() < count) return false;
-  for (std::size_t n = 0; n < count; ++n) {
-    char c = path[path.size() - count + n];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != letters[n]) return false;
-  }
-  return true;
-}
-
 // Puts the file in its slot; a second file of the same kind is a mistake.
 bool TakeFile(const std::string& path, std::string& slot, const char* kind, std::string& error) {
   if (!slot.empty()) {
@@ -49,7 +41,7 @@ bool TakeFile(const std::string& path, std::string& slot, const char* kind, std:
 }  // namespace
 
 bool IsPaletteFileName(const std::string& path) {
-  return EndsWithLetters(path, "MAP") || EndsWithLetters(path, "PAL");
+  return EndsWithIgnoringCase(path, "MAP") || IsJascPalettePath(path);
 }
 
 bool ParseDesktopArguments(const std::vector<std::string>& arguments, DesktopArguments& result,
