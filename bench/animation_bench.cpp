@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of an animation frame outside its render: vexalon-render's whole animation run of
 // the 640 x 480 default picture on every core, against the render alone, and the parts that
 // the run does besides rendering (the encoding and writing go on beside the next render).

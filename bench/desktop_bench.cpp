@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window costs: the default 640 x 480 calculation in a shown main window (drawing on
 // the screen and handling events between samples) against the same calculation with no window,
 // as vexalon-render runs it; for the plain scan and for the edge trace (minimum subdivision 1

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Orbit iterations per second of the evaluator and of a whole calculation.
 
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole calculations as vexalon-render runs them, on each evaluation path and
 // thread count: orbit iterations per second of the pictures that matter.
 

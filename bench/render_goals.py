@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Times vexalon-render as a user runs it and prints the speed goals as ratios,
 all measured in one run:
 

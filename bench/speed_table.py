@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs the render benchmark and prints one table: orbit iterations per second
 of each picture on the scalar path (one thread), the vector path (one thread)
 and the vector path on all threads, with the ratios. Each figure is the best of

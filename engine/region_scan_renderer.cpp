@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/region_scan_renderer.h"
 
 #include <cstdint>

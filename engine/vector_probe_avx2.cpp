@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Built with -mavx2 -mfma and -ffp-contract=off: the compiler fuses nothing by
 // itself, and each fused multiply-add written here adds an exact product (of
 // two singles, which a double holds exactly), so it rounds once, just as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // make_icons: turns the program's one icon into the PNG sizes of the desktop's icon theme.
 //
 //   make_icons SOURCE OUTPUT_DIR NAME SIZE...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "params/init_parameter_dialog.h"
 #include "shell/command_ids.h"
 #include "shell/help_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vexalon: the desktop program. Qt takes its usual options (such as -platform);
 // the files named on the command line are opened at the start.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's pictures and view geometry against values checked in here, so
 // that a build which rounds a stored single differently (a compiler, an
 // optimisation level or an instruction set that drops, moves or merges a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The edge trace worked out ahead by the workers must draw exactly what the trace
 // draws alone: the same calls in the same order, with the scan's indices, on
 // every thread count and path, also when the colour table changes mid-run or the

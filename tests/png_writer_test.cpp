@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PNG of an image read back with libpng gives its indices and colour table,
 // also where the image data is compressed in bands side by side: band
 // boundaries inside the picture, rows longer than a band, a single band.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving never leaves a truncated or mixed file behind: not on a full disk, not in a read-only
 // folder, not when the program is killed in the middle of a save.
 

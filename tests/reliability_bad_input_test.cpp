@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files of any content or size and parameters of any value: a reader stops at its bound, a
 // calculation gives an index for every pixel, and a size that cannot be had is refused.
 

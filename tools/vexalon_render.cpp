@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vexalon-render: renders pictures, animation frames and tiles without a display.
 
 #include <unistd.h>

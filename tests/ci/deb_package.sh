@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as a user gets it: makes it with CPack, checks its control data and its
 # files, installs it with apt-get, renders the default picture with the installed vexalon-render
 # and compares it byte for byte with the build's, opens a parameter file with the installed

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The builds users and packagers are likely to make must give the same pictures, bit for bit, as
 # the checked-in references. Builds only the engine, vexalon-render and the Qt-free tests in
 # Release with gcc, in Release with clang and in Release with -march=native, and runs in each

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by exact_builds.sh and exact_matrix.sh: build the engine's parts of one configuration
 # and check that it gives the checked-in pictures on the vector path and on the scalar path alone.
 # Sourced from the repository's top folder; EXACT_JOBS sets the build jobs (default: one a core).

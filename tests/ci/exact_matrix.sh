@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every build a user or a distribution is likely to make, checked as CI's exact builds are (every
 # Qt-free test and the default picture, on the vector path and on the scalar path alone): gcc and
 # clang; CMake's Debug, RelWithDebInfo, Release and MinSizeRel, and None with Debian's packaging

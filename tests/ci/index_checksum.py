@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Prints the FNV-1a 64 checksum of an 8-bit BMP's palette indices, one byte
 each, row by row from the top row, each row from the left: the checksum the
 engine's exactness tests use.

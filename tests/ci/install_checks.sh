@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks what `cmake --install` puts on a desktop, with Debian's own tools: installs the build
 # into a staging folder under the prefix /usr, then checks that exactly the files of
 # installed_files.txt are there, validates the desktop entry (desktop-file-validate), the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mime_probe: prints the MIME type that the desktop's shared MIME database gives each file,
 // once by name and content as a file manager asks, once by content alone.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The render farm scripts of tools/farm on a real single-node Slurm (Debian's slurm-wlm and
 # munge): an animation as a job array of four tasks, a 2 x 2 poster joined by a dependent job,
 # and an array cancelled half-way and submitted again. Every frame and the poster must equal,

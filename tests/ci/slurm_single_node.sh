@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A single-node Slurm cluster for tests: munged, slurmctld and slurmd of Debian's packages, run as
 # root in the foreground (so that their process ids are known), with every state, spool, log and
 # pid file in one temporary folder. Sourced, it provides:

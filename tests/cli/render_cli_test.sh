@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # vexalon-render's animations, tiles and joins, run as their users run them.
 # Usage: render_cli_test.sh VEXALON_RENDER PART, PART one of animation, tiles, join,
 # skip_existing, stop_signal.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End-to-end test of the desktop program, used as a person would use it: the real `vexalon` on a
 # virtual X server, driven from the keyboard. It calculates the default picture through the menu,
 # waits until the screen shows exactly what vexalon-render makes of the same picture, checks the

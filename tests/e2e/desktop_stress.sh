@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Stress run of the desktop program: the real `vexalon` on a virtual X server, driven from the
 # keyboard through everything that can meet a running calculation. It starts and stops
 # calculations in quick succession; during calculations it edits the colours, loads and saves

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
 # The program's dialogs from the keyboard, for the desktop scripts: found by their caption,
 # given the focus, typed into and answered. Sourced after lib.sh.

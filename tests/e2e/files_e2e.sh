@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End-to-end test of the desktop program's files from outside the menu: `vexalon --help` and
 # `--version` answer without a display; `vexalon FILE.VXN FILE.MAP` opens both at the start
 # (caption with the absolute path, nothing calculated); "Calculate Fractal" from the keyboard then

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
 # Shared pieces of the desktop scripts (desktop_e2e.sh, desktop_stress.sh and the others): a
 # virtual X server with a window manager, the real program on it, keyboard input, the screen

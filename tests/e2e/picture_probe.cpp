@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // picture_probe: small questions about pictures and the screen, for the desktop stress run.
 //
 //   picture_probe same WHOLE PART [X Y]   is PART, pixel for pixel, the area of WHOLE whose

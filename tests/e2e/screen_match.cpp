@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // screen_match: is the reference picture on the screen, pixel for pixel?
 //
 //   screen_match --reference REF.png [--save SHOT.png]   grabs the screen of $DISPLAY

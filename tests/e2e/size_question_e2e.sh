@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The size question on minimising and restoring, end to end: the real `vexalon` on a virtual X
 # server with openbox. An iconified X11 window keeps its size, so the program must ask on the
 # change of the window's state itself. With "640 * 480" selected, minimising and restoring ask

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End-to-end test of the mouse navigation: the real `vexalon` on a virtual X server, driven with
 # xdotool as a person would. It calculates the default picture, zooms into it with a left-drag,
 # saves the values and checks the numbers in the file, and waits until the screen shows exactly

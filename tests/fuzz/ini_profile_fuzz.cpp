@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // INI text of any content: reading never faults and never gives more than 254 characters, and a
 // write either leaves the text as it was (a name or value that could not be read back) or sets
 // exactly the one key: it reads back as written, writing it again changes nothing, and a

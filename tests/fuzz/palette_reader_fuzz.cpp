@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Palette files of any content: both layouts read without fault, the file reader agrees with the
 // reader of bytes in memory, and whatever table a file gives is saved and read back unchanged.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parameter files of any content: reading never faults and never gives a count the renderers
 // cannot step with, the file loader reads what the text reader reads, and a save and load keeps
 // every counter exactly and every finite float as its six-decimal text; after one such round

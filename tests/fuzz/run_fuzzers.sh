@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every fuzz target for SECONDS seconds, starting from its seed corpus, and fails on any
 # crash, sanitizer report, leak, slow input (over 10 s) or input that needs over 2 GiB.
 #   tests/fuzz/run_fuzzers.sh BUILD_DIR SECONDS

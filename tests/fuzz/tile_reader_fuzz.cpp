@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tile files of any content: the reader refuses or reads them without fault, a tile it takes
 // lies within its picture, and its pixels land only inside the tile's rectangle.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The view geometry of one rotated view, computed apart from the engine's C++.
 
 Every quantity the engine stores is a single: here each one is rounded through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "params/constant_picker.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files opened from outside the menu: named on the command line, or dropped on
 // the main window.
 

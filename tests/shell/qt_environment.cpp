@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Main of the desktop tests: one QApplication for all of them. Without a
 // display of its own choosing the binary draws off screen, also when the test
 // list is read at build time.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 #SBATCH --job-name=vexalon-poster-join
 #
 # Joins the tiles of render-poster-tile.sbatch into the whole poster; submitted as a job that

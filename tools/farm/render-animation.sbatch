@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 #SBATCH --job-name=vexalon-animation
 #
 # One task of a Slurm job array that renders an animation with vexalon-render:

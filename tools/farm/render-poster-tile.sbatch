@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 #SBATCH --job-name=vexalon-poster-tile
 #
 # One task of a Slurm job array that renders a poster in tiles with vexalon-render:

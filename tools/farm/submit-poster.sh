@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Submits a poster to Slurm: a job array that renders its tiles and a job that joins them once
 # every tile is done (and is cancelled when a tile fails).
 #
