@@ -34,6 +34,8 @@ enum CommandId : int {
   kCmSavePicture = 2300,
   kCmUndo = 2310,  // the parameter history
   kCmRedo = 2312,
+  kCmAddKeyframe = 2320,  // the keyframes of an animation
+  kCmAnimation = 2322,
 };
 
 // The block sizes of the PixelSize popups, in menu order.

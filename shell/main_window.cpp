@@ -15,6 +15,7 @@
 
 #include "image/color_settings.h"
 #include "resources/menu_resource.h"
+#include "shell/animation_dialog.h"
 #include "shell/command_ids.h"
 #include "shell/clipboard_copy.h"
 #include "shell/custom_size_dialog.h"
@@ -79,6 +80,7 @@ VexalonWindow::VexalonWindow()
       [this] { return CurrentEnablerState(); });
 
   SetUpNavigation();
+  SetUpAnimation();
   CmImageSize(2109);  // the first image: 640 x 480
 }
 
@@ -127,6 +129,8 @@ void VexalonWindow::Command(int id) {
   if (id == kCmSavePicture) return CmSavePicture();
   if (id == kCmUndo) return CmUndo();
   if (id == kCmRedo) return CmRedo();
+  if (id == kCmAddKeyframe) return CmAddKeyframe();
+  if (id == kCmAnimation) return CmAnimation();
   if (id == kCmExit) {
     close();
     return;
@@ -208,6 +212,7 @@ bool VexalonWindow::RecreateImage(int width, int height) {
   Image = std::move(image);
   surface_.SetImage(Image.get());
   view_->SetImage(Image.get());
+  if (animation_) animation_->ImageSizeChanged();
   return true;
 }
 
