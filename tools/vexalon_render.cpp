@@ -138,6 +138,10 @@ int Run(int argc, char** argv) {
     std::fputs(kRenderUsage, stdout);
     return 0;
   }
+  if (options.Version) {
+    std::fputs(kRenderVersion, stdout);
+    return 0;
+  }
   if (options.Join) return RunJoin(options.OutputPath, options.TilePaths);
   if (options.Animate()) return RunAnimation(options);
   return RunStill(options);
