@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "image/picture_file.h"
-#include "tools/frame_pattern.h"
+#include "render/frame_pattern.h"
 
 namespace vexalon {
 
