@@ -138,7 +138,11 @@ int Run(int argc, char** argv) {
     std::fputs(kRenderUsage, stdout);
     return 0;
   }
-  if (options.Join) return RunJoin(options.OutputPath, options.TilePaths);
+  if (options.Version) {
+    std::fputs(kRenderVersion, stdout);
+    return 0;
+  }
+  if (options.Join) return RunJoin(options.OutputPath, options.TilePaths, options.Threads);
   if (options.Animate()) return RunAnimation(options);
   return RunStill(options);
 }
