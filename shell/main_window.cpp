@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
 
@@ -78,7 +79,9 @@ VexalonWindow::VexalonWindow()
       *menuBar(), kMainMenuResource, [this](int id) { Command(id); },
       [this] { return CurrentEnablerState(); });
 
+  status_ = new StatusLine(*statusBar());
   SetUpNavigation();
+  SetUpTurning();  // after the navigation: its gestures see the mouse first
   CmImageSize(2109);  // the first image: 640 x 480
 }
 
@@ -134,6 +137,7 @@ void VexalonWindow::Command(int id) {
 }
 
 void VexalonWindow::CmCalculate() {
+  if (Control.Calculating) stopRequested_ = true;
   RunCalculation([this] { Control.CmCalculate(); });
 }
 
@@ -151,6 +155,20 @@ void VexalonWindow::RunCalculation(const std::function<void()>& run) {
                   .arg(Image->Height()));
   }
   surface_.Flush();
+  ReportRunEnd();
+}
+
+void VexalonWindow::ClearImage() {
+  // Every run starts here.
+  Image->Clear();
+  surface_.ResetDrawn();
+  stopRequested_ = false;
+  status_->RunStarted(int64_t(Image->Width()) * Image->Height());
+}
+
+void VexalonWindow::ReportRunEnd() {
+  if (Control.Calculating) return;
+  status_->RunEnded(!stopRequested_, Image->Width(), Image->Height(), surface_.Drawn());
 }
 
 void VexalonWindow::CmEdgeTrace() { Control.EdgeTrace = Control.EdgeTrace ? 0 : 1; }
@@ -208,6 +226,8 @@ bool VexalonWindow::RecreateImage(int width, int height) {
   Image = std::move(image);
   surface_.SetImage(Image.get());
   view_->SetImage(Image.get());
+  // The screen shows what the image holds: the old picture is gone.
+  view_->update();
   return true;
 }
 
@@ -266,6 +286,7 @@ void VexalonWindow::DispatchPendingEvents() {
   // Called after every sample: the clock is the cheapest test there is.
   if (std::chrono::steady_clock::now() < nextDispatch_) return;
   surface_.Flush();
+  status_->Progress(surface_.Drawn());
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   nextDispatch_ = std::chrono::steady_clock::now() + kDispatchInterval;
 }
