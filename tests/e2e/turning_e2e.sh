@@ -118,8 +118,8 @@ wait_for 5 focus || fail "the window lost the keyboard focus"
 started=$(date +%s.%N)
 type_keys alt+s x
 expect_exit 10
-say "the program exited with status 0, $(echo "$(date +%s.%N) - $started - $KEY_PAUSE" |
-  bc 2>/dev/null || echo "?") s after the Exit key"
+say "the program exited with status 0, $(awk -v a="$started" -v b="$(date +%s.%N)" \
+  -v p="$KEY_PAUSE" 'BEGIN { printf "%.2f", b - a - p }') s after the Exit key (within 0.2 s)"
 
 PASSED=1
 say "passed"
