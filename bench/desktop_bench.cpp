@@ -19,9 +19,9 @@
 #include "engine/evaluation_pool.h"
 #include "image/color_settings.h"
 #include "image/indexed_image.h"
+#include "render/headless_host.h"
 #include "shell/command_ids.h"
 #include "shell/main_window.h"
-#include "tools/headless_host.h"
 
 namespace vexalon {
 namespace {

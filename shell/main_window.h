@@ -38,6 +38,11 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
                                // Calculating
   uint16_t ImageSizeCmd = 0;
   std::unique_ptr<IndexedImage> Image;
+  // Smoothing: samples per side of a pixel (1, Off, by default; a window setting,
+  // not a parameter). When on, the calculation draws the samples of Smooth, the
+  // picture shown, saved and copied; Image keeps the size and the colours.
+  int Smoothing = 1;
+  std::unique_ptr<SmoothPicture> Smooth;
 
   // Runs the command with this menu id.
   void Command(int id);
@@ -71,6 +76,7 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   void CmImageSize(int id);
   void CmWindowImageSize();
   void CmCustomImageSize();
+  void CmSmoothing(int samples);
   void CmCopyToClipboard();
   void CmHelp();
   void CmEditPalette();
@@ -113,8 +119,12 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
 
  private:
   // CalculationHost
-  int ImageWidth() const override { return Image->Width(); }
-  int ImageHeight() const override { return Image->Height(); }
+  int ImageWidth() const override {
+    return Smooth ? Smooth->SampleImage().Width() : Image->Width();
+  }
+  int ImageHeight() const override {
+    return Smooth ? Smooth->SampleImage().Height() : Image->Height();
+  }
   RenderSurface& Surface() override { return surface_; }
   void ClearImage() override;
   void InvalidateDisplay() override { view_->update(); }
@@ -124,6 +134,14 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   // Makes a new cleared image with the gradient. When it cannot be made the user
   // is told and the old image stays; returns whether the new one is in place.
   bool RecreateImage(int width, int height);
+  // Makes the image and, with smoothing, its smooth picture, in these colours;
+  // false, with the user told, when they cannot be made.
+  bool MakePictures(int width, int height, int smoothing, const ColorTable& table,
+                    std::unique_ptr<IndexedImage>& image, std::unique_ptr<SmoothPicture>& smooth);
+  // The pictures that the window shows and the renderers draw.
+  void ShowPictures(std::unique_ptr<IndexedImage> image, std::unique_ptr<SmoothPicture> smooth);
+  // After the image's colour table changed: the smooth picture takes it too.
+  void ColoursChanged();
   // Runs a start, stop or restart; a calculation that runs out of memory is
   // reported, not passed on to the event loop.
   void RunCalculation(const std::function<void()>& run);

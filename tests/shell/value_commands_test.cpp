@@ -12,12 +12,12 @@
 #include "engine/calculation_control.h"
 #include "image/color_settings.h"
 #include "params/parameter_file.h"
+#include "render/headless_host.h"
 #include "shell/file_dialogs.h"
 #include "shell/main_window.h"
 #include "tests/shell/file_bytes.h"
 #include "tests/shell/file_commands_fixture.h"
 #include "tests/shell/picture_helpers.h"
-#include "tools/headless_host.h"
 
 namespace vexalon {
 namespace {
