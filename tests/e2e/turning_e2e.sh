@@ -115,11 +115,12 @@ say "  the first view is back, bit for bit"
 
 say "keyboard: Alt+S, X (System > Exit)"
 wait_for 5 focus || fail "the window lost the keyboard focus"
+type_keys alt+s
 started=$(date +%s.%N)
-type_keys alt+s x
+xdotool key x || fail "xdotool could not type x"
 expect_exit 10
 say "the program exited with status 0, $(awk -v a="$started" -v b="$(date +%s.%N)" \
-  -v p="$KEY_PAUSE" 'BEGIN { printf "%.2f", b - a - p }') s after the Exit key (within 0.2 s)"
+  'BEGIN { printf "%.2f", b - a }') s after the x of Exit (measured in steps of 0.2 s)"
 
 PASSED=1
 say "passed"
