@@ -261,7 +261,7 @@ void VexalonWindow::ShowPictures(std::unique_ptr<IndexedImage> image,
 void VexalonWindow::ClearImage() {
   if (!Smooth) return Image->Clear();
   Smooth->SampleImage().Clear();
-  Smooth->Update(0, Smooth->Height());
+  Smooth->UpdateAll();
 }
 
 void VexalonWindow::ColoursChanged() {
