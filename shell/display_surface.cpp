@@ -42,7 +42,7 @@ void DisplaySurface::Flush() {
   if (smooth_) {
     // The output pixels that hold a touched sample.
     const int n = smooth_->Samples();
-    smooth_->UpdateSampleRows(dirtyTop_, dirtyBottom_);
+    smooth_->UpdateSamples(dirtyLeft_, dirtyTop_, dirtyRight_, dirtyBottom_);
     dirtyLeft_ /= n, dirtyTop_ /= n;
     dirtyRight_ = (dirtyRight_ + n - 1) / n, dirtyBottom_ = (dirtyBottom_ + n - 1) / n;
   }

@@ -278,7 +278,7 @@ void VexalonWindow::ClearImage() {
   status_->RunStarted(int64_t(ImageWidth()) * ImageHeight());  // in samples, as drawn
   if (!Smooth) return Image->Clear();
   Smooth->SampleImage().Clear();
-  Smooth->Update(0, Smooth->Height());
+  Smooth->UpdateAll();
 }
 
 void VexalonWindow::ColoursChanged() {
