@@ -29,29 +29,32 @@ SmoothPicture::SmoothPicture(int width, int height, int samples, const ColorTabl
       colouring_(table, samples),
       picture_(width, height, 8) {
   samples_.SetTable(table);
-  Update(0, height_);
+  UpdateAll();
 }
 
-void SmoothPicture::Update(int top, int bottom) {
+void SmoothPicture::Update(int left, int top, int right, int bottom) {
+  left = std::max(left, 0);
   top = std::max(top, 0);
+  right = std::min(right, width_);
   bottom = std::min(bottom, height_);
+  if (left >= right) return;
   const int n = Samples();
   std::vector<const uint8_t*> rows(std::size_t(n), nullptr);
   for (int row = top; row < bottom; ++row) {
-    for (int j = 0; j < n; ++j) rows[std::size_t(j)] = samples_.Row(row * n + j);
-    colouring_.Row8(rows.data(), width_, picture_.Row(row));
+    for (int j = 0; j < n; ++j) rows[std::size_t(j)] = samples_.Row(row * n + j) + left * n;
+    colouring_.Row8(rows.data(), right - left, picture_.Row(row) + std::size_t(left) * 3);
   }
 }
 
-void SmoothPicture::UpdateSampleRows(int top, int bottom) {
+void SmoothPicture::UpdateSamples(int left, int top, int right, int bottom) {
   const int n = Samples();
-  Update(top / n, (bottom + n - 1) / n);
+  Update(left / n, top / n, (right + n - 1) / n, (bottom + n - 1) / n);
 }
 
 void SmoothPicture::Recolour(const ColorTable& table) {
   colouring_ = SmoothColouring(table, Samples());
   samples_.SetTable(table);
-  Update(0, height_);
+  UpdateAll();
 }
 
 }  // namespace vexalon

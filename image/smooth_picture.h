@@ -29,10 +29,12 @@ class SmoothPicture {
   IndexedImage& SampleImage() { return samples_; }
   const IndexedImage& SampleImage() const { return samples_; }
 
-  // Output rows top..bottom-1 are made again from their samples.
-  void Update(int top, int bottom);
-  // The output rows that sample rows top..bottom-1 make.
-  void UpdateSampleRows(int top, int bottom);
+  // Output pixels left..right-1 of rows top..bottom-1 are made again from their
+  // samples (clipped to the picture).
+  void Update(int left, int top, int right, int bottom);
+  void UpdateAll() { Update(0, 0, width_, height_); }
+  // The output pixels that hold samples left..right-1 of sample rows top..bottom-1.
+  void UpdateSamples(int left, int top, int right, int bottom);
 
   // The samples' colours become `table`, and every output pixel follows.
   void Recolour(const ColorTable& table);

@@ -26,6 +26,7 @@ int DisplaySurface::ReadBack(int column, int row) const {
 }
 
 void DisplaySurface::Touch(int left, int top, int right, int bottom) {
+  drawn_ += int64_t(right - left) * (bottom - top);
   if (dirtyRight_ == dirtyLeft_) {
     dirtyLeft_ = left, dirtyTop_ = top, dirtyRight_ = right, dirtyBottom_ = bottom;
     return;
@@ -41,7 +42,7 @@ void DisplaySurface::Flush() {
   if (smooth_) {
     // The output pixels that hold a touched sample.
     const int n = smooth_->Samples();
-    smooth_->UpdateSampleRows(dirtyTop_, dirtyBottom_);
+    smooth_->UpdateSamples(dirtyLeft_, dirtyTop_, dirtyRight_, dirtyBottom_);
     dirtyLeft_ /= n, dirtyTop_ /= n;
     dirtyRight_ = (dirtyRight_ + n - 1) / n, dirtyBottom_ = (dirtyBottom_ + n - 1) / n;
   }

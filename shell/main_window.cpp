@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
 
@@ -79,7 +80,9 @@ VexalonWindow::VexalonWindow()
       *menuBar(), kMainMenuResource, [this](int id) { Command(id); },
       [this] { return CurrentEnablerState(); });
 
+  status_ = new StatusLine(*statusBar());
   SetUpNavigation();
+  SetUpTurning();  // after the navigation: its gestures see the mouse first
   SetUpAnimation();
   CmImageSize(2109);  // the first image: 640 x 480
 }
@@ -142,6 +145,7 @@ void VexalonWindow::Command(int id) {
 }
 
 void VexalonWindow::CmCalculate() {
+  if (Control.Calculating) stopRequested_ = true;
   RunCalculation([this] { Control.CmCalculate(); });
 }
 
@@ -159,6 +163,13 @@ void VexalonWindow::RunCalculation(const std::function<void()>& run) {
                   .arg(Image->Height()));
   }
   surface_.Flush();
+  ReportRunEnd();
+}
+
+
+void VexalonWindow::ReportRunEnd() {
+  if (Control.Calculating) return;
+  status_->RunEnded(!stopRequested_, Image->Width(), Image->Height(), surface_.Drawn());
 }
 
 void VexalonWindow::CmEdgeTrace() { Control.EdgeTrace = Control.EdgeTrace ? 0 : 1; }
@@ -203,6 +214,8 @@ bool VexalonWindow::RecreateImage(int width, int height) {
     return false;
   }
   ShowPictures(std::move(image), std::move(smooth));
+  // The screen shows what the image holds: the old picture is gone.
+  view_->update();
   if (animation_) animation_->ImageSizeChanged();
   return true;
 }
@@ -264,9 +277,13 @@ void VexalonWindow::ShowPictures(std::unique_ptr<IndexedImage> image,
 }
 
 void VexalonWindow::ClearImage() {
+  // Every run starts here.
+  surface_.ResetDrawn();
+  stopRequested_ = false;
+  status_->RunStarted(int64_t(ImageWidth()) * ImageHeight());  // in samples, as drawn
   if (!Smooth) return Image->Clear();
   Smooth->SampleImage().Clear();
-  Smooth->Update(0, Smooth->Height());
+  Smooth->UpdateAll();
 }
 
 void VexalonWindow::ColoursChanged() {
@@ -330,6 +347,7 @@ void VexalonWindow::DispatchPendingEvents() {
   // Called after every sample: the clock is the cheapest test there is.
   if (std::chrono::steady_clock::now() < nextDispatch_) return;
   surface_.Flush();
+  status_->Progress(surface_.Drawn());
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   nextDispatch_ = std::chrono::steady_clock::now() + kDispatchInterval;
 }

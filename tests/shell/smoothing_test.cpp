@@ -340,7 +340,7 @@ TEST_F(SmoothingTest, SaveAndCopyGiveTheSmoothPicture) {
     EXPECT_TRUE(Decoded(QImage::fromData(data->data(QString::fromLatin1(type)))) == shown);
   }
   window.Smooth->SampleImage().Clear();  // later drawing leaves the copy alone
-  window.Smooth->Update(0, 200);
+  window.Smooth->UpdateAll();
   EXPECT_EQ(QApplication::clipboard()->mimeData()->data(QStringLiteral("image/bmp")), bmp);
   EXPECT_TRUE(errors.empty());
 }
