@@ -22,8 +22,8 @@
 #include "image/picture_file.h"
 #include "params/keyframe_animation.h"
 #include "params/parameter_file.h"
+#include "render/headless_host.h"
 #include "tools/animation_run.h"
-#include "tools/headless_host.h"
 
 namespace vexalon {
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/pixel_evaluator.h"
 #include "image/color_settings.h"
 #include "image/indexed_image.h"
-#include "tools/headless_host.h"
+#include "render/headless_host.h"
 
 namespace vexalon {
 namespace {

@@ -57,6 +57,29 @@ TEST(RenderOptions, RegionAndJoin) {
   EXPECT_EQ(j.TilePaths, (std::vector<std::string>{"t1.png", "t2.png"}));
 }
 
+// --help and --version answer at once, whatever follows them; the first of the two counts.
+TEST(RenderOptions, HelpAndVersion) {
+  const struct {
+    const char* Line;
+    bool Help, Version;
+  } cases[] = {
+      {"--help", true, false},
+      {"-h", true, false},
+      {"--version", false, true},
+      {"--version --help", false, true},
+      {"--help --version", true, false},
+      {"-o out.png --version --no-such-option", false, true},
+  };
+  for (const auto& c : cases) {
+    RenderOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse(c.Line, o, error)) << c.Line << ": " << error;
+    EXPECT_EQ(o.Help, c.Help) << c.Line;
+    EXPECT_EQ(o.Version, c.Version) << c.Line;
+  }
+  EXPECT_EQ(std::string(kRenderVersion).rfind("vexalon-render ", 0), 0u);
+}
+
 TEST(RenderOptions, AcceptsTheEdgesOfTheRanges) {
   const char* const lines[] = {
       "--animate a b --frames 1 -o f%d.png --frame-range 0-0",

@@ -8,15 +8,15 @@
 #include <new>
 #include <vector>
 
-#include "engine/calculation_control.h"
-#include "engine/evaluation_pool.h"
-#include "image/picture_file.h"
 #include "params/keyframe_animation.h"
 #include "params/parameter_file.h"
-#include "tools/frame_pattern.h"
+#include "render/animation_frames.h"
+#include "render/animation_keys.h"
+#include "render/frame_pattern.h"
+#include "render/frame_renderer.h"
+#include "render/frame_writer.h"
+#include "render/picture_table.h"
 #include "tools/frame_progress.h"
-#include "tools/frame_writer.h"
-#include "tools/headless_host.h"
 #include "tools/run_support.h"
 #include "tools/stop_signal.h"
 
@@ -24,49 +24,14 @@ namespace vexalon {
 
 namespace {
 
-// Every key read before anything is written: a missing key is bad input.
-bool LoadKeys(const std::vector<std::string>& paths, std::vector<ParameterRecord>& keys,
-              std::string& error) {
-  for (const std::string& path : paths) {
-    ParameterRecord key;
-    SetDefaultParameters(key);
-    const IoResult loaded = LoadParameterFile(path, key);
-    if (!loaded) {
-      error = loaded.Message;
-      return false;
-    }
-    keys.push_back(key);
-  }
-  return true;
-}
-
-// What the frames are rendered with, made once for the whole run.
-struct FrameRenderer {
-  std::unique_ptr<IndexedImage> Image;
-  std::unique_ptr<HeadlessHost> Host;
-  std::unique_ptr<CalculationControl> Control;
-  std::unique_ptr<EvaluationPool> Pool;
-};
-
-int MakeRenderer(const RenderOptions& options, FrameRenderer& renderer) {
-  ColorTable table;
-  std::string error;
-  if (!PictureTable(options.PalettePath, table, error)) return Fail(kBadInput, error);
-  try {
-    renderer.Image = std::make_unique<IndexedImage>(options.Width, options.Height);
-  } catch (const std::bad_alloc&) {
-    return Fail(kBadInput, "cannot allocate an image of " + std::to_string(options.Width) + " x " +
-                               std::to_string(options.Height) + " pixels");
-  }
-  renderer.Image->SetTable(table);
-  renderer.Host = std::make_unique<HeadlessHost>(*renderer.Image);
-  renderer.Control = std::make_unique<CalculationControl>(*renderer.Host);
-  renderer.Pool = std::make_unique<EvaluationPool>(
-      options.Threads > 0 ? options.Threads : EvaluationPool::DefaultThreads());
-  renderer.Control->Pool = renderer.Pool.get();
-  renderer.Control->EdgeTrace = options.EdgeTrace ? 1 : 0;
-  renderer.Control->MinSubdivision = static_cast<uint16_t>(options.MinSubdivision);
-  return 0;
+FrameSettings SettingsOf(const RenderOptions& options) {
+  FrameSettings settings;
+  settings.Width = options.Width;
+  settings.Height = options.Height;
+  settings.Threads = options.Threads;
+  settings.EdgeTrace = options.EdgeTrace;
+  settings.MinSubdivision = options.MinSubdivision;
+  return settings;
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
@@ -80,8 +45,6 @@ class AnimationRun {
       : options_(options),
         first_(options.HasFrameRange ? options.FirstFrame : 0),
         last_(options.HasFrameRange ? options.LastFrame : options.Frames - 1),
-        curve_(options.Smooth ? FrameCurve::CatmullRom : FrameCurve::Linear),
-        format_(PictureFormatOf(options.OutputPath, PictureFormat::Png)),
         progress_(::isatty(STDERR_FILENO) == 1, last_ - first_ + 1) {}
 
   int Run(AnimationTimes& spent) {
@@ -95,7 +58,7 @@ class AnimationRun {
     if (!written) return Stop(kWriteFailed, written.Message);
     if (StopSignal() != 0)
       return Stop(kWriteFailed, "stopped by a signal; the frames written are complete");
-    if (!pictures_.Empty()) progress_.Finish(options_.Width, options_.Height);
+    if (hasPictures_) progress_.Finish(options_.Width, options_.Height);
     return 0;
   }
 
@@ -103,59 +66,58 @@ class AnimationRun {
   // Everything read before anything is written.
   int Prepare() {
     std::string error;
-    if (!LoadKeys(options_.KeyPaths, keys_, error)) return Fail(kBadInput, error);
-    if (!options_.OutputPath.empty() && !pictures_.Parse(options_.OutputPath, error)) {
+    std::vector<ParameterRecord> keys;
+    if (!LoadKeys(options_.KeyPaths, keys, error)) return Fail(kBadInput, error);
+    frames_ = std::make_unique<AnimationFrames>(
+        std::move(keys), options_.Frames,
+        options_.Smooth ? FrameCurve::CatmullRom : FrameCurve::Linear);
+    hasPictures_ = !options_.OutputPath.empty();
+    if (hasPictures_ && !frames_->SetPictures(options_.OutputPath, error)) {
       return Fail(kBadInput, error);
     }
     if (!options_.SaveParamsPath.empty() && !parameters_.Parse(options_.SaveParamsPath, error)) {
       return Fail(kBadInput, error);
     }
-    if (pictures_.Empty()) return 0;
-    const int status = MakeRenderer(options_, renderer_);
-    if (status != 0) return status;
-    renderer_.Host->OnProgress = [this](uint64_t covered, uint64_t total) {
+    if (!hasPictures_) return 0;
+    FrameSettings settings = SettingsOf(options_);
+    if (!PictureTable(options_.PalettePath, settings.Table, error)) return Fail(kBadInput, error);
+    if (!renderer_.Make(settings, error)) return Fail(kBadInput, error);
+    renderer_.Host().OnProgress = [this](uint64_t covered, uint64_t total) {
       progress_.Pixels(covered, total);
     };
-    renderer_.Host->QuitRequested = [] { return StopSignal() != 0; };
+    renderer_.Host().QuitRequested = [] { return StopSignal() != 0; };
     return 0;
   }
 
   // The frame's parameter file and picture, each unless it exists and may stay.
   int RenderFrame(int64_t frame, AnimationTimes& spent) {
-    const ParameterRecord record = FrameParameters(keys_, frame, options_.Frames, curve_);
     if (!parameters_.Empty()) {
       const std::string path = parameters_.FileName(frame);
       if (!(options_.SkipExisting && FileExists(path))) {
-        const IoResult saved = SaveParameterFile(path, record);
+        const IoResult saved = SaveParameterFile(path, frames_->Record(frame));
         if (!saved) return Stop(kWriteFailed, saved.Message);
       }
     }
-    if (pictures_.Empty()) return 0;
-    const std::string path = pictures_.FileName(frame);
+    if (!hasPictures_) return 0;
+    const std::string path = frames_->PicturePath(frame);
     if (options_.SkipExisting && FileExists(path)) {
       progress_.Skipped(frame, path);
       return 0;
     }
     progress_.Start(frame);
     const auto start = std::chrono::steady_clock::now();
-    CalculationControl& control = *renderer_.Control;
-    control.FractalParameters = record;
-    control.UpdateWorkParameters();
     try {
-      control.CmCalculate();
+      if (!frames_->Render(frame, renderer_)) return 0;  // incomplete: it is not written
     } catch (const std::bad_alloc&) {
       return Stop(kBadInput, "not enough memory to render " + std::to_string(options_.Width) +
                                  " x " + std::to_string(options_.Height) + " pixels");
     }
-    if (StopSignal() != 0) return 0;  // the frame is incomplete: it is not written
     const double seconds = SecondsSince(start);
     spent.RenderSeconds += seconds;
     ++spent.FramesRendered;
     const int64_t place = progress_.Rendered(seconds);
-    const PictureFormat format = format_;
-    const IoResult queued = writer_.Write(
-        *renderer_.Image, path,
-        [format](const IndexedImage& image) { return EncodePicture(image, format); },
+    const IoResult queued = frames_->Write(
+        frame, renderer_, writer_,
         [this, frame, place, seconds, path] { progress_.Written(frame, place, seconds, path); });
     if (!queued) return Stop(kWriteFailed, queued.Message);
     return 0;
@@ -170,10 +132,8 @@ class AnimationRun {
   const RenderOptions& options_;
   const int64_t first_;
   const int64_t last_;
-  const FrameCurve curve_;
-  const PictureFormat format_;
-  std::vector<ParameterRecord> keys_;
-  FramePattern pictures_;
+  std::unique_ptr<AnimationFrames> frames_;
+  bool hasPictures_ = false;
   FramePattern parameters_;
   FrameRenderer renderer_;
   FrameProgress progress_;

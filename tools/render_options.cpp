@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "image/picture_file.h"
-#include "tools/frame_pattern.h"
+#include "render/frame_pattern.h"
 
 namespace vexalon {
+
+const char kRenderVersion[] = "vexalon-render " VEXALON_VERSION "\n";
 
 const char kRenderUsage[] =
     "Usage: vexalon-render [OPTION]...\n"
@@ -36,6 +38,7 @@ const char kRenderUsage[] =
     "                           frame, tile or parameter file); every file is written\n"
     "                           whole or not at all, so an existing one is complete\n"
     "  --help                   show this help and exit\n"
+    "  --version                show the version and exit\n"
     "\n"
     "Animations:\n"
     "  --animate KEY.VXN KEY.VXN [KEY.VXN...]\n"
@@ -241,6 +244,10 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& option
     const std::string option = argv[n];
     if (option == "--help" || option == "-h") {
       options.Help = true;
+      return true;
+    }
+    if (option == "--version") {
+      options.Version = true;
       return true;
     }
     otherThanJoin = otherThanJoin || (option != "--join" && option != "-o" && option[0] == '-');

@@ -20,6 +20,7 @@ struct RenderOptions {
   int MinSubdivision = 1;
   int Threads = 0;  // 0: one per core
   bool Help = false;
+  bool Version = false;
   bool SkipExisting = false;
 
   // Animation: the keys, the frame count and the frames this run renders.
@@ -44,5 +45,6 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& option
                         std::string& error);
 
 extern const char kRenderUsage[];
+extern const char kRenderVersion[];
 
 }  // namespace vexalon

@@ -3,8 +3,6 @@
 
 #include <string>
 
-#include "image/indexed_image.h"
-
 namespace vexalon {
 
 constexpr int kBadInput = 2;
@@ -15,9 +13,5 @@ int Fail(int status, const std::string& message);
 
 // Whether the path names an existing file (a link counts by its target).
 bool FileExists(const std::string& path);
-
-// The built-in gradient, or the palette file's colours in its place. False with a message
-// when the file cannot be read.
-bool PictureTable(const std::string& palettePath, ColorTable& table, std::string& error);
 
 }  // namespace vexalon

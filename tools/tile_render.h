@@ -3,7 +3,7 @@
 
 #include "engine/evaluation_pool.h"
 #include "engine/region_scan_renderer.h"
-#include "tools/headless_host.h"
+#include "render/headless_host.h"
 
 namespace vexalon {
 

@@ -19,8 +19,8 @@
 #include "image/picture_file.h"
 #include "image/tile_png.h"
 #include "params/parameter_file.h"
+#include "render/headless_host.h"
 #include "tools/animation_run.h"
-#include "tools/headless_host.h"
 #include "tools/render_options.h"
 #include "tools/run_support.h"
 #include "tools/tile_join.h"
@@ -138,7 +138,11 @@ int Run(int argc, char** argv) {
     std::fputs(kRenderUsage, stdout);
     return 0;
   }
-  if (options.Join) return RunJoin(options.OutputPath, options.TilePaths);
+  if (options.Version) {
+    std::fputs(kRenderVersion, stdout);
+    return 0;
+  }
+  if (options.Join) return RunJoin(options.OutputPath, options.TilePaths, options.Threads);
   if (options.Animate()) return RunAnimation(options);
   return RunStill(options);
 }

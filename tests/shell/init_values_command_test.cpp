@@ -13,12 +13,12 @@
 #include "engine/calculation_control.h"
 #include "image/color_settings.h"
 #include "params/init_parameter_dialog.h"
+#include "render/headless_host.h"
 #include "shell/help_window.h"
 #include "shell/main_window.h"
 #include "tests/shell/during_a_run.h"
 #include "tests/shell/field_typing.h"
 #include "tests/shell/picture_helpers.h"
-#include "tools/headless_host.h"
 
 namespace vexalon {
 namespace {

@@ -16,10 +16,10 @@
 #include "engine/calculation_control.h"
 #include "image/color_settings.h"
 #include "image/packed_dib.h"
+#include "render/headless_host.h"
 #include "shell/main_window.h"
 #include "tests/shell/during_a_run.h"
 #include "tests/shell/picture_helpers.h"
-#include "tools/headless_host.h"
 
 namespace vexalon {
 namespace {

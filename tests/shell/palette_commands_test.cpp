@@ -17,13 +17,13 @@
 #include "engine/calculation_control.h"
 #include "image/color_editor_dialog.h"
 #include "image/color_settings.h"
+#include "render/headless_host.h"
 #include "shell/help_window.h"
 #include "shell/main_window.h"
 #include "tests/shell/during_a_run.h"
 #include "tests/shell/file_bytes.h"
 #include "tests/shell/file_commands_fixture.h"
 #include "tests/shell/picture_helpers.h"
-#include "tools/headless_host.h"
 
 namespace vexalon {
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/parameter_record.h"
 #include "image/color_settings.h"
 #include "image/indexed_image.h"
-#include "tools/headless_host.h"
+#include "render/headless_host.h"
 
 namespace vexalon {
 

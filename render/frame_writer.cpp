@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tools/frame_writer.h"
+#include "render/frame_writer.h"
 
 #include <exception>
 

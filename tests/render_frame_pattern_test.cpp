@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "tools/frame_pattern.h"
+#include "render/frame_pattern.h"
 
 namespace vexalon {
 namespace {

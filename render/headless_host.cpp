@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tools/headless_host.h"
+#include "render/headless_host.h"
 
 #include <algorithm>
 

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "render/animation_keys.h"
+
+#include "params/parameter_file.h"
+
+namespace vexalon {
+
+bool LoadKeys(const std::vector<std::string>& paths, std::vector<ParameterRecord>& keys,
+              std::string& error) {
+  for (const std::string& path : paths) {
+    ParameterRecord key;
+    SetDefaultParameters(key);
+    const IoResult loaded = LoadParameterFile(path, key);
+    if (!loaded) {
+      error = loaded.Message;
+      return false;
+    }
+    keys.push_back(key);
+  }
+  return true;
+}
+
+}  // namespace vexalon

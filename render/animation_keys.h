@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/parameter_record.h"
+
+namespace vexalon {
+
+// Reads every key file, each over the default record, before anything is written: a missing
+// or unreadable key is bad input. False with the first file's message.
+bool LoadKeys(const std::vector<std::string>& paths, std::vector<ParameterRecord>& keys,
+              std::string& error);
+
+}  // namespace vexalon
