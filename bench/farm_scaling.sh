@@ -30,7 +30,7 @@ bash "$cluster" up "$work/cluster" 3 "$cpus"
 # shellcheck source=/dev/null
 source "$work/cluster/env"
 cd "$work"
-mkdir logs
+mkdir logs one
 
 "$VEXALON_RENDER" --save-params key0.vxn
 sed -e 's/^RotateY=[-0-9.]*/RotateY=40.000000/' -e 's/^4th-Dimension=[-0-9.]*/4th-Dimension=0.300000/' \

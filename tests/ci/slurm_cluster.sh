@@ -58,30 +58,32 @@ start_daemon() {
   echo $! >"$pidfile"
 }
 
-# Stops the process of pid file $1 (program $2): SIGTERM, then SIGKILL after 20 s.
-stop_daemon() {
-  local pid deadline=$((SECONDS + 20))
-  pid=$(running_pid "$1" "$2") || {
-    rm -f "$1"
-    return 0
-  }
-  kill "$pid" 2>/dev/null || true
-  while kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then
-    log "$2 ($pid) did not stop; killing it"
-    kill -KILL "$pid" 2>/dev/null || true
-  fi
-  rm -f "$1"
+# Stops the processes of pid files $2... (of program $1) together: SIGTERM, then SIGKILL after 20 s.
+stop_daemons() {
+  local program=$1 file pid deadline=$((SECONDS + 20))
+  shift
+  local -a pids=()
+  for file in "$@"; do
+    if pid=$(running_pid "$file" "$program"); then
+      kill "$pid" 2>/dev/null || true
+      pids+=("$pid")
+    fi
+    rm -f "$file"
+  done
+  for pid in "${pids[@]}"; do
+    while kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.05; done
+    if kill -0 "$pid" 2>/dev/null; then
+      log "$program ($pid) did not stop; killing it"
+      kill -KILL "$pid" 2>/dev/null || true
+    fi
+  done
 }
 
 # The process ids of every process in the network namespace of file $1.
 namespace_pids() {
-  local want pid
-  want="net:[$(stat -L -c %i "$1")]"
-  for pid in /proc/[0-9]*; do
-    [[ $(readlink "$pid/ns/net" 2>/dev/null) == "$want" ]] && echo "${pid#/proc/}"
-  done
-  return 0
+  local inode
+  inode=$(stat -L -c %i "$1")
+  find /proc/[0-9]*/ns/net -maxdepth 0 -lname "net:\[$inode\]" 2>/dev/null | cut -d/ -f3 || true
 }
 
 # Kills every process in the network namespace of file $1 and waits until none is left.
@@ -155,8 +157,8 @@ SlurmdTimeout=6
 # Finished jobs stay visible to scontrol for ten minutes.
 MinJobAge=600
 SchedulerType=sched/backfill
-# Test pending jobs (dependencies, requeued tasks) every 2 s rather than every minute.
-SchedulerParameters=sched_interval=2
+# Test pending jobs (dependencies, requeued tasks) every second rather than every minute.
+SchedulerParameters=sched_interval=1
 KillWait=5
 CONF
     for ((i = 1; i <= nodes; i++)); do
@@ -278,13 +280,15 @@ cmd_down() {
   [[ -d $dir ]] || return 0
   local i nodes=0 ns
   [[ -f $dir/nodes ]] && nodes=$(node_count)
-  for ((i = 1; i <= nodes; i++)); do stop_daemon "$dir/run/slurmd-node$i.pid" slurmd; done
+  local -a slurmds=()
+  for ((i = 1; i <= nodes; i++)); do slurmds+=("$dir/run/slurmd-node$i.pid"); done
+  stop_daemons slurmd "${slurmds[@]}"
   # What the nodes ran (job steps, renders) is in their namespaces, and nowhere else.
   for ns in "$dir"/ns/node*; do
     [[ -e $ns && $ns != *.uts ]] && findmnt --noheadings "$ns" >/dev/null 2>&1 && kill_namespace "$ns"
   done
-  stop_daemon "$dir/run/slurmctld.pid" slurmctld
-  stop_daemon "$dir/run/munged.pid" munged
+  stop_daemons slurmctld "$dir/run/slurmctld.pid"
+  stop_daemons munged "$dir/run/munged.pid"
   if [[ -e $dir/ns/hub ]] && findmnt --noheadings "$dir/ns/hub" >/dev/null 2>&1; then
     kill_namespace "$dir/ns/hub"
   fi
