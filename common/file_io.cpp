@@ -224,7 +224,9 @@ IoResult WriteFileAtomically(const std::string& path, const std::string& content
     // After the bytes: a write by anyone but the superuser clears the set-ID bits, and so does
     // a change of owner. Only the superuser may give a file away; anyone may keep their group.
     if (::fchown(fd.Get(), existing.st_uid, existing.st_gid) != 0) {
-      (void)::fchown(fd.Get(), static_cast<uid_t>(-1), existing.st_gid);
+      if (::fchown(fd.Get(), static_cast<uid_t>(-1), existing.st_gid) != 0) {
+        // Not in the file's group either: the file takes the writer's group.
+      }
     }
     if (::fchmod(fd.Get(), existing.st_mode & 07777) != 0) return fail(errno);
   }
