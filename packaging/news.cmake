@@ -4,13 +4,14 @@
 # followed by lines indented by two spaces: a short summary paragraph, a blank line, then items
 # "  * ..." continued by lines indented by four.
 #
-#   vexalon_read_news(NEWS_FILE MAINTAINER)
+#   vexalon_read_news(NEWS_FILE)
 #
 # sets, in the caller's scope:
 #   VEXALON_RELEASE_DATE        the newest release's date, YYYY-MM-DD
 #   VEXALON_RELEASE_EPOCH       its midnight UTC, in seconds since 1970
 #   VEXALON_APPSTREAM_RELEASES  the <release> elements of the AppStream data
-#   VEXALON_DEBIAN_CHANGELOG    the Debian changelog of the packages, every release
+#   VEXALON_NEWS_CHANGELOG      the Debian changelog of every release, for
+#                               vexalon_debian_changelog(MAINTAINER OUT) to sign
 # and stops with an error when the newest release is not PROJECT_VERSION.
 
 # Days from 1970-01-01 to the date (the proleptic Gregorian calendar).
@@ -47,7 +48,8 @@ function(vexalon_xml_escape text out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-function(vexalon_read_news news_file maintainer)
+function(vexalon_read_news news_file)
+  set(maintainer "<MAINTAINER>")
   file(READ "${news_file}" text)
   # The characters that a CMake list treats specially stand in for themselves as control
   # characters until the texts are made.
@@ -158,5 +160,11 @@ function(vexalon_read_news news_file maintainer)
   set(VEXALON_RELEASE_DATE ${newest_date} PARENT_SCOPE)
   set(VEXALON_RELEASE_EPOCH ${epoch} PARENT_SCOPE)
   set(VEXALON_APPSTREAM_RELEASES "${appstream}" PARENT_SCOPE)
-  set(VEXALON_DEBIAN_CHANGELOG "${changelog}" PARENT_SCOPE)
+  set(VEXALON_NEWS_CHANGELOG "${changelog}" PARENT_SCOPE)
+endfunction()
+
+# The changelog of vexalon_read_news, each release signed by the maintainer.
+function(vexalon_debian_changelog maintainer out)
+  string(REPLACE "<MAINTAINER>" "${maintainer}" changelog "${VEXALON_NEWS_CHANGELOG}")
+  set(${out} "${changelog}" PARENT_SCOPE)
 endfunction()
