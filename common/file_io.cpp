@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include "common/temporary_files.h"
+
 namespace vexalon {
 
 IoResult SystemFailure(const std::string& action, const std::string& path, int errorNumber) {
@@ -130,28 +132,33 @@ std::string TemporaryName(const std::string& target) {
   return target.substr(0, nameStart) + name + suffix;
 }
 
-// Creates the temporary file with O_EXCL, so that it can be no one else's file or link.
-int CreateTemporary(const std::string& target, mode_t mode, std::string& name) {
+// Creates the temporary file with O_EXCL, so that it can be no one else's file or link. Its name
+// is tracked before it exists, so that a stop signal finds it whenever it may exist.
+int CreateTemporary(const std::string& target, mode_t mode, std::string& name, int& slot) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = TemporaryName(target);
+    slot = TrackTemporary(name);
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd >= 0) return fd;
+    const int error = errno;
+    UntrackTemporary(slot);
+    slot = -1;
+    errno = error;
+    if (errno != EEXIST) return -1;
   }
   errno = EEXIST;
   return -1;
 }
 
-// A device or pipe is written as it is: there is no file to replace.
-IoResult WriteInPlace(const std::string& path, const std::string& contents) {
-  // Without O_NONBLOCK, opening a pipe that nobody reads would wait for ever.
-  FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (fd.Get() < 0) return SystemFailure("write", path, errno);
-  if (!ClearNonBlocking(fd.Get())) return SystemFailure("write", path, errno);
-  if (!WriteAll(fd.Get(), contents.data(), contents.size())) {
-    return SystemFailure("write", path, errno);
-  }
-  if (::close(fd.Release()) != 0) return SystemFailure("write", path, errno);
-  return IoResult::Success();
+// A device or pipe is written as it is: there is no file to replace. Without O_NONBLOCK,
+// opening a pipe that nobody reads would wait for ever.
+int OpenInPlace(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0 || ClearNonBlocking(fd)) return fd;
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return -1;
 }
 
 }  // namespace
@@ -196,47 +203,115 @@ IoResult ReadWholeFile(const std::string& path, std::string& contents, std::size
   return IoResult::Success();
 }
 
-IoResult WriteFileAtomically(const std::string& path, const std::string& contents) {
+AtomicFileWriter::~AtomicFileWriter() {
+  Abandon();
+}
+
+void AtomicFileWriter::Abandon() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+  UntrackTemporary(slot_);
+  slot_ = -1;
+}
+
+IoResult AtomicFileWriter::Open(const std::string& path) {
+  Abandon();
+  path_ = path;
   struct stat existing;
-  const bool exists = ::stat(path.c_str(), &existing) == 0;
-  if (!exists && errno != ENOENT) return SystemFailure("write", path, errno);
-  if (exists && S_ISDIR(existing.st_mode)) return SystemFailure("write", path, EISDIR);
-  if (exists && !S_ISREG(existing.st_mode)) return WriteInPlace(path, contents);
+  exists_ = ::stat(path.c_str(), &existing) == 0;
+  if (!exists_ && errno != ENOENT) return SystemFailure("write", path, errno);
+  if (exists_ && S_ISDIR(existing.st_mode)) return SystemFailure("write", path, EISDIR);
+  inPlace_ = exists_ && !S_ISREG(existing.st_mode);
+  if (inPlace_) {
+    fd_ = OpenInPlace(path);
+    return fd_ >= 0 ? IoResult::Success() : SystemFailure("write", path, errno);
+  }
+  owner_ = existing.st_uid;
+  group_ = existing.st_gid;
+  mode_ = existing.st_mode & 07777;
 
-  std::string target;
-  const IoResult resolved = FinalTarget(path, target);
+  const IoResult resolved = FinalTarget(path, target_);
   if (!resolved) return resolved;
-
   // A new file is created as any new file is (the umask applies); an existing file's mode is
   // set on the copy once it is ours.
   std::string temporary;
-  FileDescriptor fd(CreateTemporary(target, exists ? 0600 : 0666, temporary));
-  if (fd.Get() < 0) return SystemFailure("write", path, errno);
+  fd_ = CreateTemporary(target_, exists_ ? 0600 : 0666, temporary, slot_);
+  if (fd_ < 0) return SystemFailure("write", path, errno);
+  temporary_ = temporary;
+  return IoResult::Success();
+}
 
-  auto fail = [&](int errorNumber) {
-    if (fd.Get() >= 0) ::close(fd.Release());
-    ::unlink(temporary.c_str());
-    return SystemFailure("write", path, errorNumber);
-  };
+IoResult AtomicFileWriter::Fail(int errorNumber) {
+  Abandon();
+  return SystemFailure("write", path_, errorNumber);
+}
 
-  if (!WriteAll(fd.Get(), contents.data(), contents.size())) return fail(errno);
-  if (exists) {
+IoResult AtomicFileWriter::Write(const char* data, std::size_t size) {
+  if (fd_ < 0) return SystemFailure("write", path_, EBADF);
+  if (!WriteAll(fd_, data, size)) return Fail(errno);
+  return IoResult::Success();
+}
+
+IoResult AtomicFileWriter::WriteAt(uint64_t offset, const char* data, std::size_t size) {
+  if (fd_ < 0 || inPlace_) return SystemFailure("write", path_, fd_ < 0 ? EBADF : ESPIPE);
+  while (size > 0) {
+    const ssize_t written = ::pwrite(fd_, data, size, off_t(offset));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return Fail(written < 0 ? errno : EIO);
+    data += written;
+    offset += uint64_t(written);
+    size -= std::size_t(written);
+  }
+  return IoResult::Success();
+}
+
+IoResult AtomicFileWriter::Commit() {
+  if (fd_ < 0) return SystemFailure("write", path_, EBADF);
+  if (inPlace_) {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return SystemFailure("write", path_, errno);
+    return IoResult::Success();
+  }
+  if (exists_) {
     // After the bytes: a write by anyone but the superuser clears the set-ID bits, and so does
     // a change of owner. Only the superuser may give a file away; anyone may keep their group.
-    if (::fchown(fd.Get(), existing.st_uid, existing.st_gid) != 0) {
-      if (::fchown(fd.Get(), static_cast<uid_t>(-1), existing.st_gid) != 0) {
+    if (::fchown(fd_, owner_, group_) != 0) {
+      if (::fchown(fd_, static_cast<uid_t>(-1), group_) != 0) {
         // Not in the file's group either: the file takes the writer's group.
       }
     }
-    if (::fchmod(fd.Get(), existing.st_mode & 07777) != 0) return fail(errno);
+    if (::fchmod(fd_, mode_) != 0) return Fail(errno);
   }
-  if (::fsync(fd.Get()) != 0) return fail(errno);
-  if (::close(fd.Release()) != 0) return fail(errno);
-  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
+  if (::fsync(fd_) != 0) return Fail(errno);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) return Fail(errno);
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return Fail(errno);
+  temporary_.clear();
+  UntrackTemporary(slot_);
+  slot_ = -1;
   // The rename itself reaches the disk with the directory.
-  FileDescriptor directory(::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FileDescriptor directory(
+      ::open(DirectoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory.Get() >= 0) ::fsync(directory.Get());
   return IoResult::Success();
+}
+
+IoResult WriteFileAtomically(const std::string& path, const std::string& contents) {
+  AtomicFileWriter writer;
+  IoResult result = writer.Open(path);
+  if (result) result = writer.Write(contents.data(), contents.size());
+  if (result) result = writer.Commit();
+  return result;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first, second;
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 }  // namespace vexalon

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "common/io_result.h"
@@ -25,5 +28,41 @@ IoResult ReadWholeFile(const std::string& path, std::string& contents,
 // link kept. A device or pipe (say /dev/stdout) has nothing to replace and is
 // written directly. A failed save leaves the old file as it was.
 IoResult WriteFileAtomically(const std::string& path, const std::string& contents);
+
+// The same, for a file whose bytes are written piece by piece (a picture too large to hold
+// whole): the temporary file lives from Open to Commit, and a writer destroyed or failed before
+// Commit removes it. Every failure names the file.
+class AtomicFileWriter {
+ public:
+  AtomicFileWriter() = default;
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  IoResult Open(const std::string& path);
+  // Whether WriteAt may place bytes anywhere; a device or pipe is written in order only.
+  bool Seekable() const { return !inPlace_; }
+  // The bytes after those written so far.
+  IoResult Write(const char* data, std::size_t size);
+  IoResult WriteAt(uint64_t offset, const char* data, std::size_t size);
+  // Puts the file in the target's place.
+  IoResult Commit();
+
+ private:
+  void Abandon();
+  IoResult Fail(int errorNumber);
+
+  std::string path_, target_, temporary_;
+  int fd_ = -1;
+  int slot_ = -1;
+  bool exists_ = false;
+  bool inPlace_ = false;
+  uid_t owner_ = 0;
+  gid_t group_ = 0;
+  mode_t mode_ = 0;
+};
+
+// Whether both names exist and are one file (the same device and inode, links followed).
+bool SameFile(const std::string& a, const std::string& b);
 
 }  // namespace vexalon

@@ -1,146 +1,205 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "image/png_writer.h"
 
-#include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstddef>
-#include <cstdint>
+#include <atomic>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
-#include <vector>
+
+#include "common/usable_cpus.h"
 
 namespace vexalon {
 
 namespace {
 
-void AppendToString(png_structp png, png_bytep data, png_size_t length) {
-  auto* out = static_cast<std::string*>(png_get_io_ptr(png));
-  out->append(reinterpret_cast<const char*>(data), length);
-}
-
-void NoFlush(png_structp) {}
-
-// Rows a band of the image data compressed on its own: large enough that the
-// band boundaries cost next to nothing.
+// Bytes of one band of the image data, compressed on its own: large enough that the band
+// boundaries cost next to nothing.
 constexpr std::size_t kBandBytes = std::size_t(128) << 10;
+
+const uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+
+void PutUint32(uint8_t* out, uint32_t value) {
+  for (int n = 0; n < 4; ++n) out[n] = uint8_t(value >> (24 - 8 * n));
+}
 
 // One band of rows, compressed as a piece of the image's single zlib stream.
 struct Band {
-  int FirstRow = 0, Rows = 0;
+  const uint8_t* Raw = nullptr;
+  std::size_t RawBytes = 0;
+  int Rows = 0;
   bool Last = false;
+  bool Compressed = false;
   std::vector<uint8_t> Deflated;
   uLong Adler = 1;
-  std::size_t RawBytes = 0;
 };
 
-// Each row is its filter byte (none) and the indices. A rendered picture is
-// long runs of one index: run-length matches on the unfiltered rows compress
-// it nearly as well as the default search in a fraction of the time. Every
-// band but the last ends on a byte boundary (a sync flush), so that the bands
-// simply follow each other in the stream.
-bool CompressBand(const IndexedImage& image, Band& band) {
-  const std::size_t width = std::size_t(image.Width());
-  std::vector<uint8_t> raw((width + 1) * std::size_t(band.Rows));
-  for (int k = 0; k < band.Rows; ++k) {
-    uint8_t* row = raw.data() + (width + 1) * std::size_t(k);
-    row[0] = 0;
-    std::copy_n(image.Row(band.FirstRow + k), width, row + 1);
-  }
-  band.RawBytes = raw.size();
-  band.Adler = adler32(1, raw.data(), uInt(raw.size()));
+// A rendered picture is long runs of one index: run-length matches on the unfiltered rows
+// compress it nearly as well as the default search in a fraction of the time. Every band but
+// the last ends on a byte boundary (a sync flush), so that the bands simply follow each other.
+bool CompressBand(Band& band) {
+  band.Adler = adler32(1, band.Raw, uInt(band.RawBytes));
   z_stream z{};
   if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) return false;
-  // Compressed into a scratch buffer of the worst case, kept at its real size.
-  std::vector<uint8_t> scratch(deflateBound(&z, uLong(raw.size())) + 16);
-  z.next_in = raw.data();
-  z.avail_in = uInt(raw.size());
-  z.next_out = scratch.data();
-  z.avail_out = uInt(scratch.size());
+  // Compressed into a buffer of the worst case, kept at its real size.
+  band.Deflated.resize(deflateBound(&z, uLong(band.RawBytes)) + 16);
+  z.next_in = const_cast<Bytef*>(band.Raw);
+  z.avail_in = uInt(band.RawBytes);
+  z.next_out = band.Deflated.data();
+  z.avail_out = uInt(band.Deflated.size());
   const int status = deflate(&z, band.Last ? Z_FINISH : Z_SYNC_FLUSH);
   const bool done = band.Last ? status == Z_STREAM_END : status == Z_OK && z.avail_in == 0;
-  band.Deflated.assign(scratch.begin(), scratch.end() - std::ptrdiff_t(z.avail_out));
+  band.Deflated.resize(band.Deflated.size() - z.avail_out);
   deflateEnd(&z);
   return done;
 }
 
-// The bands of the image, compressed side by side on every core.
-std::vector<Band> CompressBands(const IndexedImage& image) {
-  const std::size_t rowBytes = std::size_t(image.Width()) + 1;
-  const int rowsPerBand = int(std::max<std::size_t>(1, kBandBytes / rowBytes));
-  std::vector<Band> bands;
-  for (int row = 0; row < image.Height(); row += rowsPerBand) {
-    Band band;
-    band.FirstRow = row;
-    band.Rows = std::min(rowsPerBand, image.Height() - row);
-    bands.push_back(std::move(band));
-  }
-  if (bands.empty()) return bands;
-  bands.back().Last = true;
-  const int threads =
-      int(std::min<std::size_t>(bands.size(), std::max(1u, std::thread::hardware_concurrency())));
-  std::vector<char> compressed(bands.size(), 0);
-  auto work = [&](int first) {
-    for (std::size_t b = std::size_t(first); b < bands.size(); b += std::size_t(threads)) {
-      compressed[b] = CompressBand(image, bands[b]);
-    }
+// The bands compressed side by side. A thread the system will not start leaves its share to
+// the others.
+void CompressSideBySide(std::vector<Band>& bands, int threads) {
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t b = next++; b < bands.size(); b = next++)
+      bands[b].Compressed = CompressBand(bands[b]);
   };
   std::vector<std::thread> helpers;
-  for (int t = 1; t < threads; ++t) helpers.emplace_back(work, t);
-  work(0);
-  for (std::thread& helper : helpers) helper.join();
-  if (std::find(compressed.begin(), compressed.end(), 0) != compressed.end()) {
-    throw std::runtime_error("the PNG encoder failed");
+  const std::size_t wanted = std::min<std::size_t>(bands.size(), std::size_t(std::max(1, threads)));
+  for (std::size_t t = 1; t < wanted; ++t) {
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
   }
-  return bands;
-}
-
-// The zlib stream of the bands as IDAT chunks: its header, the bands in order,
-// and the checksum of the whole, combined from the bands' own.
-void WriteImageData(png_structp png, std::vector<Band>& bands) {
-  static const png_byte kIdat[5] = {'I', 'D', 'A', 'T', 0};
-  uLong adler = 1;
-  for (const Band& band : bands) adler = adler32_combine(adler, band.Adler, z_off_t(band.RawBytes));
-  std::vector<uint8_t>& first = bands.front().Deflated;
-  first.insert(first.begin(), {0x78, 0x01});  // deflate, 32 KiB window, fastest
-  std::vector<uint8_t>& last = bands.back().Deflated;
-  for (int shift = 24; shift >= 0; shift -= 8) last.push_back(uint8_t(adler >> shift));
-  for (const Band& band : bands)
-    png_write_chunk(png, kIdat, band.Deflated.data(), band.Deflated.size());
+  work();
+  for (std::thread& helper : helpers) helper.join();
 }
 
 }  // namespace
 
-std::string EncodePalettePng(const IndexedImage& image) {
-  std::vector<Band> bands = CompressBands(image);  // before the encoder: it reports by longjmp
-  std::string out;
-  // The file is the bands and a few chunks: no growing in steps.
-  std::size_t bytes = 2048;
-  for (const Band& band : bands) bytes += band.Deflated.size() + 12;
-  out.reserve(bytes);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) throw std::runtime_error("cannot start the PNG encoder");
-  png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    throw std::runtime_error("the PNG encoder failed");
-  }
-  png_set_write_fn(png, &out, AppendToString, NoFlush);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.Width()),
-               static_cast<png_uint_32>(image.Height()), 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[256];  // trivially destructible: the encoder reports errors by longjmp
+std::size_t PngLayout::RowBytes() const {
+  const std::size_t samples = ColorType == 2 ? 3 : 1;
+  return std::size_t(Width) * samples * std::size_t(BitDepth / 8);
+}
+
+PngLayout PaletteLayout(const IndexedImage& image) {
+  PngLayout layout;
+  layout.Width = image.Width();
+  layout.Height = image.Height();
+  layout.Palette = image.Table();
+  return layout;
+}
+
+PngStreamWriter::PngStreamWriter(PngLayout layout, int threads, Sink sink)
+    : layout_(std::move(layout)),
+      threads_(threads > 0 ? threads : UsableCpuCount()),
+      sink_(std::move(sink)),
+      rowBytes_(layout_.RowBytes() + 1),
+      rowsPerBand_(int(std::max<std::size_t>(1, kBandBytes / rowBytes_))),
+      batchRows_(int(std::min<int64_t>(int64_t(rowsPerBand_) * threads_, layout_.Height))) {
+  batchRows_ = std::max(1, batchRows_);
+}
+
+bool PngStreamWriter::WriteChunk(const char type[5], const uint8_t* data, std::size_t size) {
+  uint8_t head[8];
+  PutUint32(head, uint32_t(size));
+  std::copy_n(type, 4, head + 4);
+  uLong crc = crc32(0, head + 4, 4);
+  if (size > 0) crc = crc32(crc, data, uInt(size));
+  uint8_t tail[4];
+  PutUint32(tail, uint32_t(crc));
+  failed_ = failed_ || !sink_(reinterpret_cast<const char*>(head), 8) ||
+            (size > 0 && !sink_(reinterpret_cast<const char*>(data), size)) ||
+            !sink_(reinterpret_cast<const char*>(tail), 4);
+  return !failed_;
+}
+
+bool PngStreamWriter::Start() {
+  started_ = true;
+  uint8_t header[13];
+  PutUint32(header, uint32_t(layout_.Width));
+  PutUint32(header + 4, uint32_t(layout_.Height));
+  header[8] = uint8_t(layout_.BitDepth);
+  header[9] = uint8_t(layout_.ColorType);
+  header[10] = header[11] = header[12] = 0;  // deflate, adaptive filters, no interlace
+  failed_ = !sink_(reinterpret_cast<const char*>(kSignature), sizeof kSignature);
+  if (!WriteChunk("IHDR", header, sizeof header)) return false;
+  const std::string& extra = layout_.ChunksAfterHeader;
+  if (!extra.empty() && !sink_(extra.data(), extra.size())) failed_ = true;
+  if (failed_ || layout_.ColorType != 3) return !failed_;
+  uint8_t palette[256 * 3];
   for (int n = 0; n < 256; ++n) {
-    const Rgb& entry = image.Entry(n);
-    palette[n] = {entry.Red, entry.Green, entry.Blue};
+    palette[3 * n] = layout_.Palette[n].Red;
+    palette[3 * n + 1] = layout_.Palette[n].Green;
+    palette[3 * n + 2] = layout_.Palette[n].Blue;
   }
-  png_set_PLTE(png, info, palette, 256);
-  png_write_info(png, info);
-  WriteImageData(png, bands);
-  static const png_byte kIend[5] = {'I', 'E', 'N', 'D', 0};
-  png_write_chunk(png, kIend, nullptr, 0);
-  png_destroy_write_struct(&png, &info);
+  return WriteChunk("PLTE", palette, sizeof palette);
+}
+
+bool PngStreamWriter::AddRows(const uint8_t* rows, int count) {
+  if (!started_ && !Start()) return false;
+  const std::size_t bytes = rowBytes_ - 1;
+  for (int k = 0; k < count && !failed_; ++k) {
+    if (rowsDone_ + rowsPending_ >= layout_.Height) return false;  // more rows than the picture
+    pending_.resize(rowBytes_ * std::size_t(rowsPending_ + 1));
+    uint8_t* row = pending_.data() + rowBytes_ * std::size_t(rowsPending_);
+    row[0] = 0;  // filter: none
+    std::copy_n(rows + bytes * std::size_t(k), bytes, row + 1);
+    ++rowsPending_;
+    if (rowsPending_ == batchRows_ || rowsDone_ + rowsPending_ == layout_.Height) FlushBatch();
+  }
+  return !failed_;
+}
+
+// The pending rows as bands, compressed side by side, then written in order as image data:
+// the zlib header before the first band, the checksum of the whole after the last.
+bool PngStreamWriter::FlushBatch() {
+  std::vector<Band> bands;
+  for (int first = 0; first < rowsPending_; first += rowsPerBand_) {
+    Band band;
+    band.Rows = std::min(rowsPerBand_, rowsPending_ - first);
+    band.Raw = pending_.data() + rowBytes_ * std::size_t(first);
+    band.RawBytes = rowBytes_ * std::size_t(band.Rows);
+    band.Last = rowsDone_ + first + band.Rows == layout_.Height;
+    bands.push_back(std::move(band));
+  }
+  CompressSideBySide(bands, threads_);
+  for (const Band& band : bands) {
+    if (!band.Compressed) throw std::runtime_error("the PNG encoder failed");
+  }
+  for (Band& band : bands) {
+    adler_ = adler32_combine(adler_, band.Adler, z_off_t(band.RawBytes));
+    if (rowsDone_ == 0) band.Deflated.insert(band.Deflated.begin(), {0x78, 0x01});  // fastest
+    if (band.Last) {
+      for (int shift = 24; shift >= 0; shift -= 8)
+        band.Deflated.push_back(uint8_t(adler_ >> shift));
+    }
+    if (!WriteChunk("IDAT", band.Deflated.data(), band.Deflated.size())) return false;
+    rowsDone_ += band.Rows;
+  }
+  rowsPending_ = 0;
+  return true;
+}
+
+bool PngStreamWriter::Finish() {
+  if (!started_ && !Start()) return false;
+  if (failed_ || rowsDone_ != layout_.Height) return false;
+  return WriteChunk("IEND", nullptr, 0);
+}
+
+std::string EncodePalettePng(const IndexedImage& image, int threads) {
+  std::string out;
+  PngStreamWriter writer(PaletteLayout(image), threads, [&out](const char* data, std::size_t size) {
+    out.append(data, size);
+    return true;
+  });
+  const int batch = writer.BatchRows();
+  for (int row = 0; row < image.Height(); row += batch) {
+    writer.AddRows(image.Row(row), std::min(batch, image.Height() - row));
+  }
+  writer.Finish();
   return out;
 }
 

@@ -1,15 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "image/tile_png.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include "common/file_io.h"
 
 namespace vexalon {
 
@@ -80,42 +86,6 @@ void TakeHeader(png_structp png, png_infop info, RawTile& raw) {
   }
 }
 
-// One pass over the file: the header always; with a picture, also the rows, which go to the
-// picture at (left, top) when the header is that of an 8-bit palette tile of the expected size.
-bool ReadRaw(std::FILE* file, RawTile& raw, IndexedImage* picture, int left, int top, uint8_t* row,
-             png_uint_32 rowWidth, png_uint_32 rows) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &raw, OnPngError, OnPngWarning);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  // A tile's chunks are small: a damaged length must not make the reader take gigabytes.
-  png_set_chunk_malloc_max(png, kLargestChunk);
-  png_set_user_limits(png, IndexedImage::kMaxSide, IndexedImage::kMaxSide);
-  png_init_io(png, file);
-  png_read_info(png, info);
-  TakeHeader(png, info, raw);
-  if (picture) {
-    if (raw.Width != rowWidth || raw.Height != rows || raw.Depth != 8 ||
-        raw.ColorType != PNG_COLOR_TYPE_PALETTE || raw.Interlace != PNG_INTERLACE_NONE) {
-      std::snprintf(raw.Error, sizeof raw.Error, "it changed since it was first read");
-      png_destroy_read_struct(&png, &info, nullptr);
-      return false;
-    }
-    for (png_uint_32 y = 0; y < raw.Height; ++y) {
-      png_read_row(png, row, nullptr);
-      for (png_uint_32 x = 0; x < raw.Width; ++x) {
-        picture->SetPixel(left + int(x), top + int(y), row[x]);
-      }
-    }
-    png_read_end(png, nullptr);  // checks the rest of the file as well
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  return true;
-}
-
 uint32_t BigEndian(const unsigned char* bytes) {
   return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
 }
@@ -138,45 +108,64 @@ bool ChunksFit(std::FILE* file) {
   return true;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-bool ReadFile(const std::string& path, RawTile& raw, IndexedImage* picture,
-              const TilePlacement& place, std::string& error) {
-  std::vector<uint8_t> row(picture ? std::size_t(place.Width) : 0);
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+// The file opened for one pass, at its start: a regular file (a pipe or device could block the
+// reader or give other bytes on the second pass), a PNG, its chunks within the file.
+std::FILE* OpenTile(const std::string& path, std::string& error) {
+  const int fd = OpenForReading(path);
+  struct stat info;
+  if (fd < 0 || ::fstat(fd, &info) != 0) {
+    error = "cannot read \"" + path + "\": " + std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    return nullptr;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    error = "\"" + path + "\" is not a tile: it is no regular file";
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "rb");
   if (!file) {
     error = "cannot read \"" + path + "\": " + std::strerror(errno);
-    return false;
+    ::close(fd);
+    return nullptr;
   }
   unsigned char signature[kSignatureBytes];
-  if (std::fread(signature, 1, kSignatureBytes, file.get()) != kSignatureBytes ||
+  if (std::fread(signature, 1, kSignatureBytes, file) != kSignatureBytes ||
       png_sig_cmp(signature, 0, kSignatureBytes) != 0) {
     error = "\"" + path + "\" is not a tile: it is no PNG file";
-    return false;
-  }
-  if (!ChunksFit(file.get())) {
+  } else if (!ChunksFit(file)) {
     error = "\"" + path + "\" is not a tile: it is a damaged PNG file";
-    return false;
+  } else {
+    std::rewind(file);
+    return file;
   }
-  std::rewind(file.get());
-  std::memset(&raw, 0, sizeof raw);
-  if (!ReadRaw(file.get(), raw, picture, place.Left, place.Top, row.data(),
-               png_uint_32(place.Width), png_uint_32(place.Height))) {
-    error = "cannot read the tile \"" + path + "\": " + raw.Error;
-    return false;
-  }
-  return true;
+  std::fclose(file);
+  return nullptr;
 }
 
-bool ParseTileText(const char* text, TilePlacement& placement) {
+// "region X,Y,W,H of WIDTHxHEIGHT", in the one way TileText writes it: no signs, no zeros.
+bool ParseTileText(const std::string& text, TilePlacement& placement) {
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  const auto literal = [&](const char* expected) {
+    const std::size_t length = std::strlen(expected);
+    if (std::size_t(end - at) < length || std::memcmp(at, expected, length) != 0) return false;
+    at += length;
+    return true;
+  };
+  const auto number = [&](int& value) {
+    const std::from_chars_result read = std::from_chars(at, end, value);
+    if (read.ec != std::errc()) return false;
+    at = read.ptr;
+    return true;
+  };
   TilePlacement p;
-  if (std::sscanf(text, "region %d,%d,%d,%d of %dx%d", &p.Left, &p.Top, &p.Width, &p.Height,
-                  &p.PictureWidth, &p.PictureHeight) != 6) {
+  if (!(literal("region ") && number(p.Left) && literal(",") && number(p.Top) && literal(",") &&
+        number(p.Width) && literal(",") && number(p.Height) && literal(" of ") &&
+        number(p.PictureWidth) && literal("x") && number(p.PictureHeight) && at == end)) {
     return false;
   }
-  if (TileText(p) != text) return false;  // the one way of writing it: no signs, no zeros
+  if (TileText(p) != text) return false;
   placement = p;
   return true;
 }
@@ -191,7 +180,7 @@ bool CheckHeader(const RawTile& raw, const std::string& path, TileHeader& header
     return false;
   }
   TilePlacement p;
-  if (!raw.HasText || !ParseTileText(raw.Text, p)) {
+  if (!raw.HasText || !ParseTileText(std::string(raw.Text), p)) {
     error = notTile + "it has no \"" + kTileKeyword + "\" text with its place";
     return false;
   }
@@ -230,26 +219,113 @@ std::string AddTilePlacement(const std::string& png, const TilePlacement& placem
   return png.substr(0, at) + Chunk("oFFs", offset) + Chunk("tEXt", text) + png.substr(at);
 }
 
+// One pass over a tile file: libpng's state, which reports errors by longjmp into the function
+// that called it, so every call sits in a function of its own with a setjmp and no destructors.
+struct TileRowReader::Stream {
+  std::FILE* File = nullptr;
+  png_structp Png = nullptr;
+  png_infop Info = nullptr;
+  RawTile Raw;
+  std::string Path;
+
+  ~Stream() {
+    if (Png) png_destroy_read_struct(&Png, &Info, nullptr);
+    if (File) std::fclose(File);
+  }
+
+  bool ReadInfo() {
+    if (setjmp(png_jmpbuf(Png))) return false;
+    // A tile's chunks are small: a damaged length must not make the reader take gigabytes.
+    png_set_chunk_malloc_max(Png, kLargestChunk);
+    png_set_user_limits(Png, IndexedImage::kMaxSide, IndexedImage::kMaxSide);
+    png_init_io(Png, File);
+    png_read_info(Png, Info);
+    TakeHeader(Png, Info, Raw);
+    return true;
+  }
+
+  bool ReadRow(uint8_t* row) {
+    if (setjmp(png_jmpbuf(Png))) return false;
+    png_read_row(Png, row, nullptr);
+    return true;
+  }
+
+  bool ReadEnd() {
+    if (setjmp(png_jmpbuf(Png))) return false;
+    png_read_end(Png, nullptr);
+    return true;
+  }
+
+  // The file opened and read up to its pixels.
+  bool Begin(const std::string& path, std::string& error) {
+    Path = path;
+    std::memset(&Raw, 0, sizeof Raw);
+    File = OpenTile(path, error);
+    if (!File) return false;
+    Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &Raw, OnPngError, OnPngWarning);
+    if (Png) Info = png_create_info_struct(Png);
+    if (!Png || !Info) std::snprintf(Raw.Error, sizeof Raw.Error, "out of memory");
+    if (!Png || !Info || !ReadInfo()) return Failed(error);
+    return true;
+  }
+
+  bool Failed(std::string& error) const {
+    error = "cannot read the tile \"" + Path + "\": " + Raw.Error;
+    return false;
+  }
+};
+
+TileRowReader::TileRowReader() = default;
+TileRowReader::~TileRowReader() = default;
+TileRowReader::TileRowReader(TileRowReader&&) noexcept = default;
+TileRowReader& TileRowReader::operator=(TileRowReader&&) noexcept = default;
+
+bool TileRowReader::Open(const std::string& path, const TileHeader& header, std::string& error) {
+  stream_ = std::make_unique<Stream>();
+  TileHeader again;
+  if (!stream_->Begin(path, error) || !CheckHeader(stream_->Raw, path, again, error)) {
+    stream_.reset();
+    return false;
+  }
+  if (std::memcmp(&again.Placement, &header.Placement, sizeof again.Placement) != 0 ||
+      again.Table != header.Table) {
+    error = "the tile \"" + path + "\" changed since it was first read";
+    stream_.reset();
+    return false;
+  }
+  return true;
+}
+
+bool TileRowReader::ReadRow(uint8_t* row, std::string& error) {
+  if (!stream_) return false;
+  if (!stream_->ReadRow(row)) return stream_->Failed(error);
+  return true;
+}
+
+bool TileRowReader::Finish(std::string& error) {
+  if (!stream_) return false;
+  const bool read = stream_->ReadEnd();  // checks the rest of the file as well
+  if (!read) stream_->Failed(error);
+  stream_.reset();
+  return read;
+}
+
 bool ReadTileHeader(const std::string& path, TileHeader& header, std::string& error) {
-  RawTile raw;
-  return ReadFile(path, raw, nullptr, TilePlacement{}, error) &&
-         CheckHeader(raw, path, header, error);
+  TileRowReader::Stream stream;
+  return stream.Begin(path, error) && CheckHeader(stream.Raw, path, header, error);
 }
 
 bool ReadTilePixels(const std::string& path, const TileHeader& header, IndexedImage& picture,
                     std::string& error) {
-  RawTile raw;
-  if (!ReadFile(path, raw, &picture, header.Placement, error)) {
-    return false;
+  TileRowReader reader;
+  if (!reader.Open(path, header, error)) return false;
+  const TilePlacement& place = header.Placement;
+  std::vector<uint8_t> row(std::size_t(place.Width));
+  for (int y = 0; y < place.Height; ++y) {
+    if (!reader.ReadRow(row.data(), error)) return false;
+    for (int x = 0; x < place.Width; ++x) picture.SetPixel(place.Left + x, place.Top + y, row[x]);
   }
-  TileHeader again;
-  if (!CheckHeader(raw, path, again, error)) return false;
-  if (std::memcmp(&again.Placement, &header.Placement, sizeof again.Placement) != 0 ||
-      again.Table != header.Table) {
-    error = "the tile \"" + path + "\" changed since it was first read";
-    return false;
-  }
-  return true;
+  return reader.Finish(error);
 }
 
 }  // namespace vexalon

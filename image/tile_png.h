@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "image/indexed_image.h"
@@ -38,6 +40,27 @@ struct TileHeader {
 // Reads the tile's header; false with a message in `error` when the file is no tile (no PNG,
 // no palette of 256 entries, no placement or one that disagrees with the tile's size).
 bool ReadTileHeader(const std::string& path, TileHeader& header, std::string& error);
+
+// Reads a tile's rows one after the other: memory for a row, whatever size the tile claims.
+class TileRowReader {
+ public:
+  TileRowReader();
+  ~TileRowReader();
+  TileRowReader(TileRowReader&&) noexcept;
+  TileRowReader& operator=(TileRowReader&&) noexcept;
+
+  // Opens the tile again; false with a message when it is no longer the tile of the header.
+  bool Open(const std::string& path, const TileHeader& header, std::string& error);
+  // The next row from the top: the tile's width in indices.
+  bool ReadRow(uint8_t* row, std::string& error);
+  // After the last row: checks the rest of the file, then closes it.
+  bool Finish(std::string& error);
+
+  struct Stream;
+
+ private:
+  std::unique_ptr<Stream> stream_;
+};
 
 // Reads the tile's pixels into the picture at the tile's place; false with a message when the
 // file is damaged or no longer the tile its header described.

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <zlib.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -101,6 +104,40 @@ TEST_F(TileFiles, RefusesFilesThatAreNoTiles) {
   TileHeader header;
   std::string error;
   EXPECT_FALSE(ReadTileHeader(dir_ + "/missing.png", header, error));
+}
+
+// A named pipe is refused at once (no writer would ever come); so are a text whose numbers do
+// not fit an int and a directory.
+TEST_F(TileFiles, RefusesPipesAndNumbersPastTheRange) {
+  const std::string fifo = dir_ + "/fifo.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  TileHeader header;
+  std::string error;
+  EXPECT_FALSE(ReadTileHeader(fifo, header, error));
+  EXPECT_NE(error.find("no regular file"), std::string::npos) << error;
+  EXPECT_FALSE(ReadTileHeader(dir_, header, error));
+  // A tile whose text is edited afterwards: its left edge 2^32 + 0 or a huge picture width.
+  const std::string png = EncodePalettePng(SmallImage());
+  for (const std::string& text : {std::string("region 4294967296,0,3,2 of 3x2"),
+                                  std::string("region 0,0,3,2 of 99999999999999999999x2")}) {
+    std::string edited = AddTilePlacement(png, {0, 0, 3, 2, 3, 2});
+    const std::string old = TileText({0, 0, 3, 2, 3, 2});
+    const std::size_t at = edited.find(old);
+    ASSERT_NE(at, std::string::npos);
+    // The chunk rebuilt with the new text: length, type, keyword, text, CRC.
+    const std::size_t start = at - std::strlen(kTileKeyword) - 1 - 8;
+    const std::string data = std::string(kTileKeyword) + '\0' + text;
+    std::string chunk;
+    for (int shift = 24; shift >= 0; shift -= 8) chunk += char((data.size() >> shift) & 0xFF);
+    const std::string typed = "tEXt" + data;
+    chunk += typed;
+    const uint32_t crc =
+        uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size())));
+    for (int shift = 24; shift >= 0; shift -= 8) chunk += char((crc >> shift) & 0xFF);
+    edited = edited.substr(0, start) + chunk + edited.substr(at + old.size() + 4);
+    EXPECT_FALSE(ReadTileHeader(Write("edited.png", edited), header, error)) << text;
+    EXPECT_NE(error.find("text with its place"), std::string::npos) << error;
+  }
 }
 
 TEST_F(TileFiles, DamagedPixelsAreAnError) {

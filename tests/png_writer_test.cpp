@@ -98,5 +98,45 @@ TEST(PngWriterTest, ReadsBackAsTheImageItsIndicesAndColourTable) {
   }
 }
 
+// The file does not depend on the number of threads, nor on how the rows arrive: a poster
+// streamed in uneven pieces is the file of the whole picture.
+TEST(PngWriterTest, StreamedRowsGiveTheSameFileOnAnyNumberOfThreads) {
+  IndexedImage image(1000, 777);  // bands of 131 rows: the last one short
+  for (int row = 0; row < image.Height(); ++row)
+    for (int x = 0; x < image.Width(); ++x) image.SetPixel(x, row, uint8_t((x / 9) ^ (row / 4)));
+  const std::string whole = EncodePalettePng(image, 1);
+  Decoded decoded;
+  ASSERT_TRUE(Decode(whole, decoded));
+  for (int threads : {2, 3, 16}) EXPECT_EQ(EncodePalettePng(image, threads), whole) << threads;
+  for (int piece : {1, 7, 131, 500}) {
+    std::string streamed;
+    PngStreamWriter writer(PaletteLayout(image), 3, [&](const char* data, std::size_t size) {
+      streamed.append(data, size);
+      return true;
+    });
+    for (int row = 0; row < image.Height(); row += piece) {
+      ASSERT_TRUE(writer.AddRows(image.Row(row), std::min(piece, image.Height() - row)));
+    }
+    ASSERT_TRUE(writer.Finish());
+    EXPECT_EQ(streamed, whole) << "in pieces of " << piece << " rows";
+  }
+}
+
+// A sink that fails stops the writing; a picture short of rows is not finished.
+TEST(PngWriterTest, AFailedSinkOrMissingRowsEndTheFile) {
+  IndexedImage image(100, 2000);
+  std::size_t taken = 0;
+  PngStreamWriter failing(PaletteLayout(image), 1, [&](const char*, std::size_t size) {
+    taken += size;
+    return taken < 100;
+  });
+  EXPECT_FALSE(failing.AddRows(image.Row(0), 2000));
+  EXPECT_FALSE(failing.Finish());
+  PngStreamWriter shortOfRows(PaletteLayout(image), 1,
+                              [](const char*, std::size_t) { return true; });
+  EXPECT_TRUE(shortOfRows.AddRows(image.Row(0), 1999));
+  EXPECT_FALSE(shortOfRows.Finish());
+}
+
 }  // namespace
 }  // namespace vexalon

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/tile_join.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
-#include <new>
 
 #include "common/file_io.h"
+#include "image/packed_dib.h"
 #include "image/picture_file.h"
+#include "image/png_writer.h"
 #include "tools/run_support.h"
 
 namespace vexalon {
@@ -70,30 +73,179 @@ bool TilesCoverPicture(const std::vector<TilePlacement>& tiles,
   return true;
 }
 
-int RunJoin(const std::string& posterPath, const std::vector<std::string>& tilePaths) {
+namespace {
+
+// Where the joined rows go, a band of rows at a time, from the top.
+class PosterSink {
+ public:
+  virtual ~PosterSink() = default;
+  // Rows of a band: what the sink takes best at once.
+  virtual int BandRows() const = 0;
+  virtual IoResult AddRows(int firstRow, const uint8_t* rows, int count) = 0;
+  // After the last row: the poster in its place.
+  virtual IoResult Finish() = 0;
+};
+
+// The poster as a PNG, compressed as it comes.
+class PngPosterSink : public PosterSink {
+ public:
+  PngPosterSink(AtomicFileWriter& file, PngLayout layout, int threads)
+      : file_(file), png_(std::move(layout), threads, [this](const char* data, std::size_t size) {
+          written_ = file_.Write(data, size);
+          return bool(written_);
+        }) {}
+  int BandRows() const override { return png_.BatchRows(); }
+  IoResult AddRows(int, const uint8_t* rows, int count) override {
+    png_.AddRows(rows, count);
+    return written_;
+  }
+  IoResult Finish() override {
+    png_.Finish();
+    return written_ ? file_.Commit() : written_;
+  }
+
+ private:
+  AtomicFileWriter& file_;
+  IoResult written_;
+  PngStreamWriter png_;
+};
+
+// The poster as a .bmp file, whose rows go bottom-up: each band at its place in the file. A
+// device or pipe, written in order only, gets the rows kept until the last has come.
+class BmpPosterSink : public PosterSink {
+ public:
+  BmpPosterSink(AtomicFileWriter& file, int width, int height, const ColorTable& table)
+      : file_(file), width_(width), height_(height), rowBytes_(DibRowBytes(width)) {
+    const std::vector<uint8_t> head = BmpFileHead(width, height, table);
+    written_ = file_.Write(reinterpret_cast<const char*>(head.data()), head.size());
+    if (!file_.Seekable()) kept_.assign(rowBytes_ * std::size_t(height), 0);
+  }
+  int BandRows() const override { return int(std::max<std::size_t>(1, (1u << 20) / rowBytes_)); }
+  IoResult AddRows(int firstRow, const uint8_t* rows, int count) override {
+    if (!written_) return written_;
+    // The band's last row comes first in the file.
+    const std::size_t width = std::size_t(width_);
+    band_.assign(rowBytes_ * std::size_t(count), 0);
+    for (int k = 0; k < count; ++k) {
+      std::copy_n(rows + width * std::size_t(k), width,
+                  band_.begin() + std::ptrdiff_t(rowBytes_ * std::size_t(count - 1 - k)));
+    }
+    const std::size_t at = rowBytes_ * std::size_t(height_ - firstRow - count);
+    if (!kept_.empty()) {
+      std::copy(band_.begin(), band_.end(), kept_.begin() + std::ptrdiff_t(at));
+    } else {
+      written_ = file_.WriteAt(kBmpBitsOffset + at, reinterpret_cast<const char*>(band_.data()),
+                               band_.size());
+    }
+    return written_;
+  }
+  IoResult Finish() override {
+    if (written_ && !kept_.empty()) {
+      written_ = file_.Write(reinterpret_cast<const char*>(kept_.data()), kept_.size());
+    }
+    return written_ ? file_.Commit() : written_;
+  }
+
+ private:
+  AtomicFileWriter& file_;
+  int width_, height_;
+  std::size_t rowBytes_;
+  IoResult written_;
+  std::vector<uint8_t> band_;
+  std::vector<uint8_t> kept_;
+};
+
+// Joins the tiles band by band: a row of the poster is each tile's row that lies in it, read as
+// the band needs it, so that only the tiles crossing a band are open, each at its next row.
+// Returns 0 or the exit status after a message.
+int JoinBands(const std::vector<std::string>& paths, const std::vector<TileHeader>& headers,
+              std::size_t bytesPerPixel, PosterSink& sink) {
+  const TilePlacement& picture = headers.front().Placement;
+  std::vector<std::size_t> byTop(headers.size());
+  for (std::size_t n = 0; n < byTop.size(); ++n) byTop[n] = n;
+  std::sort(byTop.begin(), byTop.end(), [&](std::size_t a, std::size_t b) {
+    return headers[a].Placement.Top < headers[b].Placement.Top;
+  });
+  std::vector<TileRowReader> readers(headers.size());
+  std::vector<std::size_t> open;  // the tiles crossing the current row
+  std::size_t next = 0;           // in byTop: the first tile not yet opened
+  const std::size_t rowBytes = std::size_t(picture.PictureWidth) * bytesPerPixel;
+  const int bandRows = std::min(sink.BandRows(), picture.PictureHeight);
+  std::vector<uint8_t> band(rowBytes * std::size_t(bandRows));
+  std::string error;
+  for (int top = 0; top < picture.PictureHeight; top += bandRows) {
+    const int rows = std::min(bandRows, picture.PictureHeight - top);
+    for (int y = top; y < top + rows; ++y) {
+      for (; next < byTop.size() && headers[byTop[next]].Placement.Top == y; ++next) {
+        const std::size_t tile = byTop[next];
+        if (!readers[tile].Open(paths[tile], headers[tile], error)) return Fail(kBadInput, error);
+        open.push_back(tile);
+      }
+      uint8_t* row = band.data() + rowBytes * std::size_t(y - top);
+      for (std::size_t k = 0; k < open.size();) {
+        const std::size_t tile = open[k];
+        const TilePlacement& place = headers[tile].Placement;
+        if (!readers[tile].ReadRow(row + std::size_t(place.Left) * bytesPerPixel, error)) {
+          return Fail(kBadInput, error);
+        }
+        if (y + 1 < place.Top + place.Height) {
+          ++k;
+          continue;
+        }
+        if (!readers[tile].Finish(error)) return Fail(kBadInput, error);
+        open.erase(open.begin() + std::ptrdiff_t(k));
+      }
+    }
+    const IoResult added = sink.AddRows(top, band.data(), rows);
+    if (!added) return Fail(kWriteFailed, added.Message);
+  }
+  const IoResult finished = sink.Finish();
+  if (!finished) return Fail(kWriteFailed, finished.Message);
+  return 0;
+}
+
+// A poster that is one of its own tiles would be overwritten while it is read.
+bool PosterIsATile(const std::string& posterPath, const std::vector<std::string>& tilePaths,
+                   std::string& error) {
+  for (const std::string& tile : tilePaths) {
+    if (SameFile(posterPath, tile)) {
+      error = "the poster \"" + posterPath + "\" is one of the tiles (\"" + tile + "\")";
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int RunJoin(const std::string& posterPath, const std::vector<std::string>& tilePaths, int threads) {
   std::string error;
   std::vector<TileHeader> headers;
   if (!ReadHeaders(tilePaths, headers, error)) return Fail(kBadInput, error);
   std::vector<TilePlacement> places;
   for (const TileHeader& header : headers) places.push_back(header.Placement);
   if (!TilesCoverPicture(places, tilePaths, error)) return Fail(kBadInput, error);
+  if (PosterIsATile(posterPath, tilePaths, error)) return Fail(kBadInput, error);
 
-  std::unique_ptr<IndexedImage> poster;
-  try {
-    poster =
-        std::make_unique<IndexedImage>(places.front().PictureWidth, places.front().PictureHeight);
-  } catch (const std::bad_alloc&) {
-    return Fail(kBadInput, "cannot allocate a picture of " + SizeText(places.front()) + " pixels");
+  const TilePlacement& picture = places.front();
+  AtomicFileWriter file;
+  const IoResult opened = file.Open(posterPath);
+  if (!opened) return Fail(kWriteFailed, opened.Message);
+  std::unique_ptr<PosterSink> sink;
+  if (PictureFormatOf(posterPath, PictureFormat::Png) == PictureFormat::Bmp) {
+    sink = std::make_unique<BmpPosterSink>(file, picture.PictureWidth, picture.PictureHeight,
+                                           headers.front().Table);
+  } else {
+    PngLayout layout;
+    layout.Width = picture.PictureWidth;
+    layout.Height = picture.PictureHeight;
+    layout.Palette = headers.front().Table;
+    sink = std::make_unique<PngPosterSink>(file, layout, threads);
   }
-  poster->SetTable(headers.front().Table);
-  for (std::size_t n = 0; n < tilePaths.size(); ++n) {
-    if (!ReadTilePixels(tilePaths[n], headers[n], *poster, error)) return Fail(kBadInput, error);
-  }
-  const IoResult written =
-      SavePictureFile(posterPath, *poster, PictureFormatOf(posterPath, PictureFormat::Png));
-  if (!written) return Fail(kWriteFailed, written.Message);
+  const int status = JoinBands(tilePaths, headers, 1, *sink);
+  if (status != 0) return status;
   std::fprintf(stderr, "Joined %zu tiles into the %s picture %s\n", tilePaths.size(),
-               SizeText(places.front()).c_str(), posterPath.c_str());
+               SizeText(picture).c_str(), posterPath.c_str());
   return 0;
 }
 

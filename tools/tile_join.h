@@ -13,8 +13,11 @@ namespace vexalon {
 bool TilesCoverPicture(const std::vector<TilePlacement>& tiles,
                        const std::vector<std::string>& names, std::string& error);
 
-// vexalon-render --join -o POSTER TILE...: checks every tile, then writes the whole picture.
-// Returns the exit status; on any refusal nothing is written.
-int RunJoin(const std::string& posterPath, const std::vector<std::string>& tilePaths);
+// vexalon-render --join -o POSTER TILE...: checks every tile, then writes the picture band by
+// band as the tiles' rows are read, in memory for a band whatever the picture's size; the PNG
+// compressed on `threads` threads (0: every processor the process may use). Returns the exit
+// status; on any refusal, also one found in the middle of a tile, nothing is written.
+int RunJoin(const std::string& posterPath, const std::vector<std::string>& tilePaths,
+            int threads = 0);
 
 }  // namespace vexalon

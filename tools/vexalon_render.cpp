@@ -142,7 +142,7 @@ int Run(int argc, char** argv) {
     std::fputs(kRenderVersion, stdout);
     return 0;
   }
-  if (options.Join) return RunJoin(options.OutputPath, options.TilePaths);
+  if (options.Join) return RunJoin(options.OutputPath, options.TilePaths, options.Threads);
   if (options.Animate()) return RunAnimation(options);
   return RunStill(options);
 }

@@ -171,6 +171,43 @@ join() {
     refused "${case%%:*}" --join -o new.png ${case#*:}
     [ ! -e new.png ] || fail "${case%%:*}: a new poster was written"
   done
+
+  # A poster that is one of its tiles, by its name, a link or a second name of the file.
+  cp right.png own_right.png
+  ln -s own_right.png link_right.png
+  ln own_right.png hard_right.png
+  for poster in own_right.png link_right.png hard_right.png ./own_right.png; do
+    refused "poster $poster is a tile" --join -o "$poster" left.png own_right.png
+    same own_right.png right.png
+  done
+
+  # A tile whose header claims 65535 x 65535 pixels but holds a few rows is refused quickly;
+  # a named pipe is refused at once instead of waiting for a writer.
+  python3 - <<'PY'
+import struct, zlib
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+side = 65535
+text = b"Vexalon tile\0region 0,0,%d,%d of %dx%d" % (side, side, side, side)
+open("lying.png", "wb").write(
+    b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 3, 0, 0, 0))
+    + chunk(b"oFFs", struct.pack(">iiB", 0, 0, 0)) + chunk(b"tEXt", text)
+    + chunk(b"PLTE", bytes(768)) + chunk(b"IDAT", zlib.compress(bytes(side * 8)))
+    + chunk(b"IEND", b""))
+PY
+  mkfifo pipe.png
+  refused "lying header" --join -o new.png lying.png
+  local status=0
+  timeout 10 "$RENDER" --join -o new.png left.png pipe.png >out.log 2>&1 || status=$?
+  [ "$status" -eq 2 ] || fail "a pipe as a tile: exit status $status, not 2"
+  [ -z "$(ls -A | grep -E '^new\.png')" ] || fail "a refused join left $(ls -A | grep new)"
+
+  # A BMP poster into a pipe, which cannot seek: the same bytes in order.
+  mkfifo piped.bmp
+  cat piped.bmp >from_pipe.bmp &
+  "$RENDER" --join -o piped.bmp left.png right.png 2>/dev/null
+  wait
+  same from_pipe.bmp whole.bmp
 }
 
 # For the interrupted runs: the reference frames in ref/, and an 8-frame animation into run/
