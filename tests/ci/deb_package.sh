@@ -56,7 +56,10 @@ prepare_work
 
 say "making the packages: cpack -G DEB"
 rm -f "$BUILD"/*.deb "$BUILD"/*.ddeb
-(cd "$BUILD" && cpack -G DEB) >"$WORK/cpack.log" 2>&1 || fail "cpack failed: $(tail "$WORK/cpack.log")"
+# Without the X platform that prepare_work chose: cpack may build first, and the build lists the
+# desktop tests by running them without a display.
+(cd "$BUILD" && env -u QT_QPA_PLATFORM cpack -G DEB) >"$WORK/cpack.log" 2>&1 ||
+  fail "cpack failed: $(tail "$WORK/cpack.log")"
 made=$(find "$BUILD" -maxdepth 1 \( -name '*.deb' -o -name '*.ddeb' \) -printf '%f\n' | sort | xargs)
 expected=$(for package in "${PACKAGES[@]}"; do
   echo "${package}_${VERSION}_$ARCH.deb"
