@@ -26,6 +26,7 @@ int DisplaySurface::ReadBack(int column, int row) const {
 }
 
 void DisplaySurface::Touch(int left, int top, int right, int bottom) {
+  drawn_ += int64_t(right - left) * (bottom - top);
   if (dirtyRight_ == dirtyLeft_) {
     dirtyLeft_ = left, dirtyTop_ = top, dirtyRight_ = right, dirtyBottom_ = bottom;
     return;

@@ -31,6 +31,10 @@ class DisplaySurface : public RenderSurface {
 
   void Flush();
 
+  // Pixels drawn since the last reset (a pixel drawn twice counts twice).
+  int64_t Drawn() const { return drawn_; }
+  void ResetDrawn() { drawn_ = 0; }
+
  private:
   // Marks the pixels [left, right) x [top, bottom), already inside the image.
   void Touch(int left, int top, int right, int bottom);
@@ -40,6 +44,7 @@ class DisplaySurface : public RenderSurface {
   SmoothPicture* smooth_ = nullptr;
   // The touched area as plain bounds: a pixel is drawn far more often than
   // the screen is updated.
+  int64_t drawn_ = 0;
   int dirtyLeft_ = 0, dirtyTop_ = 0, dirtyRight_ = 0, dirtyBottom_ = 0;
 };
 

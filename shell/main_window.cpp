@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
 
@@ -78,7 +79,9 @@ VexalonWindow::VexalonWindow()
       *menuBar(), kMainMenuResource, [this](int id) { Command(id); },
       [this] { return CurrentEnablerState(); });
 
+  status_ = new StatusLine(*statusBar());
   SetUpNavigation();
+  SetUpTurning();  // after the navigation: its gestures see the mouse first
   CmImageSize(2109);  // the first image: 640 x 480
 }
 
@@ -138,6 +141,7 @@ void VexalonWindow::Command(int id) {
 }
 
 void VexalonWindow::CmCalculate() {
+  if (Control.Calculating) stopRequested_ = true;
   RunCalculation([this] { Control.CmCalculate(); });
 }
 
@@ -155,6 +159,13 @@ void VexalonWindow::RunCalculation(const std::function<void()>& run) {
                   .arg(Image->Height()));
   }
   surface_.Flush();
+  ReportRunEnd();
+}
+
+
+void VexalonWindow::ReportRunEnd() {
+  if (Control.Calculating) return;
+  status_->RunEnded(!stopRequested_, Image->Width(), Image->Height(), surface_.Drawn());
 }
 
 void VexalonWindow::CmEdgeTrace() { Control.EdgeTrace = Control.EdgeTrace ? 0 : 1; }
@@ -199,6 +210,8 @@ bool VexalonWindow::RecreateImage(int width, int height) {
     return false;
   }
   ShowPictures(std::move(image), std::move(smooth));
+  // The screen shows what the image holds: the old picture is gone.
+  view_->update();
   return true;
 }
 
@@ -260,6 +273,10 @@ void VexalonWindow::ShowPictures(std::unique_ptr<IndexedImage> image,
 }
 
 void VexalonWindow::ClearImage() {
+  // Every run starts here.
+  surface_.ResetDrawn();
+  stopRequested_ = false;
+  status_->RunStarted(int64_t(ImageWidth()) * ImageHeight());  // in samples, as drawn
   if (!Smooth) return Image->Clear();
   Smooth->SampleImage().Clear();
   Smooth->UpdateAll();
@@ -326,6 +343,7 @@ void VexalonWindow::DispatchPendingEvents() {
   // Called after every sample: the clock is the cheapest test there is.
   if (std::chrono::steady_clock::now() < nextDispatch_) return;
   surface_.Flush();
+  status_->Progress(surface_.Drawn());
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   nextDispatch_ = std::chrono::steady_clock::now() + kDispatchInterval;
 }

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QStringList>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "shell/display_surface.h"
 #include "shell/file_dialogs.h"
 #include "shell/image_view.h"
+#include "shell/status_line.h"
 
 namespace vexalon {
 
@@ -99,6 +101,17 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   void CmRedo();
   const ParameterHistory& History() const { return history_; }
 
+  // Turning by hand (turning_commands.cpp): a drag from the press by `moved`
+  // image pixels, shown as a draft at most every 30 ms and calculated in full
+  // at the release, one undo step; an arrow key's turn; wheel notches of the
+  // fourth coordinate. Each undo step starts a calculation.
+  void BeginTurn();
+  void TurnTo(QPoint moved);
+  void EndTurn(QPoint moved);
+  void TurnByKey(double aboutY, double aboutX);
+  void MoveFourthDimension(int notches, bool fine);
+  const StatusLine& Status() const { return *status_; }
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -145,6 +158,11 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   void ShowParameters(const ParameterRecord& next);
   // Undo and redo are enabled at once, not only when their popup opens.
   void UpdateHistoryItems();
+  void SetUpTurning();
+  // The latest drag position becomes the draft on screen.
+  void ShowTurn();
+  // Once a run has ended (finished or stopped), the status bar says so.
+  void ReportRunEnd();
 
   EvaluationPool pool_;  // workers that evaluate ahead of the calculation
   ImageView* view_;
@@ -155,6 +173,17 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   bool closing_ = false;
   bool sizeQuestionQueued_ = false;
   bool askingSize_ = false;
+
+  StatusLine* status_ = nullptr;
+  bool stopRequested_ = false;  // the running calculation was told to stop
+
+  // The drag that turns the object: the record at the press, the latest
+  // record asked for, and when a draft last started.
+  bool turning_ = false;
+  bool turnShown_ = false;  // a draft of this drag has been calculated
+  ParameterRecord turnStart_{}, turnTarget_{};
+  std::chrono::steady_clock::time_point lastTurnShown_{};
+  QTimer turnTimer_;
 };
 
 }  // namespace vexalon

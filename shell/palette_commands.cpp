@@ -21,7 +21,8 @@ QStringList PaletteFilters() {
 // running calculation goes on drawing its indices, which show in the new colours.
 void VexalonWindow::CmEditPalette() {
   EditPaletteDialog dialog(this, ColorSettings);
-  dialog.OnHelp = [] { ShowHelpContext(kColorEditorHelpContext); };
+  dialog.OnHelp = [&dialog] { ShowHelpContext(kColorEditorHelpContext, &dialog); };
+  dialog.setWindowModality(Qt::WindowModal);  // the help window stays usable
   if (RunDialog(dialog) != QDialog::Accepted) return;
   BuildGradient(*Image, ColorSettings);
   ColoursChanged();
