@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/calculation_control.h"
 
+#include <algorithm>
+
 #include "engine/edge_trace_renderer.h"
 #include "engine/pixel_evaluator.h"
 #include "engine/sample_source.h"
@@ -36,7 +38,9 @@ void CalculationControl::RenderImage(const EvaluationContext& context) {
                 [this] { return Poll(); }};
   bool finished = true;
   try {
-    if (EdgeTrace) {
+    if (DraftBlockSize) {
+      finished = RunPlainScan(run, DraftBlocks());
+    } else if (EdgeTrace) {
       RunEdgeTrace(run, MinSubdivision, Calculating);
     } else {
       finished = RunPlainScan(run, FractalParameters);
@@ -53,6 +57,13 @@ void CalculationControl::RenderImage(const EvaluationContext& context) {
   if (!finished) return;  // stopped, restarted or closing: no end-of-run reset
   Calculating = 0;
   UpdateWorkParameters();
+}
+
+ParameterRecord CalculationControl::DraftBlocks() const {
+  ParameterRecord blocks = FractalParameters;
+  blocks.HorizontalResolution = std::max(blocks.HorizontalResolution, DraftBlockSize);
+  blocks.VerticalResolution = std::max(blocks.VerticalResolution, DraftBlockSize);
+  return blocks;
 }
 
 void CalculationControl::ForgetActiveRuns() {
