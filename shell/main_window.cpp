@@ -223,7 +223,8 @@ bool VexalonWindow::RecreateImage(int width, int height) {
 // Another smoothing starts a new, cleared picture of the same size; the colours
 // in force, a loaded palette too, stay.
 void VexalonWindow::CmSmoothing(int samples) {
-  if (samples == Smoothing) return;
+  // The menu greys the choice during a run: the run draws into the samples.
+  if (samples == Smoothing || Control.Calculating) return;
   std::unique_ptr<IndexedImage> image;
   std::unique_ptr<SmoothPicture> smooth;
   if (!MakePictures(Image->Width(), Image->Height(), samples, Image->Table(), image, smooth)) {
