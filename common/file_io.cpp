@@ -278,7 +278,11 @@ IoResult AtomicFileWriter::Commit() {
   if (exists_) {
     // After the bytes: a write by anyone but the superuser clears the set-ID bits, and so does
     // a change of owner. Only the superuser may give a file away; anyone may keep their group.
-    if (::fchown(fd_, owner_, group_) != 0) (void)::fchown(fd_, static_cast<uid_t>(-1), group_);
+    if (::fchown(fd_, owner_, group_) != 0) {
+      if (::fchown(fd_, static_cast<uid_t>(-1), group_) != 0) {
+        // Not in the file's group either: the file takes the writer's group.
+      }
+    }
     if (::fchmod(fd_, mode_) != 0) return Fail(errno);
   }
   if (::fsync(fd_) != 0) return Fail(errno);
