@@ -111,6 +111,7 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   void TurnByKey(double aboutY, double aboutX);
   void MoveFourthDimension(int notches, bool fine);
   const StatusLine& Status() const { return *status_; }
+  int DraftBlockSize() const { return draftBlock_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -163,6 +164,8 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   void ShowTurn();
   // Once a run has ended (finished or stopped), the status bar says so.
   void ReportRunEnd();
+  // After a draft (finished or cut short by the next): the next one's block size.
+  void LearnDraftSpeed();
 
   EvaluationPool pool_;  // workers that evaluate ahead of the calculation
   ImageView* view_;
@@ -184,6 +187,9 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   ParameterRecord turnStart_{}, turnTarget_{};
   std::chrono::steady_clock::time_point lastTurnShown_{};
   QTimer turnTimer_;
+  // The drafts' block size, learnt from how fast the last draft went.
+  int draftBlock_ = 2;
+  int runDraftBlock_ = 0;  // the block size of the running draft; 0 for a full run
 };
 
 }  // namespace vexalon

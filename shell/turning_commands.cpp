@@ -15,10 +15,6 @@ namespace {
 // A drag shows at most one new draft this often.
 constexpr std::chrono::milliseconds kTurnInterval(30);
 
-// The drafts of a drag are plain scans with blocks of this many pixels each
-// way: at 640 x 480 on 15 cores well above 20 pictures a second (bench/).
-constexpr uint8_t kDraftBlockSize = 2;
-
 struct ArrowTurn {
   Qt::Key Key;
   double AboutY, AboutX;  // as a drag right and down
@@ -77,7 +73,8 @@ void VexalonWindow::ShowTurn() {
   turnShown_ = true;
   Control.FractalParameters = turnTarget_;
   Control.UpdateWorkParameters();
-  Control.DraftBlockSize = kDraftBlockSize;
+  // A plain scan in blocks, as coarse as keeps 20 pictures a second and more.
+  Control.DraftBlockSize = uint8_t(draftBlock_);
   // The draft runs here, and the drag's next moves are handled inside it.
   if (Control.Calculating) {
     RestartIfCalculating();
