@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QIcon>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -349,6 +350,11 @@ void VexalonWindow::closeEvent(QCloseEvent* event) {
   // A running calculation ends at its next poll; the program ends after it.
   closing_ = true;
   event->accept();
+}
+
+void VexalonWindow::keyPressEvent(QKeyEvent* event) {
+  if (TurnForKey(*event)) return event->accept();
+  QMainWindow::keyPressEvent(event);
 }
 
 void VexalonWindow::DispatchPendingEvents() {

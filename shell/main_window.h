@@ -117,6 +117,7 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // CalculationHost
@@ -160,6 +161,8 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   // Undo and redo are enabled at once, not only when their popup opens.
   void UpdateHistoryItems();
   void SetUpTurning();
+  // An arrow key turns the object; false for any other key.
+  bool TurnForKey(const QKeyEvent& event);
   // The latest drag position becomes the draft on screen.
   void ShowTurn();
   // Once a run has ended (finished or stopped), the status bar says so.
