@@ -39,6 +39,10 @@ const MenuEntry kMenu100[] = {
       {K::End, 0, ""},
       {K::Separator, 0, ""},
       {K::Item, 2024, "&Calculate Fractal"},
+      // Additions: the window's keyframes and the Animation dialog.
+      {K::Separator, 0, ""},
+      {K::Item, 2320, "Add &Keyframe\tCtrl+K"},
+      {K::Item, 2322, "&Animation..."},
     {K::End, 0, ""},
     {K::Popup, 0, "&PixelSize"},
       {K::Popup, 0, "&Horizontal"},

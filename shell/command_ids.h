@@ -34,6 +34,8 @@ enum CommandId : int {
   kCmSavePicture = 2300,
   kCmUndo = 2310,  // the parameter history
   kCmRedo = 2312,
+  kCmAddKeyframe = 2320,  // the keyframes of an animation
+  kCmAnimation = 2322,
   kSmoothingPopup = 2351,  // the PixelSize menu's smoothing: 2352 Off, 2354 2 x 2, ... 2358
   kCmSmoothingOff = 2352,
   kCmSmoothingLast = 2358,

@@ -17,6 +17,7 @@
 
 #include "image/color_settings.h"
 #include "resources/menu_resource.h"
+#include "shell/animation_dialog.h"
 #include "shell/command_ids.h"
 #include "shell/clipboard_copy.h"
 #include "shell/custom_size_dialog.h"
@@ -84,6 +85,7 @@ VexalonWindow::VexalonWindow()
   status_ = new StatusLine(*statusBar());
   SetUpNavigation();
   SetUpTurning();  // after the navigation: its gestures see the mouse first
+  SetUpAnimation();
   CmImageSize(2109);  // the first image: 640 x 480
 }
 
@@ -136,6 +138,8 @@ void VexalonWindow::Command(int id) {
   if (id == kCmSavePicture) return CmSavePicture();
   if (id == kCmUndo) return CmUndo();
   if (id == kCmRedo) return CmRedo();
+  if (id == kCmAddKeyframe) return CmAddKeyframe();
+  if (id == kCmAnimation) return CmAnimation();
   if (id == kCmExit) {
     close();
     return;
@@ -224,13 +228,15 @@ bool VexalonWindow::RecreateImage(int width, int height) {
   ShowPictures(std::move(image), std::move(smooth));
   // The screen shows what the image holds: the old picture is gone.
   view_->update();
+  if (animation_) animation_->ImageSizeChanged();
   return true;
 }
 
 // Another smoothing starts a new, cleared picture of the same size; the colours
 // in force, a loaded palette too, stay.
 void VexalonWindow::CmSmoothing(int samples) {
-  if (samples == Smoothing) return;
+  // The menu greys the choice during a run: the run draws into the samples.
+  if (samples == Smoothing || Control.Calculating) return;
   std::unique_ptr<IndexedImage> image;
   std::unique_ptr<SmoothPicture> smooth;
   if (!MakePictures(Image->Width(), Image->Height(), samples, Image->Table(), image, smooth)) {

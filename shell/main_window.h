@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/calculation_control.h"
 #include "engine/evaluation_pool.h"
@@ -24,6 +25,7 @@
 
 namespace vexalon {
 
+class AnimationDialog;
 class MenuBuilder;
 
 // The main window: owns every piece of run-time state (both parameter records,
@@ -112,6 +114,17 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   void MoveFourthDimension(int notches, bool fine);
   const StatusLine& Status() const { return *status_; }
   int DraftBlockSize() const { return draftBlock_; }
+  // Animation: the keyframes live as long as the window; adding one is no parameter change
+  // and no undo step.
+  void CmAddKeyframe();
+  void CmAnimation();
+  std::vector<ParameterRecord>& Keyframes() { return keyframes_; }
+  // The record a calculation started now would use.
+  ParameterRecord CurrentView() const { return Control.WorkParameters; }
+  // Makes the record the current view, as an undo step, and calculates it.
+  void ShowView(const ParameterRecord& view);
+  // The Animation dialog, once it has been opened.
+  AnimationDialog* Animation() const { return animation_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -169,12 +182,16 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   void ReportRunEnd();
   // After a draft (finished or cut short by the next): the next one's block size.
   void LearnDraftSpeed();
+  // The keyframe shortcut (animation_commands.cpp).
+  void SetUpAnimation();
 
   EvaluationPool pool_;  // workers that evaluate ahead of the calculation
   ImageView* view_;
   DisplaySurface surface_;
   std::unique_ptr<MenuBuilder> menu_;
   ParameterHistory history_;
+  std::vector<ParameterRecord> keyframes_;
+  AnimationDialog* animation_ = nullptr;  // a child of the window
   std::chrono::steady_clock::time_point nextDispatch_;  // none before the first dispatch
   bool closing_ = false;
   bool sizeQuestionQueued_ = false;
