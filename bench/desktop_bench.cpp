@@ -2,7 +2,8 @@
 // What the window costs: the default 640 x 480 calculation in a shown main window (drawing on
 // the screen and handling events between samples) against the same calculation with no window,
 // as vexalon-render runs it; for the plain scan and for the edge trace (minimum subdivision 1
-// and 5).
+// and 5). With Smoothing 2 x 2 the window calculates a 320 x 240 smooth picture, whose samples
+// are the same 640 x 480 picture, and averages them onto the screen as they come.
 //
 //   vexalon_desktop_bench [REPETITIONS]   (default 5)
 //
@@ -53,12 +54,16 @@ bool SamePixels(const IndexedImage& a, const IndexedImage& b) {
 struct Mode {
   const char* Name;
   uint16_t EdgeTrace, MinSubdivision;
+  int SmoothingItem;  // the window's Smoothing, and its image size of kWidth x kHeight samples
+  int ImageSizeItem;
 };
 
 int RunMode(VexalonWindow& window, CalculationControl& headless, const IndexedImage& headlessImage,
             const Mode& mode, int repetitions) {
   window.Control.EdgeTrace = headless.EdgeTrace = mode.EdgeTrace;
   window.Control.MinSubdivision = headless.MinSubdivision = mode.MinSubdivision;
+  window.Command(mode.SmoothingItem);
+  window.Command(mode.ImageSizeItem);
   std::printf("\n%s\n", mode.Name);
   std::vector<double> windowSeconds, headlessSeconds;
   std::printf("%-10s %12s %12s\n", "run", "window s", "headless s");
@@ -67,7 +72,8 @@ int RunMode(VexalonWindow& window, CalculationControl& headless, const IndexedIm
     headlessSeconds.push_back(SecondsOf([&] { headless.CmCalculate(); }));
     std::printf("%-10d %12.3f %12.3f\n", k, windowSeconds.back(), headlessSeconds.back());
     // A window run that was cut short would make the comparison meaningless.
-    if (!SamePixels(*window.Image, headlessImage)) {
+    const IndexedImage& drawn = window.Smooth ? window.Smooth->SampleImage() : *window.Image;
+    if (!SamePixels(drawn, headlessImage)) {
       std::fprintf(stderr, "the window's picture differs from the headless one\n");
       return 1;
     }
@@ -95,9 +101,12 @@ int Run(int repetitions) {
   headless.Pool = &pool;
   std::printf("%d x %d, default parameters, %d evaluation threads\n", kWidth, kHeight,
               pool.Threads());
-  const Mode modes[] = {{"plain scan", 0, 1},
-                        {"edge trace, minimum subdivision 1", 1, 1},
-                        {"edge trace, minimum subdivision 5", 1, 5}};
+  const Mode modes[] = {
+      {"plain scan", 0, 1, kCmSmoothingOff, 2109},
+      {"edge trace, minimum subdivision 1", 1, 1, kCmSmoothingOff, 2109},
+      {"edge trace, minimum subdivision 5", 1, 5, kCmSmoothingOff, 2109},
+      {"plain scan, Smoothing 2 x 2 at 320 x 240", 0, 1, kCmSmoothingOff + 2, 2103},
+      {"edge trace 1, Smoothing 2 x 2 at 320 x 240", 1, 1, kCmSmoothingOff + 2, 2103}};
   for (const Mode& mode : modes) {
     if (const int status = RunMode(window, headless, *headlessImage, mode, repetitions)) {
       return status;

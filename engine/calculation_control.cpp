@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/calculation_control.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/edge_trace_renderer.h"
@@ -41,6 +42,8 @@ void CalculationControl::RenderImage(const EvaluationContext& context) {
   try {
     if (hasRegion_) {
       finished = RunRegionScan(run, FractalParameters, region_);
+    } else if (DraftBlockSize) {
+      finished = RunPlainScan(run, DraftBlocks());
     } else if (EdgeTrace) {
       RunEdgeTrace(run, MinSubdivision, Calculating);
     } else {
@@ -59,6 +62,13 @@ void CalculationControl::RenderImage(const EvaluationContext& context) {
   lastRunFinished_ = Calculating != 0;
   Calculating = 0;
   UpdateWorkParameters();
+}
+
+ParameterRecord CalculationControl::DraftBlocks() const {
+  ParameterRecord blocks = FractalParameters;
+  blocks.HorizontalResolution = std::max(blocks.HorizontalResolution, DraftBlockSize);
+  blocks.VerticalResolution = std::max(blocks.VerticalResolution, DraftBlockSize);
+  return blocks;
 }
 
 void CalculationControl::ForgetActiveRuns() {

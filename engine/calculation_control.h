@@ -55,6 +55,10 @@ class CalculationControl {
   EvaluationPool* Pool = nullptr;
   EvaluatorPath Path = EvaluatorPath::Vector;
 
+  // While the view is dragged: not 0, every run is a plain scan with blocks of
+  // at least this many pixels each way, a quick draft. It never enters a record.
+  uint8_t DraftBlockSize = 0;
+
   void UpdateWorkParameters() { WorkParameters = FractalParameters; }
 
   // Starts a calculation when none runs (and returns when it has ended), or
@@ -84,6 +88,8 @@ class CalculationControl {
 
  private:
   void RenderImage(const EvaluationContext& context);
+  // The block sizes of a draft: the record's, but at least DraftBlockSize.
+  ParameterRecord DraftBlocks() const;
   // Cancels the work evaluated ahead for every run that is ending.
   void ForgetActiveRuns();
 

@@ -156,6 +156,11 @@ std::string GetProfileString(const std::string& fileText, const std::string& sec
   return result;
 }
 
+bool HasProfileSection(const std::string& fileText, const std::string& section) {
+  const std::vector<Line> lines = SplitLines(fileText);
+  return FindSection(lines, Trim(section)) < lines.size();
+}
+
 std::string WriteProfileString(const std::string& fileText, const std::string& section,
                                const std::string& key, const std::string& value) {
   const std::string sectionName = Trim(section);

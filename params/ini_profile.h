@@ -17,6 +17,9 @@ namespace vexalon {
 std::string GetProfileString(const std::string& fileText, const std::string& section,
                              const std::string& key, const std::string& defaultText);
 
+// Whether the text holds a header of this section (in any letter case).
+bool HasProfileSection(const std::string& fileText, const std::string& section);
+
 // Returns fileText with the key set to value. An existing key line is replaced
 // where it stands and keeps the key's spelling; a new key goes after the last
 // key line of its section; a new section goes at the end. Lines written end in

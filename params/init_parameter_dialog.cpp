@@ -19,6 +19,7 @@
 #include <string>
 
 #include "dialogkit/character_filter.h"
+#include "dialogkit/text_start.h"
 #include "params/value_text.h"
 
 namespace vexalon {
@@ -229,6 +230,7 @@ InitParameterDialog::InitParameterDialog(QWidget* parent, ParameterRecord* param
       field.setMaxLength(std::max(kFloatFieldLength, shown));
       field.setValidator(new CharacterFilter(kSignedDecimalCharacters, &field));
     }
+    KeepTextStartInView(field);
   }
   TransferToControls();
 
@@ -262,7 +264,9 @@ QLineEdit& InitParameterDialog::Field(int id) const {
 void InitParameterDialog::TransferToControls() {
   const std::array<Slot, kFieldCount> texts = TextSlots(transfer_);
   for (std::size_t n = 0; n < kFieldCount; ++n) {
-    Field(kInitParameterEditIds[n]).setText(QString::fromLatin1(texts[n].Text));
+    QLineEdit& field = Field(kInitParameterEditIds[n]);
+    field.setText(QString::fromLatin1(texts[n].Text));
+    field.setCursorPosition(0);  // a text wider than its field shows its start
   }
 }
 

@@ -137,6 +137,11 @@ IoResult LoadParameterFile(const std::string& path, ParameterRecord& record) {
   std::string text;
   IoResult result = ReadWholeFile(path, text, MaxFileBytes);
   if (!result) return result;
+  // Random bytes, or some other program's settings, are no parameters at all.
+  if (!HasProfileSection(text, ParameterSection)) {
+    return IoResult::Failure(EINVAL, "\"" + path + "\" is not a parameter file: it has no [" +
+                                         ParameterSection + "] section");
+  }
   ReadParameters(text, record);
   return result;
 }

@@ -30,8 +30,9 @@ void ReadParameters(const std::string& fileText, ParameterRecord& record);
 // Returns fileText with the 22 keys set from record, everything else kept.
 std::string WriteParameters(const std::string& fileText, const ParameterRecord& record);
 
-// A missing or unreadable file is an error with the system's reason and
-// leaves record untouched.
+// A missing or unreadable file is an error with the system's reason, and a
+// file without the section is one that names the file; either leaves record
+// untouched. A file with the section takes the defaults of its missing keys.
 IoResult LoadParameterFile(const std::string& path, ParameterRecord& record);
 
 // Sets the 22 keys in the file, creating it if missing and keeping whatever

@@ -6,9 +6,15 @@
 
 namespace vexalon {
 
+ColorTable BuiltInTable() {
+  // A record of its own: the program-wide one belongs to the window's colour editor.
+  ColorSettingsRecord settings{};
+  SetDefaultColors(settings);
+  return GradientTable(settings);
+}
+
 bool PictureTable(const std::string& palettePath, ColorTable& table, std::string& error) {
-  SetDefaultColors(ColorSettings);
-  table = GradientTable(ColorSettings);
+  table = BuiltInTable();
   if (palettePath.empty()) return true;
   const IoResult loaded = LoadPaletteFile(palettePath, table);
   if (!loaded) error = loaded.Message;

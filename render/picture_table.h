@@ -7,6 +7,9 @@
 
 namespace vexalon {
 
+// The built-in gradient, which frames have unless a palette file is given. Safe on any thread.
+ColorTable BuiltInTable();
+
 // The built-in gradient, or the palette file's colours in its place. False with a message
 // when the file cannot be read.
 bool PictureTable(const std::string& palettePath, ColorTable& table, std::string& error);

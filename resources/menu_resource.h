@@ -7,8 +7,9 @@ namespace vexalon {
 
 // A menu as its resource script lists it: popups open with Popup and close with
 // End; items carry their command id; `&` marks the mnemonic, `\t` starts the
-// shortcut text.
-enum class MenuEntryKind { Popup, Item, Separator, End };
+// shortcut text. Radio items that follow each other in a popup are one set of
+// choices, shown with radio marks.
+enum class MenuEntryKind { Popup, Item, RadioItem, Separator, End };
 
 struct MenuEntry {
   MenuEntryKind Kind;

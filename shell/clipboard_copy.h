@@ -2,6 +2,7 @@
 #pragma once
 
 #include "image/indexed_image.h"
+#include "image/smooth_picture.h"
 
 class QMimeData;
 
@@ -11,5 +12,7 @@ namespace vexalon {
 // programs paste: image/bmp (the 8-bit packed bitmap behind a file header) and
 // image/png. Later drawing does not change it.
 QMimeData* MakeImageMimeData(const IndexedImage& image);
+// The smooth picture in the same forms, 24 bits a pixel.
+QMimeData* MakeImageMimeData(const SmoothPicture& smooth);
 
 }  // namespace vexalon

@@ -15,6 +15,12 @@ int BlockSizeOf(int id, int first, int last) {
   return kBlockSizes[(id - first) / 2];
 }
 
+// The samples per side an item of the Smoothing popup stands for, or 0.
+int SmoothingOf(int id) {
+  if (id < kCmSmoothingOff || id > kCmSmoothingLast || (id - kCmSmoothingOff) % 2 != 0) return 0;
+  return kSmoothingFactors[(id - kCmSmoothingOff) / 2];
+}
+
 bool IsImageSizeItem(int id) {
   return (id >= kCmImageSizeFirst && id <= kCmImageSizeLast && id % 2 == 1) ||
          id == kCmCustomImageSize;
@@ -56,6 +62,9 @@ CommandAppearance EnableCommand(int id, const EnablerState& s) {
   if (int value = BlockSizeOf(id, kCmVerticalFirst, kCmVerticalLast)) {
     return Checked(s.VerticalResolution == value, true);
   }
+  // The samples are being drawn: their number stays until the run ends.
+  if (id == kSmoothingPopup) return Enabled(idle);
+  if (int value = SmoothingOf(id)) return Checked(s.Smoothing == value, true);
   if (IsImageSizeItem(id)) return Checked(s.ImageSizeCmd == id, idle);
   if (id == kCmWindowImageSize) {
     CommandAppearance a = Checked(s.ImageSizeCmd == kCmWindowImageSize, idle);

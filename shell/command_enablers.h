@@ -13,6 +13,7 @@ struct EnablerState {
   uint16_t MinSubdivision = 1;
   uint8_t HorizontalResolution = 1;
   uint8_t VerticalResolution = 1;
+  int Smoothing = 1;  // samples per side of an output pixel; 1 is Off
   uint16_t ImageSizeCmd = 2109;
   int ClientWidth = 0;  // the main window's client area now
   int ClientHeight = 0;

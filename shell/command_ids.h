@@ -34,7 +34,15 @@ enum CommandId : int {
   kCmSavePicture = 2300,
   kCmUndo = 2310,  // the parameter history
   kCmRedo = 2312,
+  kCmAddKeyframe = 2320,  // the keyframes of an animation
+  kCmAnimation = 2322,
+  kSmoothingPopup = 2351,  // the PixelSize menu's smoothing: 2352 Off, 2354 2 x 2, ... 2358
+  kCmSmoothingOff = 2352,
+  kCmSmoothingLast = 2358,
 };
+
+// The samples per side of an output pixel of the Smoothing items, in menu order.
+constexpr int kSmoothingFactors[4] = {1, 2, 3, 4};
 
 // The block sizes of the PixelSize popups, in menu order.
 constexpr int kBlockSizes[9] = {1, 2, 3, 4, 5, 8, 12, 16, 32};

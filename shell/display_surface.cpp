@@ -26,6 +26,7 @@ int DisplaySurface::ReadBack(int column, int row) const {
 }
 
 void DisplaySurface::Touch(int left, int top, int right, int bottom) {
+  drawn_ += int64_t(right - left) * (bottom - top);
   if (dirtyRight_ == dirtyLeft_) {
     dirtyLeft_ = left, dirtyTop_ = top, dirtyRight_ = right, dirtyBottom_ = bottom;
     return;
@@ -38,6 +39,13 @@ void DisplaySurface::Touch(int left, int top, int right, int bottom) {
 
 void DisplaySurface::Flush() {
   if (dirtyRight_ == dirtyLeft_) return;
+  if (smooth_) {
+    // The output pixels that hold a touched sample.
+    const int n = smooth_->Samples();
+    smooth_->UpdateSamples(dirtyLeft_, dirtyTop_, dirtyRight_, dirtyBottom_);
+    dirtyLeft_ /= n, dirtyTop_ /= n;
+    dirtyRight_ = (dirtyRight_ + n - 1) / n, dirtyBottom_ = (dirtyBottom_ + n - 1) / n;
+  }
   view_.update(QRect(dirtyLeft_, dirtyTop_, dirtyRight_ - dirtyLeft_, dirtyBottom_ - dirtyTop_));
   dirtyLeft_ = dirtyTop_ = dirtyRight_ = dirtyBottom_ = 0;
 }

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -88,8 +89,9 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   resize(640, 560);
 }
 
-void HelpWindow::ShowPage(const QUrl& page) {
+void HelpWindow::ShowPage(const QUrl& page, const QWidget* beside) {
   if (browser_->source() != page) browser_->setSource(page);
+  if (!isVisible()) Place(beside);
   if (isMinimized()) {
     showNormal();
   } else {
@@ -97,6 +99,53 @@ void HelpWindow::ShowPage(const QUrl& page) {
   }
   raise();
   activateWindow();
+}
+
+void HelpWindow::Place(const QWidget* beside) {
+  const QScreen* screen = beside ? beside->screen() : this->screen();
+  if (!screen) return;
+  // Before its first showing the frame is not known: a title bar's allowance.
+  QMargins frame(0, 0, 0, 0);
+  if (testAttribute(Qt::WA_WState_Created) && frameGeometry() != geometry()) {
+    frame = QMargins(geometry().left() - frameGeometry().left(),
+                     geometry().top() - frameGeometry().top(),
+                     frameGeometry().right() - geometry().right(),
+                     frameGeometry().bottom() - geometry().bottom());
+  } else {
+    frame = QMargins(4, 32, 4, 4);
+  }
+  const QRect place =
+      HelpWindowPlace(QSize(640, 560).grownBy(frame), beside ? beside->frameGeometry() : QRect(),
+                      screen->availableGeometry());
+  resize(place.size().shrunkBy(frame));
+  move(place.topLeft());  // a top-level's position is its frame's
+}
+
+QRect HelpWindowPlace(const QSize& wanted, const QRect& beside, const QRect& available) {
+  const QSize size = wanted.boundedTo(available.size());
+  const auto clamp = [](int value, int low, int high) {
+    return value < low ? low : (value > high ? high : value);
+  };
+  const int rightmost = available.left() + available.width() - size.width();
+  const int lowest = available.top() + available.height() - size.height();
+  if (beside.isEmpty()) {
+    return {available.left() + (available.width() - size.width()) / 2,
+            available.top() + (available.height() - size.height()) / 2, size.width(),
+            size.height()};
+  }
+  int x;
+  if (beside.right() + 1 <= rightmost) {
+    x = beside.right() + 1;
+  } else if (beside.left() - size.width() >= available.left()) {
+    x = beside.left() - size.width();
+  } else {
+    // No room either side: the side with more of it, as far out as it goes.
+    const int roomRight = available.right() - beside.right();
+    const int roomLeft = beside.left() - available.left();
+    x = roomRight >= roomLeft ? rightmost : available.left();
+  }
+  return {clamp(x, available.left(), rightmost), clamp(beside.top(), available.top(), lowest),
+          size.width(), size.height()};
 }
 
 HelpWindow* ExistingHelpWindow() {
@@ -107,8 +156,8 @@ void ShowHelpContents() {
   HelpWindowMadeOnDemand().ShowPage(HelpContentsPage());
 }
 
-void ShowHelpContext(int context) {
-  HelpWindowMadeOnDemand().ShowPage(HelpPageForContext(context));
+void ShowHelpContext(int context, const QWidget* beside) {
+  HelpWindowMadeOnDemand().ShowPage(HelpPageForContext(context), beside);
 }
 
 }  // namespace vexalon

@@ -22,7 +22,7 @@ void ImageView::paintEvent(QPaintEvent* event) {
   const QRect part = ImageArea(event->rect());
   if (part.isEmpty()) return;
   QPainter painter(this);
-  painter.drawImage(part.topLeft(), ToQImage(*image_, part));
+  painter.drawImage(part.topLeft(), smooth_ ? ToQImage(*smooth_, part) : ToQImage(*image_, part));
 }
 
 QImage ToQImage(const IndexedImage& image, const QRect& part) {
@@ -36,6 +36,15 @@ QImage ToQImage(const IndexedImage& image, const QRect& part) {
   for (int row = 0; row < part.height(); ++row) {
     std::memcpy(result.scanLine(row), image.Row(part.top() + row) + part.left(),
                 static_cast<std::size_t>(part.width()));
+  }
+  return result;
+}
+
+QImage ToQImage(const SmoothPicture& picture, const QRect& part) {
+  QImage result(part.width(), part.height(), QImage::Format_RGB888);
+  for (int row = 0; row < part.height(); ++row) {
+    std::memcpy(result.scanLine(row), picture.Row(part.top() + row) + 3 * part.left(),
+                static_cast<std::size_t>(part.width()) * 3);
   }
   return result;
 }

@@ -11,7 +11,8 @@ void VexalonWindow::CmInitValues() {
   int result = QDialog::Rejected;
   {
     InitParameterDialog dialog(this, &Control.FractalParameters);
-    dialog.OnHelp = [] { ShowHelpContext(kInitValuesHelpContext); };
+    dialog.OnHelp = [&dialog] { ShowHelpContext(kInitValuesHelpContext, &dialog); };
+    dialog.setWindowModality(Qt::WindowModal);  // the help window stays usable
     result = RunDialog(dialog);
   }
   // OK commits the edits; any other ending undoes them, including what a

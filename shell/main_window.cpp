@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
 
@@ -15,6 +16,7 @@
 
 #include "image/color_settings.h"
 #include "resources/menu_resource.h"
+#include "shell/animation_dialog.h"
 #include "shell/command_ids.h"
 #include "shell/clipboard_copy.h"
 #include "shell/custom_size_dialog.h"
@@ -78,7 +80,10 @@ VexalonWindow::VexalonWindow()
       *menuBar(), kMainMenuResource, [this](int id) { Command(id); },
       [this] { return CurrentEnablerState(); });
 
+  status_ = new StatusLine(*statusBar());
   SetUpNavigation();
+  SetUpTurning();  // after the navigation: its gestures see the mouse first
+  SetUpAnimation();
   CmImageSize(2109);  // the first image: 640 x 480
 }
 
@@ -93,6 +98,7 @@ EnablerState VexalonWindow::CurrentEnablerState() const {
   s.MinSubdivision = Control.MinSubdivision;
   s.HorizontalResolution = Control.FractalParameters.HorizontalResolution;
   s.VerticalResolution = Control.FractalParameters.VerticalResolution;
+  s.Smoothing = Smoothing;
   s.ImageSizeCmd = ImageSizeCmd;
   s.ClientWidth = ClientSize().width();
   s.ClientHeight = ClientSize().height();
@@ -114,6 +120,9 @@ void VexalonWindow::Command(int id) {
     return CmVerticalBlock(kBlockSizes[(id - kCmVerticalFirst) / 2]);
   }
   if (id >= kCmImageSizeFirst && id <= kCmImageSizeLast && id % 2 == 1) return CmImageSize(id);
+  if (id >= kCmSmoothingOff && id <= kCmSmoothingLast && id % 2 == 0) {
+    return CmSmoothing(kSmoothingFactors[(id - kCmSmoothingOff) / 2]);
+  }
   if (id == kCmWindowImageSize) return CmWindowImageSize();
   if (id == kCmCustomImageSize) return CmCustomImageSize();
   if (id == kCmCopyToClipboard) return CmCopyToClipboard();
@@ -127,6 +136,8 @@ void VexalonWindow::Command(int id) {
   if (id == kCmSavePicture) return CmSavePicture();
   if (id == kCmUndo) return CmUndo();
   if (id == kCmRedo) return CmRedo();
+  if (id == kCmAddKeyframe) return CmAddKeyframe();
+  if (id == kCmAnimation) return CmAnimation();
   if (id == kCmExit) {
     close();
     return;
@@ -134,6 +145,7 @@ void VexalonWindow::Command(int id) {
 }
 
 void VexalonWindow::CmCalculate() {
+  if (Control.Calculating) stopRequested_ = true;
   RunCalculation([this] { Control.CmCalculate(); });
 }
 
@@ -151,6 +163,13 @@ void VexalonWindow::RunCalculation(const std::function<void()>& run) {
                   .arg(Image->Height()));
   }
   surface_.Flush();
+  ReportRunEnd();
+}
+
+
+void VexalonWindow::ReportRunEnd() {
+  if (Control.Calculating) return;
+  status_->RunEnded(!stopRequested_, Image->Width(), Image->Height(), surface_.Drawn());
 }
 
 void VexalonWindow::CmEdgeTrace() { Control.EdgeTrace = Control.EdgeTrace ? 0 : 1; }
@@ -190,25 +209,87 @@ void VexalonWindow::CmCustomImageSize() {
 
 bool VexalonWindow::RecreateImage(int width, int height) {
   std::unique_ptr<IndexedImage> image;
-  try {
-    image = vexalon::RecreateImage(width, height, ColorSettings);
-  } catch (const std::bad_alloc&) {
-    ShowError(QStringLiteral("There is not enough memory for an image of %1 * %2 pixels. "
-                             "The image stays as it was.")
-                  .arg(width)
-                  .arg(height));
-    return false;
-  } catch (const std::invalid_argument&) {
-    ShowError(QStringLiteral("An image of %1 * %2 pixels cannot be made. "
-                             "The image stays as it was.")
-                  .arg(width)
-                  .arg(height));
+  std::unique_ptr<SmoothPicture> smooth;
+  if (!MakePictures(width, height, Smoothing, GradientTable(ColorSettings), image, smooth)) {
     return false;
   }
-  Image = std::move(image);
-  surface_.SetImage(Image.get());
-  view_->SetImage(Image.get());
+  ShowPictures(std::move(image), std::move(smooth));
+  // The screen shows what the image holds: the old picture is gone.
+  view_->update();
+  if (animation_) animation_->ImageSizeChanged();
   return true;
+}
+
+// Another smoothing starts a new, cleared picture of the same size; the colours
+// in force, a loaded palette too, stay.
+void VexalonWindow::CmSmoothing(int samples) {
+  // The menu greys the choice during a run: the run draws into the samples.
+  if (samples == Smoothing || Control.Calculating) return;
+  std::unique_ptr<IndexedImage> image;
+  std::unique_ptr<SmoothPicture> smooth;
+  if (!MakePictures(Image->Width(), Image->Height(), samples, Image->Table(), image, smooth)) {
+    return;
+  }
+  Smoothing = samples;
+  ShowPictures(std::move(image), std::move(smooth));
+  view_->update();
+}
+
+bool VexalonWindow::MakePictures(int width, int height, int smoothing, const ColorTable& table,
+                                 std::unique_ptr<IndexedImage>& image,
+                                 std::unique_ptr<SmoothPicture>& smooth) {
+  // "an image of 640 * 480 pixels", or "a smooth picture of 640 * 480 pixels (1280 * 960 samples)"
+  const QString picture =
+      smoothing > 1 ? QStringLiteral("a smooth picture of %1 * %2 pixels (%3 * %4 samples)")
+                          .arg(width)
+                          .arg(height)
+                          .arg(qint64(width) * smoothing)
+                          .arg(qint64(height) * smoothing)
+                    : QStringLiteral("an image of %1 * %2 pixels").arg(width).arg(height);
+  QString problem;
+  try {
+    image = std::make_unique<IndexedImage>(width, height);
+    image->SetTable(table);
+    if (smoothing > 1) smooth = std::make_unique<SmoothPicture>(width, height, smoothing, table);
+    return true;
+  } catch (const std::bad_alloc&) {
+    problem = QStringLiteral("There is not enough memory for %1.").arg(picture);
+  } catch (const std::invalid_argument&) {
+    problem = QStringLiteral("%1%2 cannot be made.").arg(picture.left(1).toUpper(), picture.mid(1));
+  }
+  ShowError(problem + QStringLiteral(" The image stays as it was."));
+  image.reset();
+  smooth.reset();
+  return false;
+}
+
+void VexalonWindow::ShowPictures(std::unique_ptr<IndexedImage> image,
+                                 std::unique_ptr<SmoothPicture> smooth) {
+  // The view lets go of the old pictures before they are freed.
+  view_->SetImage(image.get());
+  view_->SetSmoothPicture(smooth.get());
+  if (smooth) {
+    surface_.SetSmoothPicture(smooth.get());
+  } else {
+    surface_.SetImage(image.get());
+  }
+  Image = std::move(image);
+  Smooth = std::move(smooth);
+}
+
+void VexalonWindow::ClearImage() {
+  // Every run starts here.
+  surface_.ResetDrawn();
+  stopRequested_ = false;
+  status_->RunStarted(int64_t(ImageWidth()) * ImageHeight());  // in samples, as drawn
+  if (!Smooth) return Image->Clear();
+  Smooth->SampleImage().Clear();
+  Smooth->UpdateAll();
+}
+
+void VexalonWindow::ColoursChanged() {
+  if (Smooth) Smooth->Recolour(Image->Table());
+  view_->update();
 }
 
 void VexalonWindow::resizeEvent(QResizeEvent* event) {
@@ -251,7 +332,8 @@ void VexalonWindow::EvSize() {
 }
 
 void VexalonWindow::CmCopyToClipboard() {
-  QApplication::clipboard()->setMimeData(MakeImageMimeData(*Image));
+  QApplication::clipboard()->setMimeData(Smooth ? MakeImageMimeData(*Smooth)
+                                                : MakeImageMimeData(*Image));
 }
 
 void VexalonWindow::CmHelp() { ShowHelpContents(); }
@@ -266,6 +348,7 @@ void VexalonWindow::DispatchPendingEvents() {
   // Called after every sample: the clock is the cheapest test there is.
   if (std::chrono::steady_clock::now() < nextDispatch_) return;
   surface_.Flush();
+  status_->Progress(surface_.Drawn());
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   nextDispatch_ = std::chrono::steady_clock::now() + kDispatchInterval;
 }

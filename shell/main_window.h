@@ -4,11 +4,13 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QStringList>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/calculation_control.h"
 #include "engine/evaluation_pool.h"
@@ -19,9 +21,11 @@
 #include "shell/display_surface.h"
 #include "shell/file_dialogs.h"
 #include "shell/image_view.h"
+#include "shell/status_line.h"
 
 namespace vexalon {
 
+class AnimationDialog;
 class MenuBuilder;
 
 // The main window: owns every piece of run-time state (both parameter records,
@@ -36,6 +40,11 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
                                // Calculating
   uint16_t ImageSizeCmd = 0;
   std::unique_ptr<IndexedImage> Image;
+  // Smoothing: samples per side of a pixel (1, Off, by default; a window setting,
+  // not a parameter). When on, the calculation draws the samples of Smooth, the
+  // picture shown, saved and copied; Image keeps the size and the colours.
+  int Smoothing = 1;
+  std::unique_ptr<SmoothPicture> Smooth;
 
   // Runs the command with this menu id.
   void Command(int id);
@@ -69,6 +78,7 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   void CmImageSize(int id);
   void CmWindowImageSize();
   void CmCustomImageSize();
+  void CmSmoothing(int samples);
   void CmCopyToClipboard();
   void CmHelp();
   void CmEditPalette();
@@ -93,6 +103,28 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   void CmRedo();
   const ParameterHistory& History() const { return history_; }
 
+  // Turning by hand (turning_commands.cpp): a drag from the press by `moved`
+  // image pixels, shown as a draft at most every 30 ms and calculated in full
+  // at the release, one undo step; an arrow key's turn; wheel notches of the
+  // fourth coordinate. Each undo step starts a calculation.
+  void BeginTurn();
+  void TurnTo(QPoint moved);
+  void EndTurn(QPoint moved);
+  void TurnByKey(double aboutY, double aboutX);
+  void MoveFourthDimension(int notches, bool fine);
+  const StatusLine& Status() const { return *status_; }
+  // Animation: the keyframes live as long as the window; adding one is no parameter change
+  // and no undo step.
+  void CmAddKeyframe();
+  void CmAnimation();
+  std::vector<ParameterRecord>& Keyframes() { return keyframes_; }
+  // The record a calculation started now would use.
+  ParameterRecord CurrentView() const { return Control.WorkParameters; }
+  // Makes the record the current view, as an undo step, and calculates it.
+  void ShowView(const ParameterRecord& view);
+  // The Animation dialog, once it has been opened.
+  AnimationDialog* Animation() const { return animation_; }
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -100,10 +132,14 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
 
  private:
   // CalculationHost
-  int ImageWidth() const override { return Image->Width(); }
-  int ImageHeight() const override { return Image->Height(); }
+  int ImageWidth() const override {
+    return Smooth ? Smooth->SampleImage().Width() : Image->Width();
+  }
+  int ImageHeight() const override {
+    return Smooth ? Smooth->SampleImage().Height() : Image->Height();
+  }
   RenderSurface& Surface() override { return surface_; }
-  void ClearImage() override { Image->Clear(); }
+  void ClearImage() override;
   void InvalidateDisplay() override { view_->update(); }
   bool QuitPending() override { return closing_; }
   void DispatchPendingEvents() override;
@@ -111,6 +147,14 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   // Makes a new cleared image with the gradient. When it cannot be made the user
   // is told and the old image stays; returns whether the new one is in place.
   bool RecreateImage(int width, int height);
+  // Makes the image and, with smoothing, its smooth picture, in these colours;
+  // false, with the user told, when they cannot be made.
+  bool MakePictures(int width, int height, int smoothing, const ColorTable& table,
+                    std::unique_ptr<IndexedImage>& image, std::unique_ptr<SmoothPicture>& smooth);
+  // The pictures that the window shows and the renderers draw.
+  void ShowPictures(std::unique_ptr<IndexedImage> image, std::unique_ptr<SmoothPicture> smooth);
+  // After the image's colour table changed: the smooth picture takes it too.
+  void ColoursChanged();
   // Runs a start, stop or restart; a calculation that runs out of memory is
   // reported, not passed on to the event loop.
   void RunCalculation(const std::function<void()>& run);
@@ -127,16 +171,36 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   void ShowParameters(const ParameterRecord& next);
   // Undo and redo are enabled at once, not only when their popup opens.
   void UpdateHistoryItems();
+  void SetUpTurning();
+  // The latest drag position becomes the draft on screen.
+  void ShowTurn();
+  // Once a run has ended (finished or stopped), the status bar says so.
+  void ReportRunEnd();
+  // The keyframe shortcut (animation_commands.cpp).
+  void SetUpAnimation();
 
   EvaluationPool pool_;  // workers that evaluate ahead of the calculation
   ImageView* view_;
   DisplaySurface surface_;
   std::unique_ptr<MenuBuilder> menu_;
   ParameterHistory history_;
+  std::vector<ParameterRecord> keyframes_;
+  AnimationDialog* animation_ = nullptr;  // a child of the window
   std::chrono::steady_clock::time_point nextDispatch_;  // none before the first dispatch
   bool closing_ = false;
   bool sizeQuestionQueued_ = false;
   bool askingSize_ = false;
+
+  StatusLine* status_ = nullptr;
+  bool stopRequested_ = false;  // the running calculation was told to stop
+
+  // The drag that turns the object: the record at the press, the latest
+  // record asked for, and when a draft last started.
+  bool turning_ = false;
+  bool turnShown_ = false;  // a draft of this drag has been calculated
+  ParameterRecord turnStart_{}, turnTarget_{};
+  std::chrono::steady_clock::time_point lastTurnShown_{};
+  QTimer turnTimer_;
 };
 
 }  // namespace vexalon

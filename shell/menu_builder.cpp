@@ -2,6 +2,7 @@
 #include "shell/menu_builder.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -19,8 +20,10 @@ MenuBuilder::MenuBuilder(QMenuBar& bar, const MenuResource& resource, CommandHan
   std::vector<QMenu*> open;  // the popups being filled, innermost last
   // A popup entry inside a popup waits for its first item to learn its id.
   QAction* unnamedPopupEntry = nullptr;
+  QActionGroup* radioSet = nullptr;  // the set the radio items in a row join
   for (std::size_t n = 0; n < resource.Count; ++n) {
     const MenuEntry& entry = resource.Entries[n];
+    if (entry.Kind != MenuEntryKind::RadioItem) radioSet = nullptr;
     switch (entry.Kind) {
       case MenuEntryKind::Popup: {
         QWidget* owner = open.empty() ? static_cast<QWidget*>(&bar) : open.back();
@@ -36,8 +39,14 @@ MenuBuilder::MenuBuilder(QMenuBar& bar, const MenuResource& resource, CommandHan
         open.push_back(popup);
         break;
       }
-      case MenuEntryKind::Item: {
+      case MenuEntryKind::Item:
+      case MenuEntryKind::RadioItem: {
         QAction* action = open.back()->addAction(MenuText(entry.Text));
+        if (entry.Kind == MenuEntryKind::RadioItem) {
+          if (!radioSet) radioSet = new QActionGroup(open.back());
+          radioSet->addAction(action);
+          action->setCheckable(true);
+        }
         action->setData(entry.Id);
         const int id = entry.Id;
         QObject::connect(action, &QAction::triggered, action, [onCommand, id] { onCommand(id); });

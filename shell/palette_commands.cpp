@@ -17,14 +17,15 @@ QStringList PaletteFilters() {
 
 }  // namespace
 
-// Recolours only: the pixels stay, and a running calculation goes on drawing
-// its indices, which show in the new colours.
+// Recolours only: the pixels (or the smooth picture's samples) stay, and a
+// running calculation goes on drawing its indices, which show in the new colours.
 void VexalonWindow::CmEditPalette() {
   EditPaletteDialog dialog(this, ColorSettings);
-  dialog.OnHelp = [] { ShowHelpContext(kColorEditorHelpContext); };
+  dialog.OnHelp = [&dialog] { ShowHelpContext(kColorEditorHelpContext, &dialog); };
+  dialog.setWindowModality(Qt::WindowModal);  // the help window stays usable
   if (RunDialog(dialog) != QDialog::Accepted) return;
   BuildGradient(*Image, ColorSettings);
-  View().update();
+  ColoursChanged();
 }
 
 void VexalonWindow::CmLoadPalette() {
@@ -42,7 +43,7 @@ void VexalonWindow::LoadPaletteFrom(const QString& path) {
     return;
   }
   Image->SetTable(table);
-  View().update();
+  ColoursChanged();
 }
 
 void VexalonWindow::CmSavePalette() {

@@ -7,6 +7,12 @@
 
 namespace vexalon {
 
+QRect NormalWindowGeometry(const QRect& available) {
+  const QSize size(available.width() * 3 / 4, available.height() * 3 / 4);
+  return {available.left() + (available.width() - size.width()) / 2,
+          available.top() + (available.height() - size.height()) / 2, size.width(), size.height()};
+}
+
 VexalonApp::VexalonApp(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Vexalon v1.2b"));
   // Lets the desktop find the installed menu entry and icon (packaging/) for the window.
@@ -17,8 +23,10 @@ VexalonApp::~VexalonApp() = default;
 
 void VexalonApp::InitMainWindow() {
   window_ = std::make_unique<VexalonWindow>();
-  // Covers the screen also where no window manager acts on the maximised state.
-  if (QScreen* screen = primaryScreen()) window_->setGeometry(screen->availableGeometry());
+  // Un-maximised, the window (its frame too) fits the screen's free area.
+  if (QScreen* screen = primaryScreen()) {
+    window_->setGeometry(NormalWindowGeometry(screen->availableGeometry()));
+  }
   window_->showMaximized();
 }
 

@@ -2,11 +2,17 @@
 #pragma once
 
 #include <QApplication>
+#include <QRect>
 #include <memory>
 
 namespace vexalon {
 
 class VexalonWindow;
+
+// Where the main window goes when it is not maximised: three quarters of the
+// screen's free area each way, centred, so that its frame and title bar fit
+// too.
+QRect NormalWindowGeometry(const QRect& available);
 
 // The application: makes the main window and shows it maximised.
 class VexalonApp : public QApplication {

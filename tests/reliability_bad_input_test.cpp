@@ -158,7 +158,8 @@ TEST(ReliabilityReaderTest, PipeWithoutWriterReadsAsAnEmptyFile) {
       [&] {
         ParameterRecord record = Defaults();
         record.MinX = 5.0f;
-        return LoadParameterFile(pipe, record) && SameParameters(record, Defaults());
+        // Nothing read, so no section: refused, the record as it was.
+        return !LoadParameterFile(pipe, record) && record.MinX == 5.0f;
       },
   };
   for (const auto& load : loads) {

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "render/duration_text.h"
+
 namespace vexalon {
 
 // What an animation run tells its user on the standard error. On a terminal one line that is
@@ -49,8 +51,5 @@ class FrameProgress {
   bool shown_ = false;
   std::chrono::steady_clock::time_point lastShown_{};
 };
-
-// "1.234 s", "2 min 05 s", "3 h 02 min".
-std::string DurationText(double seconds);
 
 }  // namespace vexalon

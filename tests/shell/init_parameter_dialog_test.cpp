@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -112,6 +113,7 @@ TEST(InitParameterDialogValuesTest, LongValuesSurviveAnOkWithoutEdits) {
       {&ParameterRecord::LightZ, 3013, -1.0e20f, "-100000002004087734272.000000"},
       {&ParameterRecord::i, 3017, 3.0e38f, "300000000549775575777803994281145270272.000000"},
       {&ParameterRecord::FourthDimension, 3022, -0.0f, "-0.000000"},
+      {&ParameterRecord::MinX, 3001, -0.3818555f, "-0.3818555"},  // after a deep zoom
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Shown);
@@ -124,6 +126,10 @@ TEST(InitParameterDialogValuesTest, LongValuesSurviveAnOkWithoutEdits) {
     QLineEdit& field = dialog.Field(c.Id);
     EXPECT_EQ(field.text(), QString::fromLatin1(c.Shown));
     EXPECT_EQ(field.maxLength(), std::max<int>(10, int(std::strlen(c.Shown))));
+    // A text wider than its field shows its start, the sign included; the
+    // first field has the focus and its text selected.
+    QApplication::processEvents();
+    EXPECT_EQ(field.cursorPosition(), 0);
     dialog.CmOk();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(SameParameters(record, before));

@@ -114,9 +114,33 @@ TEST_F(ValueCommandsTest, LoadSetsBothRecordsAndTheCaption) {
   EXPECT_EQ(window.Control.Calculating, 0);
   EXPECT_TRUE(errors.empty());
 
-  // A file without the section loads the defaults.
-  chosen = PathOf("empty.VXN");
-  WriteBytes(chosen, "");
+  // A file without the section (empty, random bytes, another program's
+  // settings) is refused with a message naming it, and changes nothing.
+  const QString loaded = Caption();
+  std::string random(3000, '\0');
+  for (std::size_t n = 0; n < random.size(); ++n) random[n] = char((n * 7919 + 13) % 251);
+  const struct {
+    const char* Name;
+    std::string Bytes;
+  } foreign[] = {{"empty.VXN", ""},
+                 {"random.vxn", random},
+                 {"other.VXN", "[Settings]\r\nMinX=3\r\n"}};
+  for (const auto& file : foreign) {
+    SCOPED_TRACE(file.Name);
+    chosen = PathOf(file.Name);
+    WriteBytes(chosen, file.Bytes);
+    errors.clear();
+    window.Command(2028);
+    EXPECT_TRUE(BothRecordsAre(expected));
+    EXPECT_EQ(Caption(), loaded);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].contains(chosen)) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("[Vexalon_v1.1]")));
+    EXPECT_FALSE(window.History().CanRedo());
+  }
+  // A section of the name in other letters is the section.
+  chosen = PathOf("small.VXN");
+  WriteBytes(chosen, "[vexalon_V1.1]\r\n");
   window.Command(2028);
   EXPECT_TRUE(BothRecordsAre(Defaults()));
   EXPECT_EQ(Caption(), QStringLiteral("Vexalon - ") + chosen);

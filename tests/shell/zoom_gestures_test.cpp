@@ -136,7 +136,6 @@ TEST_F(ZoomGesturesTest, ClicksAndGesturesBesideThePictureDoNothing) {
   Drag(Qt::RightButton, {50, 50}, {50, 50});    // a right click
   Drag(Qt::RightButton, {330, 50}, {200, 50});
   Wheel({500, 100}, 120);
-  Drag(Qt::MiddleButton, {40, 30}, {120, 90});
   EXPECT_TRUE(SameParameters(window.Control.FractalParameters, start));
   EXPECT_FALSE(window.History().CanUndo());
   for (uint8_t index : Pixels(*window.Image)) ASSERT_EQ(index, 255);  // nothing was calculated

@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "shell/turn_gestures.h"
+
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QWidget>
+
+namespace vexalon {
+
+namespace {
+
+constexpr int kNotch = 120;  // one notch of an ordinary wheel, in eighths of a degree
+
+}  // namespace
+
+TurnGestures::TurnGestures(QWidget& view, PictureSize pictureSize,
+                           std::function<void()> onTurnStart, TurnHandler onTurn,
+                           TurnHandler onTurnEnd, FourthHandler onFourth)
+    : QObject(&view),
+      view_(view),
+      pictureSize_(std::move(pictureSize)),
+      onTurnStart_(std::move(onTurnStart)),
+      onTurn_(std::move(onTurn)),
+      onTurnEnd_(std::move(onTurnEnd)),
+      onFourth_(std::move(onFourth)) {
+  view.installEventFilter(this);
+}
+
+bool TurnGestures::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != &view_) return false;
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      return Press(static_cast<QMouseEvent&>(*event));
+    case QEvent::MouseMove:
+      return Move(static_cast<QMouseEvent&>(*event));
+    case QEvent::MouseButtonRelease:
+      return Release(static_cast<QMouseEvent&>(*event));
+    case QEvent::Wheel:
+      return Wheel(static_cast<QWheelEvent&>(*event));
+    default:
+      return false;
+  }
+}
+
+bool TurnGestures::OverPicture(QPointF point) const {
+  const QSize size = pictureSize_();
+  return point.x() >= 0 && point.y() >= 0 && point.x() < size.width() && point.y() < size.height();
+}
+
+bool TurnGestures::Press(const QMouseEvent& event) {
+  if (Turning()) {
+    if (event.buttons() & button_) return true;  // another button during a turn: ignored
+    // The turn's release went elsewhere: the turn ends where it was last seen.
+    button_ = Qt::NoButton;
+    view_.unsetCursor();
+    onTurnEnd_(last_ - pressed_);
+  }
+  // A drag starts with its button alone; one pressed during a zoom is the zoom's.
+  if (event.buttons() != event.button() || !OverPicture(event.position())) return false;
+  const bool middle = event.button() == Qt::MiddleButton;
+  const bool shiftLeft =
+      event.button() == Qt::LeftButton && (event.modifiers() & Qt::ShiftModifier);
+  if (!middle && !shiftLeft) return false;
+  button_ = event.button();
+  pressed_ = last_ = event.position().toPoint();
+  view_.setCursor(Qt::SizeAllCursor);
+  onTurnStart_();
+  return true;
+}
+
+bool TurnGestures::Move(const QMouseEvent& event) {
+  if (!Turning()) return false;
+  const QPoint at = event.position().toPoint();
+  if (at == last_) return true;
+  last_ = at;
+  onTurn_(at - pressed_);
+  return true;
+}
+
+bool TurnGestures::Release(const QMouseEvent& event) {
+  if (!Turning()) return false;
+  if (event.button() != button_) return true;
+  button_ = Qt::NoButton;
+  view_.unsetCursor();
+  // The handler may run a whole calculation: the gesture has ended before.
+  onTurnEnd_(event.position().toPoint() - pressed_);
+  return true;
+}
+
+bool TurnGestures::Wheel(const QWheelEvent& event) {
+  if (!(event.modifiers() & Qt::ControlModifier)) return false;
+  if (!OverPicture(event.position())) return false;
+  if (Turning()) return true;
+  // With Shift held some systems report the wheel as a horizontal one.
+  const QPoint delta = event.angleDelta();
+  wheelAngle_ += delta.y() != 0 ? delta.y() : delta.x();
+  const int notches = wheelAngle_ / kNotch;
+  if (notches == 0) return true;
+  wheelAngle_ -= notches * kNotch;
+  onFourth_(notches, (event.modifiers() & Qt::ShiftModifier) != 0);
+  return true;
+}
+
+}  // namespace vexalon

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QSize>
+#include <functional>
+
+class QMouseEvent;
+class QWheelEvent;
+class QWidget;
+
+namespace vexalon {
+
+// The mouse over the picture, for turning: a middle-button drag, or a
+// Shift+left-button drag, turns the object (`onTurn` with the distance from
+// the press, in image pixels, at every move; `onTurnEnd` once at the release),
+// and Ctrl+wheel moves the fourth coordinate (`onFourth` with the notches, up
+// positive, and whether Shift makes them fine). Installed after the zoom
+// gestures, it sees the events first and takes only its own.
+class TurnGestures : public QObject {
+ public:
+  using PictureSize = std::function<QSize()>;
+  using TurnHandler = std::function<void(QPoint moved)>;
+  using FourthHandler = std::function<void(int notches, bool fine)>;
+
+  TurnGestures(QWidget& view, PictureSize pictureSize, std::function<void()> onTurnStart,
+               TurnHandler onTurn, TurnHandler onTurnEnd, FourthHandler onFourth);
+
+  bool Turning() const { return button_ != Qt::NoButton; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool Press(const QMouseEvent& event);
+  bool Move(const QMouseEvent& event);
+  bool Release(const QMouseEvent& event);
+  bool Wheel(const QWheelEvent& event);
+  bool OverPicture(QPointF point) const;
+
+  QWidget& view_;
+  PictureSize pictureSize_;
+  std::function<void()> onTurnStart_;
+  TurnHandler onTurn_, onTurnEnd_;
+  FourthHandler onFourth_;
+  Qt::MouseButton button_ = Qt::NoButton;  // the button that turns, while it is held
+  QPoint pressed_, last_;
+  int wheelAngle_ = 0;  // eighths of a degree not yet turned into notches
+};
+
+}  // namespace vexalon
