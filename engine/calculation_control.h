@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -34,6 +35,9 @@ class CalculationHost {
   // Handles every waiting user-interface event; a handler run here may stop the
   // calculation or start a nested one.
   virtual void DispatchPendingEvents() = 0;
+  // A flag set from outside the calculation (a signal handler, say) that ends it within one
+  // orbit, or none.
+  virtual const std::atomic<bool>* StopFlag() { return nullptr; }
 };
 
 // Starting, stopping and restarting a calculation, and the state it runs on.

@@ -99,6 +99,7 @@ std::string AnimationScript(const AnimationScriptSettings& s) {
   script += "# A relative frame pattern is taken from this folder.\n";
   script += "set -e\n";
   script += "cd \"$(dirname -- \"$0\")\"\n";
+  script += "mkdir -p -- \"$(dirname -- " + pattern + ")\"\n";
   script += "if [ \"${1:-}\" = sbatch ]; then\n";
   script += "  exec sbatch --array=0-$((${TASKS:-8} - 1)) --cpus-per-task=\"${CPUS:-16}\" \\\n";
   script +=

@@ -199,6 +199,7 @@ bool SmoothRenderer::Render(const ParameterRecord& record, const SmoothPictureSe
   uint64_t done = 0;
   auto hook = [&](HeadlessHost& host) {
     host.QuitRequested = [this] { return QuitRequested && QuitRequested(); };
+    host.Stop = Stop;
     host.OnProgress = [&](uint64_t covered, uint64_t) {
       if (OnProgress) OnProgress(done + covered, total);
     };

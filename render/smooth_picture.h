@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -59,6 +60,8 @@ class SmoothRenderer {
 
   // Polled while it renders: true ends the render.
   std::function<bool()> QuitRequested;
+  // When set and true, the render ends within one orbit.
+  const std::atomic<bool>* Stop = nullptr;
   // Samples rendered so far, of all.
   std::function<void(uint64_t done, uint64_t total)> OnProgress;
 

@@ -115,7 +115,7 @@ const OptionEntry kOptions[] = {
      }},
     {"--threads", true, Section::General,
      "  --threads N              number of evaluation threads, at least 1\n"
-     "                           (default: one per core)\n",
+     "                           (default: one per usable processor)\n",
      [](const std::string& v, RenderOptions& o, std::string& e) {
        return ParseNumber(v, 1, 1024, o.Threads) ||
               Refuse(e, "bad thread count '" + v + "': give 1 to 1024");

@@ -25,6 +25,7 @@
 #include "tools/animation_run.h"
 #include "tools/render_options.h"
 #include "tools/run_support.h"
+#include "tools/stop_signal.h"
 #include "tools/tile_join.h"
 
 namespace vexalon {
@@ -94,6 +95,7 @@ int RunStill(const RenderOptions& options) {
   if (!image) return 0;
 
   EvaluationPool pool(options.Threads > 0 ? options.Threads : EvaluationPool::DefaultThreads());
+  if (options.Threads > 1) NoteStartedThreads(options.Threads, pool.Threads());
   control.Pool = &pool;
   control.EdgeTrace = options.EdgeTrace ? 1 : 0;
   control.MinSubdivision = static_cast<uint16_t>(options.MinSubdivision);
@@ -114,8 +116,8 @@ int RunStill(const RenderOptions& options) {
   progress.Finish();
   std::fprintf(stderr, "Rendered %d x %d in %.3f s\n", image->Width(), image->Height(), seconds);
 
-  std::string bytes =
-      EncodePicture(*image, PictureFormatOf(options.OutputPath, PictureFormat::Png));
+  std::string bytes = EncodePicture(*image, PictureFormatOf(options.OutputPath, PictureFormat::Png),
+                                    pool.Threads());
   if (options.HasRegion) {
     bytes = AddTilePlacement(bytes, {region.Left, region.Top, region.Width, region.Height,
                                      options.Width, options.Height});
@@ -194,6 +196,20 @@ int RunSmoothStill(const RenderOptions& options) {
   return 0;
 }
 
+// Every file the run writes against every file it reads; frame files are checked frame by
+// frame as they are named.
+int RefuseOutputsThatAreInputs(const RenderOptions& options) {
+  std::vector<std::string> inputs = options.Join ? options.TilePaths : options.KeyPaths;
+  inputs.push_back(options.ParamsPath);
+  inputs.push_back(options.PalettePath);
+  const InputFiles files(inputs);
+  std::string error;
+  for (const std::string& output : {options.OutputPath, options.SaveParamsPath}) {
+    if (files.Named(output, error)) return Fail(kBadInput, error);
+  }
+  return 0;
+}
+
 int Run(int argc, char** argv) {
   RenderOptions options;
   std::string error;
@@ -209,6 +225,10 @@ int Run(int argc, char** argv) {
     std::fputs(kRenderVersion, stdout);
     return 0;
   }
+  // Nothing is written yet: a stop signal from here on ends the run at once, and removes the
+  // temporary file of the file being written. An animation stops at its next frame instead.
+  CatchStopSignals(StopMode::AtOnce);
+  if (const int status = RefuseOutputsThatAreInputs(options)) return status;
   if (options.Join) return RunJoin(options.OutputPath, options.TilePaths, options.Threads);
   if (options.Animate()) return RunAnimation(options);
   if (options.Supersample > 0) return RunSmoothStill(options);

@@ -42,7 +42,8 @@ std::set<QString> Matches(const QString& text, const QString& pattern) {
 // page has; nothing leaves the program's own pages.
 TEST(HelpWindowTest, PagesAreCompiledInAndTheirLinksResolve) {
   const QStringList pages = {QStringLiteral("index.html"), QStringLiteral("color_editor.html"),
-                             QStringLiteral("init_values.html"), QStringLiteral("navigation.html")};
+                             QStringLiteral("init_values.html"), QStringLiteral("navigation.html"),
+                             QStringLiteral("animation.html")};
   std::map<QString, std::set<QString>> anchors;
   for (const QString& page : pages) {
     const QString text = PageText(page);

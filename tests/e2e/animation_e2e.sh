@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# End-to-end test of animations from the window: the real `vexalon` on a virtual X server,
+# driven with xdotool as a person would. It calculates the default picture and adds it as a
+# keyframe (Ctrl+K), zooms in with the wheel and adds the second keyframe, opens Vexalon >
+# Animation..., types 5 into "&Frames:" and a frame pattern into "&Output:" (reached by their
+# mnemonics), and renders with "&Render". Every frame must equal, byte for byte, the frame that
+# `vexalon-render --animate` writes from the same two views (saved with System > Save Values).
+# Then "Save &Keys..." writes the keys with render.sh, whose command renders the same frames again.
+#
+#   tests/e2e/animation_e2e.sh BUILD_DIR
+#
+# Needs Xvfb, openbox and xdotool. Exit status 0 when every step passed. On failure the last
+# screenshot and the logs stay in BUILD_DIR/animation-e2e-run.
+set -uo pipefail
+
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/dialogs.sh"
+begin_run animation-e2e animation-e2e-run "$@"
+MATCH_SECONDS=120  # each picture takes seconds at most; this only guards against a hang
+FRAMES=5
+
+# The screen into SHOT (screen_match saves what it grabbed, whatever it finds).
+grab_screen() { "$MATCH" --reference "$WORK/first.png" --save "$SHOT" >/dev/null 2>&1; }
+
+on_failure() {
+  say_open_windows
+  grab_screen
+}
+
+# System > Save Values into the file $1; returns once the program has written it.
+save_values() {
+  rm -f "$1"
+  use_file_dialog "Save As" "$1" alt+s s
+  wait_for 10 test -s "$1" || fail "Save Values did not write $1"
+}
+
+render() {
+  "$RENDER" "$@" >>"$WORK/render.log" 2>&1 || fail "vexalon-render $* failed"
+}
+
+# The frames of folder $1 are those of folder $2: the same names, byte for byte.
+same_frames() {
+  local names
+  names=$(cd "$1" && ls -A)
+  [[ $names == "$(cd "$2" && ls -A)" ]] ||
+    fail "$1 holds $(echo $names), $2 holds $(cd "$2" && echo $(ls -A))"
+  [[ $(wc -w <<<"$names") -eq $FRAMES ]] || fail "$1 holds $(echo $names), not $FRAMES frames"
+  local name
+  for name in $names; do
+    cmp -s "$1/$name" "$2/$name" || fail "$1/$name and $2/$name differ"
+  done
+}
+
+all_frames_written() { [[ -f $1/f_0$((FRAMES - 1)).png ]]; }
+
+require
+prepare_work
+mkdir -p "$WORK/tool" "$WORK/keys"
+
+start_x
+start_app vexalon.log
+sleep 1
+
+say "rendering the default picture with vexalon-render"
+render -o "$WORK/first.png"
+say "keyboard: Alt+V, C (Vexalon > Calculate Fractal)"
+type_keys alt+v c
+expect_on_screen "$WORK/first.png" "$MATCH_SECONDS"
+say "keyboard: Ctrl+K (the first keyframe), then System > Save Values: first.VXN"
+type_keys ctrl+k
+save_values "$WORK/first.VXN"
+
+say "mouse: one wheel notch away from the user at (320, 240): a zoom"
+xdotool mousemove $((PICTURE_X + 320)) $((PICTURE_Y + 240)) sleep 0.2 click 4 ||
+  fail "xdotool could not turn the wheel"
+sleep 0.5
+save_values "$WORK/zoom.VXN"
+cmp -s "$WORK/zoom.VXN" "$WORK/first.VXN" && fail "the wheel did not zoom"
+say "keyboard: Ctrl+K (the second keyframe)"
+type_keys ctrl+k
+
+say "keyboard: Alt+V, A (Vexalon > Animation...)"
+open_dialog Animation alt+v a
+say "keyboard: Alt+F, $FRAMES (Frames); Alt+O, the pattern (Output)"
+type_keys alt+f
+type_text "$FRAMES"
+type_keys alt+o
+type_text "$WORK/mine/f_%02d.png"
+sleep 0.3
+say "keyboard: Alt+R (Render)"
+type_keys alt+r
+wait_for 120 all_frames_written "$WORK/mine" || fail "the dialog did not write $FRAMES frames"
+sleep 1  # the dialog's last report, for the screenshot
+grab_screen
+[[ -n ${KEEP_SCREENSHOT:-} ]] && cp "$SHOT" "$KEEP_SCREENSHOT"  # to look at the dialog
+say "the dialog wrote $(cd "$WORK/mine" && echo $(ls -A))"
+
+say "vexalon-render --animate first.VXN zoom.VXN --frames $FRAMES --size 640x480"
+render --animate "$WORK/first.VXN" "$WORK/zoom.VXN" --frames "$FRAMES" --size 640x480 \
+  -o "$WORK/tool/f_%02d.png"
+same_frames "$WORK/mine" "$WORK/tool"
+say "  every frame equals vexalon-render's, byte for byte"
+
+say "keyboard: Alt+K (Save Keys...) into keys/"
+use_file_dialog "Save Keys into the folder" "$WORK/keys" alt+k
+focus_dialog Animation
+wait_for 10 test -s "$WORK/keys/render.sh" || fail "Save Keys wrote no render.sh"
+for key in key_00 key_01; do
+  [[ -s $WORK/keys/$key.vxn ]] || fail "Save Keys wrote no $key.vxn"
+done
+say "running keys/render.sh, with the pattern of the dialog"
+rm -rf "$WORK/mine-again" && mv "$WORK/mine" "$WORK/mine-again"
+VEXALON_RENDER=$RENDER sh "$WORK/keys/render.sh" >>"$WORK/render.log" 2>&1 ||
+  fail "render.sh failed: $(tail -n 3 "$WORK/render.log")"
+same_frames "$WORK/mine" "$WORK/tool"
+say "  render.sh wrote the same frames"
+
+say "keyboard: Escape (the dialog closes)"
+type_keys Escape
+expect_closed Animation
+exit_through_menu
+
+PASSED=1
+say "passed"
