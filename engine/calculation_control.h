@@ -33,7 +33,7 @@ class CalculationHost {
   // The program is closing: a running calculation must end.
   virtual bool QuitPending() = 0;
   // Handles every waiting user-interface event; a handler run here may stop the
-  // calculation or start a nested one.
+  // calculation or ask it to start over.
   virtual void DispatchPendingEvents() = 0;
   // A flag set from outside the calculation (a signal handler, say) that ends it within one
   // orbit, or none.
@@ -71,7 +71,9 @@ class CalculationControl {
   // of a huge image) ends the run, Calculating cleared, and is passed on.
   void CmCalculate();
 
-  // After the parameters changed: a running calculation starts over with them.
+  // After the parameters changed: a running calculation starts over with them. Called from
+  // inside the run's poll, it returns at once; the run ends at that poll, draws nothing more,
+  // and CmCalculate starts the next run with the parameters then in force.
   void RestartIfCalculating();
 
   // For a program without the menu's toggle: Start calculates when none runs and returns true
@@ -90,6 +92,10 @@ class CalculationControl {
   // Between samples: false when the run must end.
   bool Poll();
 
+  // Runs in progress: one while a calculation runs. A run started inside another's poll would
+  // make two; restarts never do.
+  std::size_t RunsInProgress() const { return activeRuns_.size(); }
+
  private:
   void RenderImage(const EvaluationContext& context);
   // The block sizes of a draft: the record's, but at least DraftBlockSize.
@@ -102,6 +108,7 @@ class CalculationControl {
 
   CalculationHost& host_;
   std::vector<SampleSource*> activeRuns_;  // innermost last
+  bool restartPending_ = false;            // the running calculation is to start over
   bool lastRunFinished_ = false;
   bool hasRegion_ = false;
   int pictureWidth_ = 0, pictureHeight_ = 0;

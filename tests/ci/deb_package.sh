@@ -79,6 +79,17 @@ expect_depends() {
   done
 }
 
+# The files that installed_files.txt gives package $1, and the farm scripts as its examples.
+expected_files() {
+  local script
+  awk -v package="$1" '!/^#/ && $1 == package { print $2 }' "$HERE/installed_files.txt"
+  if [[ $1 == vexalon-render ]]; then
+    for script in "$HERE"/../../tools/farm/*; do
+      echo "share/doc/vexalon-render/examples/${script##*/}"
+    done
+  fi
+}
+
 for package in "${PACKAGES[@]}"; do
   DEB=$(deb "$package")
   say "$(basename "$DEB"): Depends: $(field "$DEB" Depends)"
@@ -90,15 +101,14 @@ for package in "${PACKAGES[@]}"; do
   [[ $control == "control md5sums" ]] ||
     fail "$package's control archive holds \"$control\", not only control and md5sums"
 
-  # Every entry of the package: the files are those of installed_files.txt for it, under /usr,
+  # Every entry of the package: the files that expected_files gives it, under /usr,
   # all owned by root, the programs and the example scripts executable.
   dpkg-deb -c "$DEB" >"$WORK/$package.contents"
   awk '{ sub(/^\.\//, "/", $6); sub(/\/$/, "", $6); print $6 }' "$WORK/$package.contents" |
     sort >>"$WORK/paths"
   awk '$1 !~ /^d/ { sub(/^\.\/usr\//, "", $6); print $6 }' "$WORK/$package.contents" |
     sort >"$WORK/$package.files"
-  awk -v package="$package" '!/^#/ && $1 == package { print $2 }' "$HERE/installed_files.txt" |
-    sort >"$WORK/$package.expected"
+  expected_files "$package" | sort >"$WORK/$package.expected"
   diff -u "$WORK/$package.expected" "$WORK/$package.files" >"$WORK/files.diff" ||
     fail "$package's files differ from tests/ci/installed_files.txt: $(sed 1,2d "$WORK/files.diff")"
   cat "$WORK/$package.files" >>"$WORK/files"

@@ -58,6 +58,17 @@ for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { fail "$tool is not installed"; exit 1; }
 done
 
+# The files that installed_files.txt gives package $1, and the farm scripts as its examples.
+expected_files() {
+  local script
+  awk -v package="$1" '!/^#/ && $1 == package { print $2 }' "$HERE/installed_files.txt"
+  if [[ $1 == vexalon-render ]]; then
+    for script in "$HERE"/../../tools/farm/*; do
+      echo "share/doc/vexalon-render/examples/${script##*/}"
+    done
+  fi
+}
+
 say "installing $BUILD into $STAGE"
 rm -rf "$WORK"
 mkdir -p "$WORK"
@@ -65,8 +76,7 @@ DESTDIR=$STAGE cmake --install "$BUILD" --prefix /usr >"$WORK/install.log" 2>&1 
   { fail "cmake --install failed: $(cat "$WORK/install.log")"; exit 1; }
 
 say "the installed files"
-awk -v desktop="$HAS_DESKTOP" '!/^#/ && (desktop || $1 == "vexalon-render") { print $2 }' \
-  "$HERE/installed_files.txt" | sort >"$WORK/expected"
+for package in "${PROGRAMS[@]}"; do expected_files "$package"; done | sort >"$WORK/expected"
 (cd "$ROOT" && find . ! -type d | sed 's|^\./||' | sort) >"$WORK/installed"
 if ! diff -u "$WORK/expected" "$WORK/installed" >"$WORK/files.diff"; then
   fail "the installed files differ from tests/ci/installed_files.txt (- missing, + not listed):"

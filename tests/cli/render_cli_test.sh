@@ -203,29 +203,8 @@ PY
   [ -z "$(ls -A | grep -E '^new\.png')" ] || fail "a refused join left $(ls -A | grep new)"
 
   # A BMP poster into a pipe, which cannot seek: the same bytes in order.
-  mkfifo piped.bmp
-  # The writer opens the pipe without waiting for a reader, so the reader is there first: it
-  # opens without waiting for the writer and reads until the writer has come and gone.
-  timeout 30 python3 -c '
-import os, time
-fd = os.open("piped.bmp", os.O_RDONLY | os.O_NONBLOCK)
-open("reader_ready", "w").close()
-data = b""
-while True:
-    try:
-        piece = os.read(fd, 1 << 16)
-    except BlockingIOError:  # the writer is there, its bytes are not yet
-        piece = None
-    if piece:
-        data += piece
-    elif piece == b"" and data:  # the writer has gone
-        break
-    else:
-        time.sleep(0.001)
-open("from_pipe.bmp", "wb").write(data)' &
-  while [ ! -e reader_ready ]; do sleep 0.01; done
-  "$RENDER" --join -o piped.bmp left.png right.png 2>/dev/null
-  wait
+  ln -s /dev/stdout to_pipe.bmp
+  "$RENDER" --join -o to_pipe.bmp left.png right.png 2>/dev/null | cat >from_pipe.bmp
   same from_pipe.bmp whole.bmp
 }
 
