@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "common/file_io.h"
@@ -34,7 +35,10 @@ class Folder {
     path_ = "/tmp/vexalon_animation_bench_XXXXXX";
     if (!::mkdtemp(&path_[0])) std::abort();
   }
-  ~Folder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  ~Folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
   const std::string& Path() const { return path_; }
 
  private:

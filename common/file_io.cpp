@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -48,9 +49,13 @@ constexpr std::size_t kMaxNameLength = 255;
 // As many links as the system itself follows before it gives up with ELOOP.
 constexpr int kMaxLinkHops = 40;
 
+// Bytes a single write(2) takes at most: the file system holds the file's lock for a whole call,
+// and a stop signal's handler must not wait long to remove the file.
+constexpr std::size_t kLargestWrite = std::size_t(1) << 20;
+
 bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
-    ssize_t written = ::write(fd, data, size);
+    ssize_t written = ::write(fd, data, std::min(size, kLargestWrite));
     if (written < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -257,7 +262,7 @@ IoResult AtomicFileWriter::Write(const char* data, std::size_t size) {
 IoResult AtomicFileWriter::WriteAt(uint64_t offset, const char* data, std::size_t size) {
   if (fd_ < 0 || inPlace_) return SystemFailure("write", path_, fd_ < 0 ? EBADF : ESPIPE);
   while (size > 0) {
-    const ssize_t written = ::pwrite(fd_, data, size, off_t(offset));
+    const ssize_t written = ::pwrite(fd_, data, std::min(size, kLargestWrite), off_t(offset));
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return Fail(written < 0 ? errno : EIO);
     data += written;
@@ -278,7 +283,11 @@ IoResult AtomicFileWriter::Commit() {
   if (exists_) {
     // After the bytes: a write by anyone but the superuser clears the set-ID bits, and so does
     // a change of owner. Only the superuser may give a file away; anyone may keep their group.
-    if (::fchown(fd_, owner_, group_) != 0) (void)::fchown(fd_, static_cast<uid_t>(-1), group_);
+    if (::fchown(fd_, owner_, group_) != 0) {
+      if (::fchown(fd_, static_cast<uid_t>(-1), group_) != 0) {
+        // Not in the file's group either: the file takes the writer's group.
+      }
+    }
     if (::fchmod(fd_, mode_) != 0) return Fail(errno);
   }
   if (::fsync(fd_) != 0) return Fail(errno);

@@ -32,7 +32,7 @@ void CalculationControl::CmCalculate() {
 }
 
 void CalculationControl::RenderImage(const EvaluationContext& context) {
-  SampleSource samples(context, Pool, Path, [this] { return Poll(); });
+  SampleSource samples(context, Pool, Path, [this] { return Poll(); }, host_.StopFlag());
   activeRuns_.push_back(&samples);
   RenderRun run{samples, host_.Surface(), host_.ImageWidth(), host_.ImageHeight(),
                 [this] { return Poll(); }};

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +34,9 @@ class CalculationHost {
   // Handles every waiting user-interface event; a handler run here may stop the
   // calculation or start a nested one.
   virtual void DispatchPendingEvents() = 0;
+  // A flag set from outside the calculation (a signal handler, say) that ends it within one
+  // orbit, or none.
+  virtual const std::atomic<bool>* StopFlag() { return nullptr; }
 };
 
 // Starting, stopping and restarting a calculation, and the state it runs on.
@@ -71,6 +75,7 @@ class CalculationControl {
 
   // Between samples: false when the run must end.
   bool Poll();
+
  private:
   void RenderImage(const EvaluationContext& context);
   // The block sizes of a draft: the record's, but at least DraftBlockSize.

@@ -2,14 +2,21 @@
 #include "engine/evaluation_pool.h"
 
 #include <algorithm>
+#include <system_error>
 
+#include "common/usable_cpus.h"
 #include "engine/pool_job.h"
 
 namespace vexalon {
 
 EvaluationPool::EvaluationPool(int threads) {
   if (threads < 2) return;
-  for (int n = 0; n < threads; ++n) workers_.emplace_back([this] { WorkerLoop(); });
+  // A thread the system will not start (no memory for its stack, a process limit) leaves the
+  // work to those that did start; with none the renderer evaluates everything itself.
+  try {
+    for (int n = 0; n < threads; ++n) workers_.emplace_back([this] { WorkerLoop(); });
+  } catch (const std::system_error&) {
+  }
 }
 
 EvaluationPool::~EvaluationPool() {
@@ -23,8 +30,7 @@ EvaluationPool::~EvaluationPool() {
 }
 
 int EvaluationPool::DefaultThreads() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : int(cores);
+  return UsableCpuCount();
 }
 
 void EvaluationPool::WaitIdle() {

@@ -21,7 +21,8 @@ class EvaluationPool {
   // `threads` evaluating threads. A pool of 1 has no workers: the renderer
   // evaluates everything itself. Otherwise that many workers evaluate and the
   // renderer only draws and polls, so that it stays responsive however long a
-  // single pixel takes.
+  // single pixel takes. Threads the system will not start are left out: Threads()
+  // tells how many run.
   explicit EvaluationPool(int threads);
   ~EvaluationPool();
   EvaluationPool(const EvaluationPool&) = delete;
@@ -33,7 +34,7 @@ class EvaluationPool {
   // Blocks until no worker is evaluating anything (for tests and shutdown).
   void WaitIdle();
 
-  // One thread per core.
+  // One thread per processor the process may use (its CPU affinity).
   static int DefaultThreads();
 
   // Hands a job to the workers; Unregister cancels it and drops it at once (a

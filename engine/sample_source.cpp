@@ -33,10 +33,17 @@ void SampleSource::Expect(int64_t count, SamplePlan plan) {
 int SampleSource::Evaluate(int x, int y) {
   if (stream_ && next_ < stream_->Count()) {
     const PixelCoordinate planned = stream_->Planned(next_);
-    if (planned.x == x && planned.y == y) return stream_->Take(next_++, poll_);
+    if (planned.x == x && planned.y == y) {
+      const int index = stream_->Take(next_, poll_, stop_);
+      if (index >= 0) ++next_;
+      return index;
+    }
     stream_.reset();  // the renderer left the plan
   }
-  return EvaluatePixel(context_, x, y);
+  if (!stop_) return EvaluatePixel(context_, x, y);
+  uint64_t iterations = 0;
+  int index = -1;
+  return EvaluatePixelCancellable(context_, x, y, iterations, *stop_, index) ? index : -1;
 }
 
 }  // namespace vexalon

@@ -18,10 +18,14 @@ class PoolJob;
 // the spot. Either way the index is EvaluatePixel's.
 class SampleSource {
  public:
-  // `poll` is the run's poll, called while a sample is awaited from a worker.
-  SampleSource(const EvaluationContext& context, EvaluationPool* pool, EvaluatorPath path,
-               std::function<bool()> poll = [] { return true; })
-      : context_(context), pool_(pool), path_(path), poll_(std::move(poll)) {}
+  // `poll` is the run's poll, called while a sample is awaited from a worker. `stop`, when
+  // given, is a flag set from outside the run (a signal handler, say) that ends every
+  // evaluation on this thread within one orbit, so that even a pixel of the largest loop
+  // limits cannot hold a stop up.
+  SampleSource(
+      const EvaluationContext& context, EvaluationPool* pool, EvaluatorPath path,
+      std::function<bool()> poll = [] { return true; }, const std::atomic<bool>* stop = nullptr)
+      : context_(context), pool_(pool), path_(path), poll_(std::move(poll)), stop_(stop) {}
   ~SampleSource();
   SampleSource(const SampleSource&) = delete;
   SampleSource& operator=(const SampleSource&) = delete;
@@ -57,6 +61,7 @@ class SampleSource {
   EvaluationPool* pool_;
   EvaluatorPath path_;
   std::function<bool()> poll_;
+  const std::atomic<bool>* stop_;
   std::unique_ptr<SampleStream> stream_;
   std::shared_ptr<PoolJob> job_;
   int64_t next_ = 0;

@@ -43,15 +43,16 @@ SampleStreamState::SampleStreamState(const EvaluationContext& context, Evaluator
       SlotChunk(std::size_t(Slots), -1),
       Results(std::size_t(Slots) * std::size_t(ChunkSize)) {}
 
-bool SampleStreamState::Evaluate(int64_t chunk) {
+bool SampleStreamState::Evaluate(int64_t chunk, const std::atomic<bool>* stop) {
   const int64_t first = chunk * ChunkSize;
   const int n = int(std::min<int64_t>(ChunkSize, Count - first));
   PixelCoordinate pixels[kMaxChunk];
   for (int k = 0; k < n; ++k) pixels[k] = Plan(first + k);
   uint8_t* out = Slot(chunk);
   // The evaluation itself watches the cancel flag.
-  EvaluatePixels(Path, Context, pixels, n, out, nullptr, &Cancelled);
-  return !Cancelled.load(std::memory_order_relaxed);
+  const std::atomic<bool>* cancel = stop ? stop : &Cancelled;
+  EvaluatePixels(Path, Context, pixels, n, out, nullptr, cancel);
+  return !cancel->load(std::memory_order_relaxed);
 }
 
 void SampleStreamState::RunPiece(EvaluationPool&, std::unique_lock<std::mutex>& lock) {
@@ -88,7 +89,8 @@ PixelCoordinate SampleStream::Planned(int64_t index) const {
   return state_->Plan(index);
 }
 
-int SampleStream::Take(int64_t index, const std::function<bool()>& keepWaiting) {
+int SampleStream::Take(int64_t index, const std::function<bool()>& keepWaiting,
+                       const std::atomic<bool>* stop) {
   SampleStreamState& s = *state_;
   const int64_t chunk = index / s.ChunkSize;
   if (chunk != s.TakenChunk) {
@@ -98,10 +100,15 @@ int SampleStream::Take(int64_t index, const std::function<bool()>& keepWaiting) 
     if (wasFull && s.Claimable()) pool_.WorkChanged();
     while (s.SlotChunk[std::size_t(chunk % s.Slots)] != chunk) {
       if (!pool_.HasWorkers()) {
+        // Nothing else runs that could end the stream meanwhile: only `stop` can.
         const int64_t claimed = s.NextClaim++;
         lock.unlock();
-        s.Evaluate(claimed);
+        const bool evaluated = s.Evaluate(claimed, stop);
         lock.lock();
+        if (!evaluated) {
+          --s.NextClaim;
+          return -1;
+        }
         s.SlotChunk[std::size_t(claimed % s.Slots)] = claimed;
         continue;
       }

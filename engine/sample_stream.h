@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,10 +32,12 @@ class SampleStream {
   PixelCoordinate Planned(int64_t index) const;
 
   // The index of planned pixel number `index`; indices are taken in increasing
-  // order. Without workers it evaluates the pixels itself; otherwise, while it
+  // order. Without workers it evaluates the pixels itself, and gives up with -1
+  // within one orbit once `stop` (if given) is true; otherwise, while it
   // waits, it calls keepWaiting every few milliseconds and gives up with -1
   // as soon as that returns false.
-  int Take(int64_t index, const std::function<bool()>& keepWaiting);
+  int Take(int64_t index, const std::function<bool()>& keepWaiting,
+           const std::atomic<bool>* stop = nullptr);
 
  private:
   EvaluationPool& pool_;

@@ -29,8 +29,9 @@ class SampleStreamState : public PoolJob {
   // Evaluates the next chunk and marks it ready.
   void RunPiece(EvaluationPool& pool, std::unique_lock<std::mutex>& lock) override;
 
-  // Evaluates a claimed chunk into its slot; false when cancelled meanwhile.
-  bool Evaluate(int64_t chunk);
+  // Evaluates a claimed chunk into its slot; false when cancelled meanwhile (by the stream's
+  // end, or by `stop` in its place where one is given).
+  bool Evaluate(int64_t chunk, const std::atomic<bool>* stop = nullptr);
 
   uint8_t* Slot(int64_t chunk) { return Results.data() + (chunk % Slots) * ChunkSize; }
 

@@ -16,8 +16,8 @@ PictureFormat PictureFormatOf(const std::string& path, PictureFormat otherwise) 
   return otherwise;
 }
 
-std::string EncodePicture(const IndexedImage& image, PictureFormat format) {
-  if (format == PictureFormat::Png) return EncodePalettePng(image);
+std::string EncodePicture(const IndexedImage& image, PictureFormat format, int threads) {
+  if (format == PictureFormat::Png) return EncodePalettePng(image, threads);
   const std::vector<uint8_t> bmp = BmpFile(image);
   return std::string(bmp.begin(), bmp.end());
 }

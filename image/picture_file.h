@@ -16,8 +16,9 @@ enum class PictureFormat { Png, Bmp };
 // case; `otherwise` for every other name.
 PictureFormat PictureFormatOf(const std::string& path, PictureFormat otherwise);
 
-// The file's bytes: an 8-bit palette PNG, or an 8-bit .bmp file.
-std::string EncodePicture(const IndexedImage& image, PictureFormat format);
+// The file's bytes: an 8-bit palette PNG (compressed on `threads` threads, 0: every processor
+// the process may use), or an 8-bit .bmp file.
+std::string EncodePicture(const IndexedImage& image, PictureFormat format, int threads = 0);
 
 // Writes the picture crash-safely; a failed save leaves an existing file as it was.
 IoResult SavePictureFile(const std::string& path, const IndexedImage& image, PictureFormat format);

@@ -26,9 +26,12 @@ bool AnimationFrames::Render(int64_t frame, FrameRenderer& renderer) const {
 IoResult AnimationFrames::Write(int64_t frame, const FrameRenderer& renderer, FrameWriter& writer,
                                 FrameWriter::Done done) const {
   const PictureFormat format = format_;
+  const int threads = renderer.Threads();  // the encoder follows the run's threads
   return writer.Write(
       renderer.Image(), PicturePath(frame),
-      [format](const IndexedImage& image) { return EncodePicture(image, format); },
+      [format, threads](const IndexedImage& image) {
+        return EncodePicture(image, format, threads);
+      },
       std::move(done));
 }
 

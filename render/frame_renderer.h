@@ -34,6 +34,8 @@ class FrameRenderer {
 
   const IndexedImage& Image() const { return *image_; }
   HeadlessHost& Host() { return *host_; }
+  // The evaluation threads that run (fewer than asked for where the system started fewer).
+  int Threads() const { return pool_->Threads(); }
 
  private:
   std::unique_ptr<IndexedImage> image_;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "render/frame_writer.h"
 
+#include <cerrno>
 #include <exception>
+#include <new>
 
 #include "common/file_io.h"
 
@@ -52,6 +54,10 @@ void FrameWriter::Loop() {
     IoResult result;
     try {
       result = WriteFileAtomically(job.Path, job.Encode(job.Image));
+    } catch (const std::bad_alloc&) {
+      result = IoResult::Failure(ENOMEM, "cannot allocate the memory to encode \"" + job.Path +
+                                             "\" (" + std::to_string(job.Image.Width()) + " x " +
+                                             std::to_string(job.Image.Height()) + " pixels)");
     } catch (const std::exception& e) {
       result = IoResult::Failure(0, "cannot write \"" + job.Path + "\": " + e.what());
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -23,11 +24,14 @@ class HeadlessHost : public CalculationHost, private RenderSurface {
   void InvalidateDisplay() override {}
   bool QuitPending() override { return QuitRequested && QuitRequested(); }
   void DispatchPendingEvents() override;
+  const std::atomic<bool>* StopFlag() override { return Stop; }
 
   // Called between samples with the pixels covered so far.
   std::function<void(uint64_t covered, uint64_t total)> OnProgress;
   // When set and true, the running calculation ends at its next poll.
   std::function<bool()> QuitRequested;
+  // When set and true, the running calculation ends within one orbit.
+  const std::atomic<bool>* Stop = nullptr;
 
  private:
   void SetPixel(int column, int row, uint8_t index) override;

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <new>
@@ -55,7 +56,7 @@ class AnimationRun {
       if (frameStatus != 0) return frameStatus;
     }
     const IoResult written = writer_.Finish();
-    if (!written) return Stop(kWriteFailed, written.Message);
+    if (!written) return Stop(StatusOf(written), written.Message);
     if (StopSignal() != 0)
       return Stop(kWriteFailed, "stopped by a signal; the frames written are complete");
     if (hasPictures_) progress_.Finish(options_.Width, options_.Height);
@@ -78,15 +79,31 @@ class AnimationRun {
     if (!options_.SaveParamsPath.empty() && !parameters_.Parse(options_.SaveParamsPath, error)) {
       return Fail(kBadInput, error);
     }
+    if (!RefuseFramesThatAreInputs(error)) return Fail(kBadInput, error);
     if (!hasPictures_) return 0;
     FrameSettings settings = SettingsOf(options_);
     if (!PictureTable(options_.PalettePath, settings.Table, error)) return Fail(kBadInput, error);
     if (!renderer_.Make(settings, error)) return Fail(kBadInput, error);
+    if (options_.Threads > 1) NoteStartedThreads(options_.Threads, renderer_.Threads());
     renderer_.Host().OnProgress = [this](uint64_t covered, uint64_t total) {
       progress_.Pixels(covered, total);
     };
     renderer_.Host().QuitRequested = [] { return StopSignal() != 0; };
+    renderer_.Host().Stop = &StopRequested();
     return 0;
+  }
+
+  // No frame's picture or parameter file may be a key or the palette: checked for every frame
+  // before the first is written.
+  bool RefuseFramesThatAreInputs(std::string& error) const {
+    std::vector<std::string> inputs = options_.KeyPaths;
+    inputs.push_back(options_.PalettePath);
+    const InputFiles files(inputs);
+    for (int64_t frame = first_; frame <= last_; ++frame) {
+      if (hasPictures_ && files.Named(frames_->PicturePath(frame), error)) return false;
+      if (!parameters_.Empty() && files.Named(parameters_.FileName(frame), error)) return false;
+    }
+    return true;
   }
 
   // The frame's parameter file and picture, each unless it exists and may stay.
@@ -116,11 +133,22 @@ class AnimationRun {
     spent.RenderSeconds += seconds;
     ++spent.FramesRendered;
     const int64_t place = progress_.Rendered(seconds);
-    const IoResult queued = frames_->Write(
-        frame, renderer_, writer_,
-        [this, frame, place, seconds, path] { progress_.Written(frame, place, seconds, path); });
-    if (!queued) return Stop(kWriteFailed, queued.Message);
+    IoResult queued;
+    try {  // the writer takes a copy of the frame
+      queued = frames_->Write(frame, renderer_, writer_, [this, frame, place, seconds, path] {
+        progress_.Written(frame, place, seconds, path);
+      });
+    } catch (const std::bad_alloc&) {
+      return Stop(kBadInput, "cannot allocate an image of " + std::to_string(options_.Width) +
+                                 " x " + std::to_string(options_.Height) + " pixels");
+    }
+    if (!queued) return Stop(StatusOf(queued), queued.Message);
     return 0;
+  }
+
+  // Memory the machine lacks is the input's fault, as for a still; the rest is the writing's.
+  static int StatusOf(const IoResult& failure) {
+    return failure.ErrorNumber == ENOMEM ? kBadInput : kWriteFailed;
   }
 
   // A message on a line of its own, then the exit status.
@@ -145,7 +173,7 @@ class AnimationRun {
 int RunAnimation(const RenderOptions& options, AnimationTimes* times) {
   const auto start = std::chrono::steady_clock::now();
   AnimationTimes spent;
-  CatchStopSignals();
+  CatchStopSignals(StopMode::AtNextPoll);
   const int status = AnimationRun(options).Run(spent);
   if (StopSignal() != 0) EndByStopSignal();
   spent.Seconds = SecondsSince(start);

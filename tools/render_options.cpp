@@ -28,7 +28,7 @@ const char kRenderUsage[] =
     "                           when the name ends in PAL (any letter case), else a\n"
     "                           Fractint map (default: the built-in gradient)\n"
     "  --threads N              number of evaluation threads, at least 1\n"
-    "                           (default: one per core)\n"
+    "                           (default: one per usable processor)\n"
     "  --save-params FILE.VXN   write the parameters in force into FILE, keeping\n"
     "                           everything else the file holds; without -o nothing\n"
     "                           is rendered\n"

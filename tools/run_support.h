@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
+#include <vector>
 
 namespace vexalon {
 
@@ -13,5 +16,26 @@ int Fail(int status, const std::string& message);
 
 // Whether the path names an existing file (a link counts by its target).
 bool FileExists(const std::string& path);
+
+// The files a run reads, by device and inode, so that an output that is one of them (by any
+// name or link), which writing it would destroy, is found.
+class InputFiles {
+ public:
+  explicit InputFiles(const std::vector<std::string>& paths);
+  // True with a message naming both when the output is one of the inputs.
+  bool Named(const std::string& output, std::string& error) const;
+
+ private:
+  struct Input {
+    std::string Path;
+    dev_t Device;
+    ino_t Inode;
+  };
+  std::vector<Input> inputs_;
+};
+
+// A note on the error stream when the system started fewer evaluation threads than asked for:
+// the run goes on with those.
+void NoteStartedThreads(int asked, int started);
 
 }  // namespace vexalon

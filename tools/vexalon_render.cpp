@@ -23,6 +23,7 @@
 #include "tools/animation_run.h"
 #include "tools/render_options.h"
 #include "tools/run_support.h"
+#include "tools/stop_signal.h"
 #include "tools/tile_join.h"
 #include "tools/tile_render.h"
 
@@ -93,6 +94,7 @@ int RunStill(const RenderOptions& options) {
   if (!image) return 0;
 
   EvaluationPool pool(options.Threads > 0 ? options.Threads : EvaluationPool::DefaultThreads());
+  if (options.Threads > 1) NoteStartedThreads(options.Threads, pool.Threads());
   control.Pool = &pool;
   control.EdgeTrace = options.EdgeTrace ? 1 : 0;
   control.MinSubdivision = static_cast<uint16_t>(options.MinSubdivision);
@@ -116,14 +118,28 @@ int RunStill(const RenderOptions& options) {
   progress.Finish();
   std::fprintf(stderr, "Rendered %d x %d in %.3f s\n", image->Width(), image->Height(), seconds);
 
-  std::string bytes =
-      EncodePicture(*image, PictureFormatOf(options.OutputPath, PictureFormat::Png));
+  std::string bytes = EncodePicture(*image, PictureFormatOf(options.OutputPath, PictureFormat::Png),
+                                    pool.Threads());
   if (options.HasRegion) {
     bytes = AddTilePlacement(bytes, {region.Left, region.Top, region.Width, region.Height,
                                      options.Width, options.Height});
   }
   const IoResult written = WriteFileAtomically(options.OutputPath, bytes);
   if (!written) return Fail(kWriteFailed, written.Message);
+  return 0;
+}
+
+// Every file the run writes against every file it reads; frame files are checked frame by
+// frame as they are named.
+int RefuseOutputsThatAreInputs(const RenderOptions& options) {
+  std::vector<std::string> inputs = options.Join ? options.TilePaths : options.KeyPaths;
+  inputs.push_back(options.ParamsPath);
+  inputs.push_back(options.PalettePath);
+  const InputFiles files(inputs);
+  std::string error;
+  for (const std::string& output : {options.OutputPath, options.SaveParamsPath}) {
+    if (files.Named(output, error)) return Fail(kBadInput, error);
+  }
   return 0;
 }
 
@@ -142,6 +158,10 @@ int Run(int argc, char** argv) {
     std::fputs(kRenderVersion, stdout);
     return 0;
   }
+  // Nothing is written yet: a stop signal from here on ends the run at once, and removes the
+  // temporary file of the file being written. An animation stops at its next frame instead.
+  CatchStopSignals(StopMode::AtOnce);
+  if (const int status = RefuseOutputsThatAreInputs(options)) return status;
   if (options.Join) return RunJoin(options.OutputPath, options.TilePaths, options.Threads);
   if (options.Animate()) return RunAnimation(options);
   return RunStill(options);

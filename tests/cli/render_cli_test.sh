@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # vexalon-render's animations, tiles and joins, run as their users run them.
 # Usage: render_cli_test.sh VEXALON_RENDER PART, PART one of animation, tiles, join,
-# skip_existing, stop_signal.
+# skip_existing, stop_signal, signals, outputs_that_are_inputs, threads_that_cannot_start.
 set -euo pipefail
 RENDER=$(realpath "$1")
 PART=$2
@@ -264,6 +264,107 @@ stop_signal() {
   for frame in run/f_*.png; do same "$frame" "ref/${frame#run/}"; done
   "$RENDER" "${frames[@]}" -o run/f_%d.png --skip-existing 2>/dev/null
   for n in 0 1 2 3 4 5 6 7; do same run/f_$n.png ref/f_$n.png; done
+}
+
+# Waits for the process to end, at most `limit` seconds (a hang, not a speed goal); its status
+# in ended.
+ended_within() {
+  local pid=$1 limit=$2 waited=0
+  while kill -0 "$pid" 2>/dev/null; do
+    sleep 0.05
+    waited=$((waited + 1))
+    [ "$waited" -lt $((limit * 20)) ] || fail "the run did not stop within $limit seconds"
+  done
+  ended=0
+  wait "$pid" || ended=$?
+}
+
+# Whether the process has a handler for the signal (by number).
+catching() {
+  local mask
+  mask=$(awk '/^SigCgt/ {print $2}' "/proc/$1/status" 2>/dev/null) || return 1
+  [ -n "$mask" ] && (((16#$mask >> ($2 - 1)) & 1))
+}
+
+# Stills, tiles, joins and parameter files stop at once at SIGTERM, SIGINT or SIGHUP, however
+# long a single pixel takes, and leave no temporary file; an animation stops at its next poll
+# within the frame, and a second signal ends it at once. A signal inherited as ignored (nohup)
+# stays ignored.
+signals() {
+  key heavy.vxn Step=65535 FineStep=65535 MaxIterations=65535
+  key heavy2.vxn Step=65535 FineStep=65535 MaxIterations=65535 RotateY=10.000000
+  mkdir out
+  local runs=(
+    "--params heavy.vxn --size 64x48 -o out/still.png"
+    "--params heavy.vxn --size 64x48 --edge-trace -o out/still.bmp"
+    "--params heavy.vxn --size 64x48 --region 0,0,32,48 -o out/tile.png"
+    "--animate heavy.vxn heavy2.vxn --frames 3 --size 64x48 -o out/f_%d.png"
+    "--animate heavy.vxn heavy2.vxn --frames 3 --size 64x48 --edge-trace -o out/f_%d.png"
+  )
+  local run threads signal threads_signal pid
+  for run in "${runs[@]}"; do
+    for threads_signal in "1 TERM" "3 INT" "1 HUP"; do
+      read -r threads signal <<<"$threads_signal"
+      # A background job of a script starts with SIGINT ignored: give it the default back.
+      env --default-signal=INT "$RENDER" $run --threads $threads 2>/dev/null &
+      pid=$!
+      until catching "$pid" "$(kill -l $signal)" || ! kill -0 "$pid" 2>/dev/null; do sleep 0.01; done
+      sleep 0.1
+      kill -$signal "$pid"
+      ended_within "$pid" 10
+      [ "$ended" -eq $((128 + $(kill -l $signal))) ] ||
+        fail "$run on $threads threads: SIG$signal gave status $ended"
+      [ -z "$(ls -A out)" ] || fail "$run: SIG$signal left $(ls -A out)"
+    done
+  done
+
+  # Under nohup a hang-up changes nothing: the run writes every frame.
+  quick_keys
+  env --ignore-signal=HUP "$RENDER" --animate a.vxn b.vxn --frames 40 --size 160x120 \
+    --threads 1 -o out/f_%02d.png 2>/dev/null &
+  pid=$!
+  while [ ! -e out/f_00.png ] && kill -0 "$pid" 2>/dev/null; do sleep 0.01; done
+  kill -HUP "$pid"
+  ended_within "$pid" 60
+  [ "$ended" -eq 0 ] || fail "a hang-up under nohup gave status $ended"
+  [ "$(ls out | wc -l)" -eq 40 ] || fail "a hang-up under nohup left $(ls out)"
+}
+
+# An output that is one of the inputs, by its name or another, is refused and the input kept.
+outputs_that_are_inputs() {
+  quick_keys
+  printf '0 0 0\r\n255 0 0\r\n' >red.map
+  ln -s a.vxn link.vxn
+  ln b.vxn hb_1.vxn
+  cp a.vxn a_0.vxn
+  cp -p a.vxn a.orig
+  cp -p b.vxn b.orig
+  for case in "-o:--params a.vxn -o a.vxn" "link:--params a.vxn -o link.vxn" \
+    "save-params:--params a.vxn --save-params ./a.vxn" \
+    "palette:--palette red.map -o red.map" \
+    "key picture:--animate a_0.vxn b.vxn --frames 3 --size 8x8 -o a_%d.vxn" \
+    "key parameters:--animate b.vxn a_0.vxn --frames 3 --save-params a_%d.vxn" \
+    "second name:--animate a.vxn b.vxn --frames 3 --save-params hb_%d.vxn"; do
+    refused "${case%%:*}" ${case#*:}
+  done
+  same a.vxn a.orig
+  same b.vxn b.orig
+  same a_0.vxn a.orig
+  [ "$(cat red.map)" = "$(printf '0 0 0\r\n255 0 0\r\n')" ] || fail "the palette was overwritten"
+}
+
+# A thread that the system cannot start leaves the run to the others or ends it with a message
+# and exit status 2, never an abort.
+threads_that_cannot_start() {
+  "$RENDER" --size 64x48 -o ref.png 2>/dev/null
+  local status=0
+  (ulimit -v 3000000 && exec "$RENDER" --threads 1024 --size 64x48 -o many.png) >out.log 2>&1 ||
+    status=$?
+  case $status in
+  0) same many.png ref.png ;;
+  2) grep -q '^vexalon-render: ' out.log || fail "no message when threads cannot start" ;;
+  *) fail "threads that cannot start: exit status $status ($(cat out.log))" ;;
+  esac
 }
 
 "$PART"
