@@ -18,21 +18,29 @@ CalculationControl::CalculationControl(CalculationHost& host) : host_(host) {
 void CalculationControl::CmCalculate() {
   Calculating = !Calculating;
   if (!Calculating) {
+    restartPending_ = false;
     ForgetActiveRuns();
     UpdateWorkParameters();
     return;
   }
-  // The context is this run's own copy: a nested run makes its own.
-  const EvaluationContext context = MakeEvaluationContext(
-      FractalParameters, WorkParameters, host_.ImageWidth(), host_.ImageHeight());
-  Geometry = context.Geometry;
-  host_.ClearImage();
-  host_.InvalidateDisplay();
-  RenderImage(context);
+  // A restart asked for inside the poll ends the run at that poll, and the next run starts here,
+  // never inside the poll: however many restarts come (a wheel notch each), the runs follow one
+  // another instead of nesting.
+  do {
+    restartPending_ = false;
+    // The context is this run's own copy.
+    const EvaluationContext context = MakeEvaluationContext(
+        FractalParameters, WorkParameters, host_.ImageWidth(), host_.ImageHeight());
+    Geometry = context.Geometry;
+    host_.ClearImage();
+    host_.InvalidateDisplay();
+    RenderImage(context);
+  } while (restartPending_ && Calculating);
 }
 
 void CalculationControl::RenderImage(const EvaluationContext& context) {
-  SampleSource samples(context, Pool, Path, [this] { return Poll(); }, host_.StopFlag());
+  SampleSource samples(
+      context, Pool, Path, [this] { return Poll(); }, host_.StopFlag());
   activeRuns_.push_back(&samples);
   RenderRun run{samples, host_.Surface(), host_.ImageWidth(), host_.ImageHeight(),
                 [this] { return Poll(); }};
@@ -50,11 +58,12 @@ void CalculationControl::RenderImage(const EvaluationContext& context) {
     // pointer to its samples may stay behind, and the caller finds no calculation running.
     activeRuns_.pop_back();
     Calculating = 0;
+    restartPending_ = false;
     UpdateWorkParameters();
     throw;
   }
   activeRuns_.pop_back();
-  if (!finished) return;  // stopped, restarted or closing: no end-of-run reset
+  if (!finished || restartPending_) return;  // stopped, restarted or closing: no end-of-run reset
   Calculating = 0;
   UpdateWorkParameters();
 }
@@ -72,20 +81,19 @@ void CalculationControl::ForgetActiveRuns() {
 
 void CalculationControl::RestartIfCalculating() {
   if (!Calculating) return;
-  Calculating = 0;
+  restartPending_ = true;
   ForgetActiveRuns();
-  CmCalculate();
 }
 
 bool CalculationControl::Poll() {
-  if (!Calculating) return false;
+  if (!Calculating || restartPending_) return false;
   if (host_.QuitPending()) {
     Calculating = 0;
     ForgetActiveRuns();
     return false;
   }
   host_.DispatchPendingEvents();
-  return Calculating != 0;
+  return Calculating != 0 && !restartPending_;
 }
 
 }  // namespace vexalon

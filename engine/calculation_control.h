@@ -32,7 +32,7 @@ class CalculationHost {
   // The program is closing: a running calculation must end.
   virtual bool QuitPending() = 0;
   // Handles every waiting user-interface event; a handler run here may stop the
-  // calculation or start a nested one.
+  // calculation or ask it to start over.
   virtual void DispatchPendingEvents() = 0;
   // A flag set from outside the calculation (a signal handler, say) that ends it within one
   // orbit, or none.
@@ -70,11 +70,17 @@ class CalculationControl {
   // of a huge image) ends the run, Calculating cleared, and is passed on.
   void CmCalculate();
 
-  // After the parameters changed: a running calculation starts over with them.
+  // After the parameters changed: a running calculation starts over with them. Called from
+  // inside the run's poll, it returns at once; the run ends at that poll, draws nothing more,
+  // and CmCalculate starts the next run with the parameters then in force.
   void RestartIfCalculating();
 
   // Between samples: false when the run must end.
   bool Poll();
+
+  // Runs in progress: one while a calculation runs. A run started inside another's poll would
+  // make two; restarts never do.
+  std::size_t RunsInProgress() const { return activeRuns_.size(); }
 
  private:
   void RenderImage(const EvaluationContext& context);
@@ -85,6 +91,7 @@ class CalculationControl {
 
   CalculationHost& host_;
   std::vector<SampleSource*> activeRuns_;  // innermost last
+  bool restartPending_ = false;            // the running calculation is to start over
 };
 
 }  // namespace vexalon
