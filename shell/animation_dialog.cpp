@@ -116,7 +116,8 @@ void AnimationDialog::Build() {
   auto* framesLabel = new QLabel(QStringLiteral("&Frames:"), this);
   framesLabel->setBuddy(frames_);
   smooth_ = new QCheckBox(QStringLiteral("&Smooth curve"), this);
-  output_ = new QLineEdit(QDir::homePath() + QStringLiteral("/vexalon-frames/f_%04d.png"), this);
+  output_ = new QLineEdit(this);
+  output_->setPlaceholderText(QDir::homePath() + QStringLiteral("/frames/f_%04d.png"));
   auto* outputLabel = new QLabel(QStringLiteral("&Output:"), this);
   outputLabel->setBuddy(output_);
   auto* browse = new QPushButton(QStringLiteral("&Browse..."), this);
@@ -315,7 +316,9 @@ void AnimationDialog::SaveKeys() {
   script.Smooth = smooth_->isChecked();
   script.Width = FrameSize().width();
   script.Height = FrameSize().height();
-  script.Pattern = SystemPath(output_->text());
+  // Without a name of their own the frames go beside the keys.
+  script.Pattern = output_->text().trimmed().isEmpty() ? std::string("frames/f_%04d.png")
+                                                        : SystemPath(output_->text());
   IoResult saved = SaveKeyFolder(path, window_.Keyframes());
   if (saved) saved = SaveAnimationScript(path, script);
   if (!saved) {
@@ -402,6 +405,12 @@ void AnimationDialog::hideEvent(QHideEvent* event) {
 }
 
 bool AnimationDialog::ReadyToRender(AnimationFrames& frames) {
+  if (output_->text().trimmed().isEmpty()) {
+    ShowError(QStringLiteral("Type the name of the frame files under Output, with the frame "
+                             "number as %d or %0Wd (say f_%04d.png), or choose their folder with "
+                             "Browse.\nNothing was rendered."));
+    return false;
+  }
   std::string error;
   if (!frames.SetPictures(Pattern(), error)) {
     ShowError(Text(error) + QStringLiteral("\nNothing was rendered."));

@@ -166,6 +166,7 @@ TEST_F(AnimationDialogTest, TheDialogsFieldsMnemonicsAndEnabling) {
   ASSERT_NE(frames, nullptr);
   ASSERT_NE(output, nullptr);
   EXPECT_EQ(frames->value(), 60);
+  EXPECT_TRUE(output->text().isEmpty());  // a name to choose, with an example shown
 
   // Every mnemonic of the dialog once; the ones asked for among them.
   std::multiset<QChar> letters;
@@ -285,6 +286,7 @@ TEST_F(AnimationDialogTest, BadPatternsAndFoldersAreReportedBeforeAnythingRender
     QString Pattern;
     const char* Message;
   } cases[] = {
+      {"", "Type the name of the frame files"},  // as the dialog opens
       {temp.filePath("f.png"), "it needs the frame number"},
       {temp.filePath("f_%d_%d.png"), "more than one frame number"},
       {temp.filePath("f_%s.png"), "write the frame number as %d"},
