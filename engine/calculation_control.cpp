@@ -2,6 +2,7 @@
 #include "engine/calculation_control.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "engine/edge_trace_renderer.h"
 #include "engine/pixel_evaluator.h"
@@ -18,27 +19,38 @@ CalculationControl::CalculationControl(CalculationHost& host) : host_(host) {
 void CalculationControl::CmCalculate() {
   Calculating = !Calculating;
   if (!Calculating) {
+    restartPending_ = false;
     ForgetActiveRuns();
     UpdateWorkParameters();
     return;
   }
-  // The context is this run's own copy: a nested run makes its own.
-  const EvaluationContext context = MakeEvaluationContext(
-      FractalParameters, WorkParameters, host_.ImageWidth(), host_.ImageHeight());
-  Geometry = context.Geometry;
-  host_.ClearImage();
-  host_.InvalidateDisplay();
-  RenderImage(context);
+  // A restart asked for inside the poll ends the run at that poll, and the next run starts here,
+  // never inside the poll: however many restarts come (a wheel notch each), the runs follow one
+  // another instead of nesting.
+  do {
+    restartPending_ = false;
+    // The context is this run's own copy.
+    const EvaluationContext context =
+        MakeEvaluationContext(FractalParameters, WorkParameters, PictureWidth(), PictureHeight());
+    Geometry = context.Geometry;
+    host_.ClearImage();
+    host_.InvalidateDisplay();
+    RenderImage(context);
+  } while (restartPending_ && Calculating);
 }
 
 void CalculationControl::RenderImage(const EvaluationContext& context) {
-  SampleSource samples(context, Pool, Path, [this] { return Poll(); }, host_.StopFlag());
+  SampleSource samples(
+      context, Pool, Path, [this] { return Poll(); }, host_.StopFlag());
   activeRuns_.push_back(&samples);
-  RenderRun run{samples, host_.Surface(), host_.ImageWidth(), host_.ImageHeight(),
+  RenderRun run{samples, host_.Surface(), PictureWidth(), PictureHeight(),
                 [this] { return Poll(); }};
   bool finished = true;
+  lastRunFinished_ = false;
   try {
-    if (DraftBlockSize) {
+    if (hasRegion_) {
+      finished = RunRegionScan(run, FractalParameters, region_);
+    } else if (DraftBlockSize) {
       finished = RunPlainScan(run, DraftBlocks());
     } else if (EdgeTrace) {
       RunEdgeTrace(run, MinSubdivision, Calculating);
@@ -50,11 +62,13 @@ void CalculationControl::RenderImage(const EvaluationContext& context) {
     // pointer to its samples may stay behind, and the caller finds no calculation running.
     activeRuns_.pop_back();
     Calculating = 0;
+    restartPending_ = false;
     UpdateWorkParameters();
     throw;
   }
   activeRuns_.pop_back();
-  if (!finished) return;  // stopped, restarted or closing: no end-of-run reset
+  if (!finished || restartPending_) return;  // stopped, restarted or closing: no end-of-run reset
+  lastRunFinished_ = Calculating != 0;
   Calculating = 0;
   UpdateWorkParameters();
 }
@@ -72,20 +86,42 @@ void CalculationControl::ForgetActiveRuns() {
 
 void CalculationControl::RestartIfCalculating() {
   if (!Calculating) return;
-  Calculating = 0;
+  restartPending_ = true;
   ForgetActiveRuns();
+}
+
+bool CalculationControl::Start() {
+  if (Calculating) return false;
   CmCalculate();
+  return lastRunFinished_;
+}
+
+void CalculationControl::Stop() {
+  if (Calculating) CmCalculate();
+}
+
+void CalculationControl::SetRegion(int pictureWidth, int pictureHeight,
+                                   const PictureRegion& region) {
+  if (region.Width != host_.ImageWidth() || region.Height != host_.ImageHeight() ||
+      region.Left < 0 || region.Top < 0 || int64_t(region.Left) + region.Width > pictureWidth ||
+      int64_t(region.Top) + region.Height > pictureHeight) {
+    throw std::invalid_argument("the region does not fit the picture or the image");
+  }
+  hasRegion_ = true;
+  pictureWidth_ = pictureWidth;
+  pictureHeight_ = pictureHeight;
+  region_ = region;
 }
 
 bool CalculationControl::Poll() {
-  if (!Calculating) return false;
+  if (!Calculating || restartPending_) return false;
   if (host_.QuitPending()) {
     Calculating = 0;
     ForgetActiveRuns();
     return false;
   }
   host_.DispatchPendingEvents();
-  return Calculating != 0;
+  return Calculating != 0 && !restartPending_;
 }
 
 }  // namespace vexalon

@@ -8,6 +8,7 @@
 #include "engine/parameter_record.h"
 #include "engine/pixel_batch.h"
 #include "engine/pixel_evaluator.h"
+#include "engine/region_scan_renderer.h"
 #include "engine/render_surface.h"
 #include "engine/view_geometry.h"
 
@@ -32,7 +33,7 @@ class CalculationHost {
   // The program is closing: a running calculation must end.
   virtual bool QuitPending() = 0;
   // Handles every waiting user-interface event; a handler run here may stop the
-  // calculation or start a nested one.
+  // calculation or ask it to start over.
   virtual void DispatchPendingEvents() = 0;
   // A flag set from outside the calculation (a signal handler, say) that ends it within one
   // orbit, or none.
@@ -70,11 +71,30 @@ class CalculationControl {
   // of a huge image) ends the run, Calculating cleared, and is passed on.
   void CmCalculate();
 
-  // After the parameters changed: a running calculation starts over with them.
+  // After the parameters changed: a running calculation starts over with them. Called from
+  // inside the run's poll, it returns at once; the run ends at that poll, draws nothing more,
+  // and CmCalculate starts the next run with the parameters then in force.
   void RestartIfCalculating();
+
+  // For a program without the menu's toggle: Start calculates when none runs and returns true
+  // once the picture is complete, false when it was stopped; Stop ends a running one at its
+  // next poll and does nothing otherwise.
+  bool Start();
+  void Stop();
+
+  // A region of a larger picture: the calculation renders the region of the pictureWidth x
+  // pictureHeight picture into the host's image, which has the region's size, each pixel the
+  // index a calculation of the whole picture gives it (plain scan only). Until ClearRegion, or
+  // SetRegion again, every calculation renders that region.
+  void SetRegion(int pictureWidth, int pictureHeight, const PictureRegion& region);
+  void ClearRegion() { hasRegion_ = false; }
 
   // Between samples: false when the run must end.
   bool Poll();
+
+  // Runs in progress: one while a calculation runs. A run started inside another's poll would
+  // make two; restarts never do.
+  std::size_t RunsInProgress() const { return activeRuns_.size(); }
 
  private:
   void RenderImage(const EvaluationContext& context);
@@ -83,8 +103,16 @@ class CalculationControl {
   // Cancels the work evaluated ahead for every run that is ending.
   void ForgetActiveRuns();
 
+  int PictureWidth() const { return hasRegion_ ? pictureWidth_ : host_.ImageWidth(); }
+  int PictureHeight() const { return hasRegion_ ? pictureHeight_ : host_.ImageHeight(); }
+
   CalculationHost& host_;
   std::vector<SampleSource*> activeRuns_;  // innermost last
+  bool restartPending_ = false;            // the running calculation is to start over
+  bool lastRunFinished_ = false;
+  bool hasRegion_ = false;
+  int pictureWidth_ = 0, pictureHeight_ = 0;
+  PictureRegion region_;
 };
 
 }  // namespace vexalon

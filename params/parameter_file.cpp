@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -147,6 +148,13 @@ IoResult LoadParameterFile(const std::string& path, ParameterRecord& record) {
 }
 
 IoResult SaveParameterFile(const std::string& path, const ParameterRecord& record) {
+  // No text reads back as NaN: a file with any other value would give another picture.
+  for (int n = 0; n < 22; ++n) {
+    if (Fields[n].Float && std::isnan(record.*Fields[n].Float)) {
+      return IoResult::Failure(
+          EINVAL, "Cannot write \"" + path + "\": " + ParameterKeys[n].Key + " is not a number");
+    }
+  }
   std::string text;
   // Only a file has lines to keep: reading a pipe or terminal (say /dev/stdout) would take what
   // someone else meant for it, or wait for ever.

@@ -42,9 +42,9 @@ locale_t ClassicNumericLocale() {
 // double has at most 39 digits before the point.
 std::string FixedText(float value, int decimals) {
   char buffer[96];
-  std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer,
-                                               static_cast<double>(value),
-                                               std::chars_format::fixed, decimals);
+  std::to_chars_result result =
+      std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
+                    std::chars_format::fixed, decimals);
   return std::string(buffer, result.ptr);
 }
 
@@ -65,8 +65,9 @@ bool ReadsBack(const std::string& text, float value) {
 }  // namespace
 
 std::string FormatFloatValue(float value) {
+  if (std::isinf(value)) return value > 0 ? kInfinityText : "-" + std::string(kInfinityText);
   std::string text = FixedText(value, 6);
-  if (!std::isfinite(value) || ReadsBack(text, value)) return text;
+  if (std::isnan(value) || ReadsBack(text, value)) return text;
   for (int decimals = 7; decimals <= kMostFloatDecimals; ++decimals) {
     text = FixedText(value, decimals);
     if (ReadsBack(text, value)) break;

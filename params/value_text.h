@@ -13,9 +13,16 @@ namespace vexalon {
 // all their digits, never an exponent) whenever that text reads back to the
 // same float. A float that six decimals cannot hold (a zoomed box, say) gets
 // the fewest further decimals that bring it back: "0.0000004", never an
-// exponent, so every reader of fixed-point text still takes it. Infinity and
-// NaN keep their "%f" texts.
+// exponent, so every reader of fixed-point text still takes it. Infinity is
+// kInfinityText (with a "-" before it for minus infinity), which reads back as
+// that infinity; NaN, which no decimal text gives back, keeps its "%f" text
+// "nan" (a parameter file refuses to hold it).
 std::string FormatFloatValue(float value);
+
+// 2^128 with six decimals: the first power of two past the largest float, which
+// every reader of a float (the nearest float of the decimal, or of its nearest
+// double) takes as infinity. Its 39 digits are as long as the largest float's.
+inline constexpr char kInfinityText[] = "340282366920938463463374607431768211456.000000";
 
 // The most decimals FormatFloatValue writes: floats lie at least 2^-149 apart,
 // so 45 decimals (10^-45 < 2^-149) always single one out.

@@ -94,22 +94,24 @@ TEST(ParallelRenderTest, StopAndRestartWhileWorkersAreBusy) {
     EXPECT_EQ(control.Calculating, 0);
     pool.WaitIdle();
 
-    // Restart from inside the poll with other parameters: the nested run's
-    // picture is exact, and the interrupted run draws nothing more.
+    // Restart from inside the poll with other parameters: the interrupted run ends at that
+    // poll with its work still queued, and the next run's picture is exact.
     ParameterRecord changed = picture.p;
     changed.RotateY = 10.0f;
-    std::size_t callsAtNestedEnd = 0;
+    int clearsAtRestart = 0;
     host.onDispatch = [&] {
       if (host.dispatches != 12) return;
       control.FractalParameters = changed;
       control.UpdateWorkParameters();
       control.RestartIfCalculating();
-      callsAtNestedEnd = host.surface.Calls().size();
+      clearsAtRestart = host.clears;  // the next run starts after this poll, not inside it
     };
     host.dispatches = 0;
+    const int clearsBefore = host.clears;
     control.CmCalculate();
     EXPECT_EQ(control.Calculating, 0);
-    EXPECT_EQ(host.surface.Calls().size(), callsAtNestedEnd);
+    EXPECT_EQ(clearsAtRestart, clearsBefore + 1);
+    EXPECT_EQ(host.clears, clearsBefore + 2);
     pool.WaitIdle();
     Picture expected = picture;
     expected.p = changed;

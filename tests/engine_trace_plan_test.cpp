@@ -214,20 +214,20 @@ TEST(TracePlanTest, StopAndRestartDuringAParallelTrace) {
   changed.p.RotateY = 10.0f;
   const Calls changedSerial = SerialTrace(changed, 2);
   Trace t(picture, 2, &pool, EvaluatorPath::Vector);
-  std::size_t callsBeforeRestart = 0, callsAtNestedEnd = 0;
+  std::size_t callsBeforeRestart = 0;
   t.host->onDispatch = [&] {
     if (callsBeforeRestart || t.host->surface.Calls().size() < serial.size() / 4) return;
     callsBeforeRestart = t.host->surface.Calls().size();
     t.control->FractalParameters = changed.p;
     t.control->UpdateWorkParameters();
     t.control->RestartIfCalculating();
-    callsAtNestedEnd = t.host->surface.Calls().size();
+    EXPECT_EQ(t.host->surface.Calls().size(), callsBeforeRestart) << "a run inside the poll";
   };
   const Calls& drawn = t.Run();
   ASSERT_GT(callsBeforeRestart, 0u);
-  EXPECT_EQ(drawn.size(), callsAtNestedEnd) << "the interrupted run drew on";
-  const Calls nested(drawn.begin() + std::ptrdiff_t(callsBeforeRestart), drawn.end());
-  EXPECT_EQ(Difference(nested, changedSerial), "");
+  // Everything drawn after the restart is the new trace: the interrupted one drew no more.
+  const Calls next(drawn.begin() + std::ptrdiff_t(callsBeforeRestart), drawn.end());
+  EXPECT_EQ(Difference(next, changedSerial), "");
   pool.WaitIdle();
 }
 

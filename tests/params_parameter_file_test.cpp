@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <fcntl.h>
 #include <gtest/gtest.h>
-
-#include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -180,6 +179,14 @@ TEST(ParamsParameterFileTest, ExactValuesSurviveASaveAndLoad) {
   EXPECT_TRUE(SameParameters(Read(WriteParameters("", record), Defaults()), record));
 }
 
+// A value past the float range is infinity; saved and loaded it is the same infinity.
+TEST(ParamsParameterFileTest, InfinitiesSurviveASaveAndLoad) {
+  const ParameterRecord record = Read("[Vexalon_v1.1]\r\nMinX=1e39\r\nMaxZ=-1e39\r\n");
+  ASSERT_TRUE(std::isinf(record.MinX) && record.MinX > 0);
+  ASSERT_TRUE(std::isinf(record.MaxZ) && record.MaxZ < 0);
+  EXPECT_TRUE(SameParameters(Read(WriteParameters("", record), Scrambled()), record));
+}
+
 TEST(ParamsParameterFileTest, NewSectionGoesAfterTheLastLine) {
   EXPECT_EQ(WriteParameters("[Other]\r\nA=1", Defaults()),
             std::string("[Other]\r\nA=1\r\n") + DefaultFile);
@@ -243,6 +250,21 @@ TEST_F(ParamsParameterFileOnDiskTest, SaveCreatesTheFileAndLoadReadsIt) {
   ParameterRecord loaded = Scrambled();
   ASSERT_TRUE(LoadParameterFile(path, loaded));
   EXPECT_TRUE(SameParameters(loaded, record));
+}
+
+// No text reads back as NaN: a record holding one is not saved (any other value would give
+// another picture), and an existing file stays as it was.
+TEST_F(ParamsParameterFileOnDiskTest, ANotANumberIsNotSaved) {
+  const std::string path = PathOf("kept.vxn");
+  WriteText(path, "[Vexalon_v1.1]\r\nMinX=1.000000\r\n");
+  ParameterRecord record = Defaults();
+  record.LightY = std::nanf("");
+  const IoResult saved = SaveParameterFile(path, record);
+  EXPECT_FALSE(saved);
+  EXPECT_NE(saved.Message.find("LightY is not a number"), std::string::npos) << saved.Message;
+  EXPECT_EQ(ReadText(path), "[Vexalon_v1.1]\r\nMinX=1.000000\r\n");
+  EXPECT_FALSE(SaveParameterFile(PathOf("new.vxn"), record));
+  EXPECT_FALSE(std::filesystem::exists(PathOf("new.vxn")));
 }
 
 TEST_F(ParamsParameterFileOnDiskTest, SaveChangesOnlyTheValueLines) {

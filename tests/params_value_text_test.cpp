@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -116,10 +117,26 @@ TEST(ParamsValueTextTest, FormatsFloatsAsPrintfFixed) {
       {1e10f, "10000000000.000000"},
       {std::numeric_limits<float>::max(), "340282346638528859811704183484516925440.000000"},
       {-std::numeric_limits<float>::max(), "-340282346638528859811704183484516925440.000000"},
-      {Infinity, "inf"},
-      {-Infinity, "-inf"},
+      {Infinity, "340282366920938463463374607431768211456.000000"},  // 2^128
+      {-Infinity, "-340282366920938463463374607431768211456.000000"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatFloatValue(c.Value), c.Expected);
+}
+
+// An infinity (MinX=1e39 in a file, say) is written as a decimal that reads back as that
+// infinity, in the file's reader as in the initial values dialog's (the nearest double, then
+// the nearest float): the saved file gives the same picture.
+TEST(ParamsValueTextTest, InfinitiesReadBackFromTheirText) {
+  for (float value : {Infinity, -Infinity}) {
+    const std::string text = FormatFloatValue(value);
+    float read = 0.0f;
+    ASSERT_TRUE(ScanFloatValue(text, read)) << text;
+    EXPECT_EQ(Bits(read), Bits(value)) << text;
+    // The dialog's way, with the float rounding of the double done by the hardware.
+    const volatile double wide = std::strtod(text.c_str(), nullptr);
+    EXPECT_EQ(Bits(static_cast<float>(wide)), Bits(value)) << text;
+    EXPECT_EQ(text.find_first_not_of("-0123456789."), std::string::npos) << text;
+  }
 }
 
 float FromBits(uint32_t bits) {
@@ -137,12 +154,12 @@ TEST(ParamsValueTextTest, FormatsFloatsWithTheDecimalsThatBringThemBack) {
     uint32_t Bits;
     const char* Expected;
   } cases[] = {
-      {0x34d6bf95, "0.0000004"},                 // 0.0000004f, "0.000000" before
-      {0x2edbe6ff, "0.0000000001"},              // 1e-10f
-      {0x3ee9b0ac, "0.45642602"},                // the float after 0.456426f
+      {0x34d6bf95, "0.0000004"},     // 0.0000004f, "0.000000" before
+      {0x2edbe6ff, "0.0000000001"},  // 1e-10f
+      {0x3ee9b0ac, "0.45642602"},    // the float after 0.456426f
       {0x3ee9b1e9, "0.45643547"},
       {0xc007e6b7, "-2.1234567"},
-      {0x4171999b, "15.100001"},                 // six decimals where they suffice
+      {0x4171999b, "15.100001"},  // six decimals where they suffice
       {0x00000001, "0.000000000000000000000000000000000000000000001"},  // 2^-149
       {0x00000003, "0.000000000000000000000000000000000000000000004"},
       {0x807fffff, "-0.000000000000000000000000000000000000011754942"},  // the longest text

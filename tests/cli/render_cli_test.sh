@@ -203,10 +203,8 @@ PY
   [ -z "$(ls -A | grep -E '^new\.png')" ] || fail "a refused join left $(ls -A | grep new)"
 
   # A BMP poster into a pipe, which cannot seek: the same bytes in order.
-  mkfifo piped.bmp
-  cat piped.bmp >from_pipe.bmp &
-  "$RENDER" --join -o piped.bmp left.png right.png 2>/dev/null
-  wait
+  ln -s /dev/stdout to_pipe.bmp
+  "$RENDER" --join -o to_pipe.bmp left.png right.png 2>/dev/null | cat >from_pipe.bmp
   same from_pipe.bmp whole.bmp
 }
 

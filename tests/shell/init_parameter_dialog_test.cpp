@@ -114,6 +114,9 @@ TEST(InitParameterDialogValuesTest, LongValuesSurviveAnOkWithoutEdits) {
       {&ParameterRecord::i, 3017, 3.0e38f, "300000000549775575777803994281145270272.000000"},
       {&ParameterRecord::FourthDimension, 3022, -0.0f, "-0.000000"},
       {&ParameterRecord::MinX, 3001, -0.3818555f, "-0.3818555"},  // after a deep zoom
+      // infinities (a file's 1e39) as the first power of two past the floats
+      {&ParameterRecord::MaxY, 3006, INFINITY, "340282366920938463463374607431768211456.000000"},
+      {&ParameterRecord::l, 3020, -INFINITY, "-340282366920938463463374607431768211456.000000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Shown);

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -245,6 +246,38 @@ TEST_F(ZoomGesturesTest, AGestureDuringACalculationStartsItOver) {
   window.Command(2024);
   EXPECT_TRUE(calculatingAtTheGesture);
   ExpectShown(Zoomed(start, ZoomAroundPoint(W, H, 80, 150, 2.0)), "zoomed during the run");
+}
+
+// Wheel notches that come faster than a run ends (during a long edge trace, say) restart it
+// each: the next run starts once the interrupted one has ended, never inside its poll, so that
+// the runs do not nest one level deeper with every notch.
+TEST_F(ZoomGesturesTest, WheelNotchesDuringACalculationRestartItWithoutNesting) {
+  std::size_t most = 0;
+  int notches = 0;
+  // Two timers, both at every poll: one looks, the other turns the wheel. (Qt fires no timer
+  // again while its own handler runs, so a run nested in the wheel's handler would be seen only
+  // by the other.)
+  QTimer look, turn;
+  for (QTimer* timer : {&look, &turn}) timer->setInterval(0);
+  QObject::connect(&look, &QTimer::timeout,
+                   [&] { most = std::max(most, window.Control.RunsInProgress()); });
+  QObject::connect(&turn, &QTimer::timeout, [&] {
+    if (notches == 5 || !window.Control.Calculating) return;
+    ++notches;
+    Wheel({80, 150}, 120);
+  });
+  look.start();
+  turn.start();
+  // A quick run may end before its first poll; the next one then takes the remaining notches.
+  for (int run = 0; run < 200 && notches < 5; ++run) window.Command(2024);
+  look.stop();
+  turn.stop();
+  ASSERT_EQ(notches, 5);
+  EXPECT_EQ(most, 1u);
+  ParameterRecord expected = start;
+  for (int n = 0; n < notches; ++n)
+    expected = Zoomed(expected, ZoomAroundPoint(W, H, 80, 150, 2.0));
+  ExpectShown(expected, "five notches during the runs");
 }
 
 TEST_F(ZoomGesturesTest, InitValuesAndLoadValuesAreSteps) {
