@@ -11,16 +11,20 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPixmap>
+#include <QProcess>
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "image/color_editor_dialog.h"
 #include "image/palette_file.h"
 #include "image/smooth_colour.h"
+#include "params/parameter_file.h"
 #include "shell/file_dialogs.h"
 #include "shell/main_window.h"
 #include "tests/shell/during_a_run.h"
+#include "tests/shell/file_bytes.h"
 #include "tests/shell/file_commands_fixture.h"
 #include "tests/shell/picture_helpers.h"
 
@@ -342,6 +346,24 @@ TEST_F(SmoothingTest, SaveAndCopyGiveTheSmoothPicture) {
   window.Smooth->SampleImage().Clear();  // later drawing leaves the copy alone
   window.Smooth->UpdateAll();
   EXPECT_EQ(QApplication::clipboard()->mimeData()->data(QStringLiteral("image/bmp")), bmp);
+  EXPECT_TRUE(errors.empty());
+}
+
+// Values loaded during a run start it over on the same samples.
+TEST_F(SmoothingTest, ValuesLoadedDuringARunStartItOver) {
+  window.Command(2101);
+  window.Command(2354);
+  ParameterRecord next = window.Control.FractalParameters;
+  next.RotateY = -20.0f;
+  ASSERT_TRUE(SaveParameterFile(SystemPath(PathOf("next.VXN")), next));
+  ASSERT_TRUE(ActDuringARun(window, [] { return true; },
+                            [&] { window.LoadValuesFrom(PathOf("next.VXN")); }));
+  for (int k = 0; k < 100 && window.Control.Calculating; ++k) QApplication::processEvents();
+  ASSERT_EQ(window.Control.Calculating, 0);
+  const IndexedImage& samples = window.Smooth->SampleImage();
+  EXPECT_TRUE(Pixels(samples) == HeadlessPixels(next, 640, 400));
+  EXPECT_TRUE(Shown(*window.Smooth) == AveragedFrom(samples, 2));
+  EXPECT_TRUE(OnScreen(window, 320, 200) == Shown(*window.Smooth));
   EXPECT_TRUE(errors.empty());
 }
 
