@@ -2,6 +2,7 @@
 #include "engine/calculation_control.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "engine/edge_trace_renderer.h"
 #include "engine/pixel_evaluator.h"
@@ -29,8 +30,8 @@ void CalculationControl::CmCalculate() {
   do {
     restartPending_ = false;
     // The context is this run's own copy.
-    const EvaluationContext context = MakeEvaluationContext(
-        FractalParameters, WorkParameters, host_.ImageWidth(), host_.ImageHeight());
+    const EvaluationContext context =
+        MakeEvaluationContext(FractalParameters, WorkParameters, PictureWidth(), PictureHeight());
     Geometry = context.Geometry;
     host_.ClearImage();
     host_.InvalidateDisplay();
@@ -42,11 +43,14 @@ void CalculationControl::RenderImage(const EvaluationContext& context) {
   SampleSource samples(
       context, Pool, Path, [this] { return Poll(); }, host_.StopFlag());
   activeRuns_.push_back(&samples);
-  RenderRun run{samples, host_.Surface(), host_.ImageWidth(), host_.ImageHeight(),
+  RenderRun run{samples, host_.Surface(), PictureWidth(), PictureHeight(),
                 [this] { return Poll(); }};
   bool finished = true;
+  lastRunFinished_ = false;
   try {
-    if (DraftBlockSize) {
+    if (hasRegion_) {
+      finished = RunRegionScan(run, FractalParameters, region_);
+    } else if (DraftBlockSize) {
       finished = RunPlainScan(run, DraftBlocks());
     } else if (EdgeTrace) {
       RunEdgeTrace(run, MinSubdivision, Calculating);
@@ -64,6 +68,7 @@ void CalculationControl::RenderImage(const EvaluationContext& context) {
   }
   activeRuns_.pop_back();
   if (!finished || restartPending_) return;  // stopped, restarted or closing: no end-of-run reset
+  lastRunFinished_ = Calculating != 0;
   Calculating = 0;
   UpdateWorkParameters();
 }
@@ -83,6 +88,29 @@ void CalculationControl::RestartIfCalculating() {
   if (!Calculating) return;
   restartPending_ = true;
   ForgetActiveRuns();
+}
+
+bool CalculationControl::Start() {
+  if (Calculating) return false;
+  CmCalculate();
+  return lastRunFinished_;
+}
+
+void CalculationControl::Stop() {
+  if (Calculating) CmCalculate();
+}
+
+void CalculationControl::SetRegion(int pictureWidth, int pictureHeight,
+                                   const PictureRegion& region) {
+  if (region.Width != host_.ImageWidth() || region.Height != host_.ImageHeight() ||
+      region.Left < 0 || region.Top < 0 || int64_t(region.Left) + region.Width > pictureWidth ||
+      int64_t(region.Top) + region.Height > pictureHeight) {
+    throw std::invalid_argument("the region does not fit the picture or the image");
+  }
+  hasRegion_ = true;
+  pictureWidth_ = pictureWidth;
+  pictureHeight_ = pictureHeight;
+  region_ = region;
 }
 
 bool CalculationControl::Poll() {

@@ -8,6 +8,7 @@
 #include "engine/parameter_record.h"
 #include "engine/pixel_batch.h"
 #include "engine/pixel_evaluator.h"
+#include "engine/region_scan_renderer.h"
 #include "engine/render_surface.h"
 #include "engine/view_geometry.h"
 
@@ -75,6 +76,19 @@ class CalculationControl {
   // and CmCalculate starts the next run with the parameters then in force.
   void RestartIfCalculating();
 
+  // For a program without the menu's toggle: Start calculates when none runs and returns true
+  // once the picture is complete, false when it was stopped; Stop ends a running one at its
+  // next poll and does nothing otherwise.
+  bool Start();
+  void Stop();
+
+  // A region of a larger picture: the calculation renders the region of the pictureWidth x
+  // pictureHeight picture into the host's image, which has the region's size, each pixel the
+  // index a calculation of the whole picture gives it (plain scan only). Until ClearRegion, or
+  // SetRegion again, every calculation renders that region.
+  void SetRegion(int pictureWidth, int pictureHeight, const PictureRegion& region);
+  void ClearRegion() { hasRegion_ = false; }
+
   // Between samples: false when the run must end.
   bool Poll();
 
@@ -89,9 +103,16 @@ class CalculationControl {
   // Cancels the work evaluated ahead for every run that is ending.
   void ForgetActiveRuns();
 
+  int PictureWidth() const { return hasRegion_ ? pictureWidth_ : host_.ImageWidth(); }
+  int PictureHeight() const { return hasRegion_ ? pictureHeight_ : host_.ImageHeight(); }
+
   CalculationHost& host_;
   std::vector<SampleSource*> activeRuns_;  // innermost last
   bool restartPending_ = false;            // the running calculation is to start over
+  bool lastRunFinished_ = false;
+  bool hasRegion_ = false;
+  int pictureWidth_ = 0, pictureHeight_ = 0;
+  PictureRegion region_;
 };
 
 }  // namespace vexalon

@@ -32,6 +32,7 @@ struct Band {
   int Rows = 0;
   bool Last = false;
   bool Compressed = false;
+  int Strategy = Z_RLE;
   std::vector<uint8_t> Deflated;
   uLong Adler = 1;
 };
@@ -42,7 +43,7 @@ struct Band {
 bool CompressBand(Band& band) {
   band.Adler = adler32(1, band.Raw, uInt(band.RawBytes));
   z_stream z{};
-  if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) return false;
+  if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, band.Strategy) != Z_OK) return false;
   // Compressed into a buffer of the worst case, kept at its real size.
   band.Deflated.resize(deflateBound(&z, uLong(band.RawBytes)) + 16);
   z.next_in = const_cast<Bytef*>(band.Raw);
@@ -75,6 +76,15 @@ void CompressSideBySide(std::vector<Band>& bands, int threads) {
   }
   work();
   for (std::thread& helper : helpers) helper.join();
+}
+
+// A true-colour row with the Sub filter: each byte less the same byte of the pixel on its left,
+// which makes smooth shading small numbers.
+void FilterSub(const uint8_t* row, std::size_t bytes, std::size_t pixelBytes, uint8_t* out) {
+  out[0] = 1;
+  for (std::size_t k = 0; k < bytes; ++k) {
+    out[1 + k] = uint8_t(row[k] - (k >= pixelBytes ? row[k - pixelBytes] : 0));
+  }
 }
 
 }  // namespace
@@ -145,8 +155,13 @@ bool PngStreamWriter::AddRows(const uint8_t* rows, int count) {
     if (rowsDone_ + rowsPending_ >= layout_.Height) return false;  // more rows than the picture
     pending_.resize(rowBytes_ * std::size_t(rowsPending_ + 1));
     uint8_t* row = pending_.data() + rowBytes_ * std::size_t(rowsPending_);
-    row[0] = 0;  // filter: none
-    std::copy_n(rows + bytes * std::size_t(k), bytes, row + 1);
+    const uint8_t* source = rows + bytes * std::size_t(k);
+    if (layout_.ColorType == 2) {
+      FilterSub(source, bytes, layout_.RowBytes() / std::size_t(layout_.Width), row);
+    } else {
+      row[0] = 0;  // filter: none
+      std::copy_n(source, bytes, row + 1);
+    }
     ++rowsPending_;
     if (rowsPending_ == batchRows_ || rowsDone_ + rowsPending_ == layout_.Height) FlushBatch();
   }
@@ -163,6 +178,8 @@ bool PngStreamWriter::FlushBatch() {
     band.Raw = pending_.data() + rowBytes_ * std::size_t(first);
     band.RawBytes = rowBytes_ * std::size_t(band.Rows);
     band.Last = rowsDone_ + first + band.Rows == layout_.Height;
+    // Shaded true colour has few runs: the differences to the left compress best by search.
+    band.Strategy = layout_.ColorType == 2 ? Z_DEFAULT_STRATEGY : Z_RLE;
     bands.push_back(std::move(band));
   }
   CompressSideBySide(bands, threads_);

@@ -143,7 +143,8 @@ std::FILE* OpenTile(const std::string& path, std::string& error) {
   return nullptr;
 }
 
-// "region X,Y,W,H of WIDTHxHEIGHT", in the one way TileText writes it: no signs, no zeros.
+// "region X,Y,W,H of WIDTHxHEIGHT" and perhaps " supersample N", in the one way TileText writes it:
+// no signs, no zeros.
 bool ParseTileText(const std::string& text, TilePlacement& placement) {
   const char* at = text.data();
   const char* const end = at + text.size();
@@ -162,9 +163,14 @@ bool ParseTileText(const std::string& text, TilePlacement& placement) {
   TilePlacement p;
   if (!(literal("region ") && number(p.Left) && literal(",") && number(p.Top) && literal(",") &&
         number(p.Width) && literal(",") && number(p.Height) && literal(" of ") &&
-        number(p.PictureWidth) && literal("x") && number(p.PictureHeight) && at == end)) {
+        number(p.PictureWidth) && literal("x") && number(p.PictureHeight))) {
     return false;
   }
+  if (at != end && !(literal(" supersample ") && number(p.Supersample) && p.Supersample >= 1 &&
+                     p.Supersample <= 8)) {
+    return false;
+  }
+  if (at != end) return false;
   if (TileText(p) != text) return false;
   placement = p;
   return true;
@@ -174,13 +180,22 @@ bool ParseTileText(const std::string& text, TilePlacement& placement) {
 bool CheckHeader(const RawTile& raw, const std::string& path, TileHeader& header,
                  std::string& error) {
   const std::string notTile = "\"" + path + "\" is not a tile: ";
-  if (raw.Depth != 8 || raw.ColorType != PNG_COLOR_TYPE_PALETTE || raw.PaletteEntries != 256 ||
-      raw.Interlace != PNG_INTERLACE_NONE) {
+  TilePlacement p;
+  const bool placed = raw.HasText && ParseTileText(std::string(raw.Text), p);
+  if (placed && p.Supersample > 0) {
+    // A smooth tile: true colour, its palette already applied.
+    if ((raw.Depth != 8 && raw.Depth != 16) || raw.ColorType != PNG_COLOR_TYPE_RGB ||
+        raw.Interlace != PNG_INTERLACE_NONE) {
+      error = notTile + "it is no RGB PNG of 8 or 16 bits, as a smooth tile is";
+      return false;
+    }
+    p.Depth = raw.Depth;
+  } else if (raw.Depth != 8 || raw.ColorType != PNG_COLOR_TYPE_PALETTE ||
+             raw.PaletteEntries != 256 || raw.Interlace != PNG_INTERLACE_NONE) {
     error = notTile + "it is no 8-bit PNG with a palette of 256 colours";
     return false;
   }
-  TilePlacement p;
-  if (!raw.HasText || !ParseTileText(std::string(raw.Text), p)) {
+  if (!placed) {
     error = notTile + "it has no \"" + kTileKeyword + "\" text with its place";
     return false;
   }
@@ -195,6 +210,7 @@ bool CheckHeader(const RawTile& raw, const std::string& path, TileHeader& header
     return false;
   }
   header.Placement = p;
+  if (p.Supersample > 0) return true;
   for (int n = 0; n < 256; ++n) {
     header.Table[n] = {raw.Palette[n].red, raw.Palette[n].green, raw.Palette[n].blue};
   }
@@ -206,17 +222,22 @@ bool CheckHeader(const RawTile& raw, const std::string& path, TileHeader& header
 std::string TileText(const TilePlacement& p) {
   return "region " + std::to_string(p.Left) + "," + std::to_string(p.Top) + "," +
          std::to_string(p.Width) + "," + std::to_string(p.Height) + " of " +
-         std::to_string(p.PictureWidth) + "x" + std::to_string(p.PictureHeight);
+         std::to_string(p.PictureWidth) + "x" + std::to_string(p.PictureHeight) +
+         (p.Supersample > 0 ? " supersample " + std::to_string(p.Supersample) : "");
 }
 
-std::string AddTilePlacement(const std::string& png, const TilePlacement& placement) {
+std::string TilePlacementChunks(const TilePlacement& placement) {
   std::string offset;
   AppendUint32(offset, static_cast<uint32_t>(placement.Left));
   AppendUint32(offset, static_cast<uint32_t>(placement.Top));
   offset += static_cast<char>(PNG_OFFSET_PIXEL);
   const std::string text = std::string(kTileKeyword) + '\0' + TileText(placement);
+  return Chunk("oFFs", offset) + Chunk("tEXt", text);
+}
+
+std::string AddTilePlacement(const std::string& png, const TilePlacement& placement) {
   const std::size_t at = kSignatureBytes + kHeaderChunkBytes;
-  return png.substr(0, at) + Chunk("oFFs", offset) + Chunk("tEXt", text) + png.substr(at);
+  return png.substr(0, at) + TilePlacementChunks(placement) + png.substr(at);
 }
 
 // One pass over a tile file: libpng's state, which reports errors by longjmp into the function
@@ -317,6 +338,10 @@ bool ReadTileHeader(const std::string& path, TileHeader& header, std::string& er
 
 bool ReadTilePixels(const std::string& path, const TileHeader& header, IndexedImage& picture,
                     std::string& error) {
+  if (header.Placement.Supersample > 0) {
+    error = "the tile \"" + path + "\" is a smooth tile, not one of an indexed picture";
+    return false;
+  }
   TileRowReader reader;
   if (!reader.Open(path, header, error)) return false;
   const TilePlacement& place = header.Placement;

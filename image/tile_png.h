@@ -20,16 +20,24 @@ struct TilePlacement {
   int Height = 0;
   int PictureWidth = 0;
   int PictureHeight = 0;
+  // A tile of a smooth picture: N x N samples a pixel (0: an indexed tile), and the bits of a
+  // colour component, 8 or 16. Its text ends in " supersample N"; it is an RGB PNG.
+  int Supersample = 0;
+  int Depth = 8;
 };
 
 extern const char kTileKeyword[];
 
-// The tile's text: "region 0,0,320,240 of 640x480".
+// The tile's text: "region 0,0,320,240 of 640x480", or "region 0,0,320,240 of 640x480
+// supersample 3" for a smooth tile.
 std::string TileText(const TilePlacement& placement);
 
 // The PNG with the placement's two chunks added after its header chunk. The PNG is one that
 // EncodePalettePng made.
 std::string AddTilePlacement(const std::string& png, const TilePlacement& placement);
+
+// The placement's two chunks, to follow a PNG's header chunk.
+std::string TilePlacementChunks(const TilePlacement& placement);
 
 // What a tile file holds besides its pixels.
 struct TileHeader {
@@ -51,7 +59,8 @@ class TileRowReader {
 
   // Opens the tile again; false with a message when it is no longer the tile of the header.
   bool Open(const std::string& path, const TileHeader& header, std::string& error);
-  // The next row from the top: the tile's width in indices.
+  // The next row from the top: the tile's width in indices (in RGB components, 16-bit ones
+  // most significant byte first, for a smooth tile).
   bool ReadRow(uint8_t* row, std::string& error);
   // After the last row: checks the rest of the file, then closes it.
   bool Finish(std::string& error);
@@ -63,7 +72,7 @@ class TileRowReader {
 };
 
 // Reads the tile's pixels into the picture at the tile's place; false with a message when the
-// file is damaged or no longer the tile its header described.
+// file is damaged or no longer the tile its header described, or is a smooth tile.
 bool ReadTilePixels(const std::string& path, const TileHeader& header, IndexedImage& picture,
                     std::string& error);
 

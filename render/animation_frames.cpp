@@ -23,6 +23,11 @@ bool AnimationFrames::Render(int64_t frame, FrameRenderer& renderer) const {
   return renderer.Render(Record(frame));
 }
 
+SmoothWriteResult AnimationFrames::WriteSmooth(int64_t frame, SmoothRenderer& renderer,
+                                               const SmoothPictureSettings& settings) const {
+  return WriteSmoothPicture(renderer, Record(frame), settings, format_, PicturePath(frame));
+}
+
 IoResult AnimationFrames::Write(int64_t frame, const FrameRenderer& renderer, FrameWriter& writer,
                                 FrameWriter::Done done) const {
   const PictureFormat format = format_;

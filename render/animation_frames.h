@@ -12,6 +12,7 @@
 #include "render/frame_pattern.h"
 #include "render/frame_renderer.h"
 #include "render/frame_writer.h"
+#include "render/smooth_file.h"
 
 namespace vexalon {
 
@@ -34,6 +35,12 @@ class AnimationFrames {
   // Renders the frame's picture. False when the renderer's host asked it to stop: the frame is
   // incomplete and must not be written. May throw std::bad_alloc.
   bool Render(int64_t frame, FrameRenderer& renderer) const;
+
+  // The frame as a smooth picture, written to its file as it renders (the picture's format by
+  // the pattern); the file is the smooth still of the frame's record. Nothing is written when
+  // the renderer was stopped. May throw std::bad_alloc.
+  SmoothWriteResult WriteSmooth(int64_t frame, SmoothRenderer& renderer,
+                                const SmoothPictureSettings& settings) const;
 
   // Hands the rendered picture to the writer, which encodes it and writes the frame's file
   // atomically on its own thread; `done` is called there once the file is written.

@@ -74,6 +74,9 @@ AnimationDialog::AnimationDialog(VexalonWindow& window)
 
 AnimationDialog::~AnimationDialog() {
   job_.reset();  // before the widgets that its reports reach
+  previewTimer_.stop();
+  // The widgets outlive this part of the dialog: what they signal while they go reaches nothing.
+  for (QObject* child : findChildren<QObject*>()) child->blockSignals(true);
 }
 
 void AnimationDialog::Build() {

@@ -80,7 +80,7 @@ VexalonWindow::VexalonWindow()
       *menuBar(), kMainMenuResource, [this](int id) { Command(id); },
       [this] { return CurrentEnablerState(); });
 
-  status_ = new StatusLine(*statusBar());
+  status_ = std::make_unique<StatusLine>(*statusBar());
   SetUpNavigation();
   SetUpTurning();  // after the navigation: its gestures see the mouse first
   SetUpAnimation();

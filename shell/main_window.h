@@ -191,7 +191,7 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   bool sizeQuestionQueued_ = false;
   bool askingSize_ = false;
 
-  StatusLine* status_ = nullptr;
+  std::unique_ptr<StatusLine> status_;
   bool stopRequested_ = false;  // the running calculation was told to stop
 
   // The drag that turns the object: the record at the press, the latest

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // True-colour picture files read back by libpng (which checks every CRC and the zlib checksum)
 // and, for BMP, by the layout of the format: 8- and 16-bit PNGs of one band and of many, rows
-// longer than a band, and 24-bit BMPs whose rows need padding or none.
+// longer than a band, any thread count, and 24-bit BMPs whose rows need padding or none.
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -100,21 +100,11 @@ TEST(TrueColourFileTest, PngsReadBackAsTheirPixels) {
   }
 }
 
-// The bands of a stream, written one by one, are the same file as the whole picture's.
-TEST(TrueColourFileTest, AStreamOfBandsIsTheWholePicturesFile) {
-  const TrueColourImage picture = PatternPicture(500, 700, 8);
-  const int rows = TrueColourBandRows(picture.Width(), picture.Depth());
-  ASSERT_LT(rows, picture.Height());
-  TrueColourPngStream stream(picture.Width(), picture.Height(), picture.Depth());
-  std::string file = stream.Head();
-  for (int top = 0; top < picture.Height(); top += rows) {
-    const int count = std::min(rows, picture.Height() - top);
-    file +=
-        stream.BandChunk(CompressTrueColourRows(picture.Row(top), count, picture.Width(),
-                                                picture.Depth(), top + count == picture.Height()));
-  }
-  file += TrueColourPngStream::Tail();
-  EXPECT_EQ(file, EncodeTrueColourPng(picture));
+// The thread count never changes a byte.
+TEST(TrueColourFileTest, EveryThreadCountWritesTheSameFile) {
+  const TrueColourImage picture = PatternPicture(500, 700, 16);
+  const std::string one = EncodeTrueColourPng(picture, 1);
+  for (const int threads : {2, 3, 7}) EXPECT_EQ(EncodeTrueColourPng(picture, threads), one);
 }
 
 uint32_t Read32(const std::vector<uint8_t>& file, std::size_t at) {

@@ -81,6 +81,7 @@ class AnimationRun {
     }
     if (!RefuseFramesThatAreInputs(error)) return Fail(kBadInput, error);
     if (!hasPictures_) return 0;
+    if (options_.Supersample > 0) return PrepareSmooth();
     FrameSettings settings = SettingsOf(options_);
     if (!PictureTable(options_.PalettePath, settings.Table, error)) return Fail(kBadInput, error);
     if (!renderer_.Make(settings, error)) return Fail(kBadInput, error);
@@ -90,6 +91,46 @@ class AnimationRun {
     };
     renderer_.Host().QuitRequested = [] { return StopSignal() != 0; };
     renderer_.Host().Stop = &StopRequested();
+    return 0;
+  }
+
+  int PrepareSmooth() {
+    std::string error;
+    if (!PictureTable(options_.PalettePath, smoothSettings_.Table, error)) {
+      return Fail(kBadInput, error);
+    }
+    smoothSettings_.Width = options_.Width;
+    smoothSettings_.Height = options_.Height;
+    smoothSettings_.Samples = options_.Supersample;
+    smoothSettings_.Depth = options_.Depth;
+    smoothSettings_.EdgeTrace = options_.EdgeTrace;
+    smoothSettings_.MinSubdivision = options_.MinSubdivision;
+    pool_ = std::make_unique<EvaluationPool>(
+        options_.Threads > 0 ? options_.Threads : EvaluationPool::DefaultThreads());
+    smooth_ = std::make_unique<SmoothRenderer>(*pool_);
+    smooth_->OnProgress = [this](uint64_t done, uint64_t total) { progress_.Pixels(done, total); };
+    smooth_->QuitRequested = [] { return StopSignal() != 0; };
+    smooth_->Stop = &StopRequested();
+    return 0;
+  }
+
+  // A smooth frame is written as it renders, its encoding beside the render.
+  int RenderSmoothFrame(int64_t frame, const std::string& path, AnimationTimes& spent) {
+    const auto start = std::chrono::steady_clock::now();
+    SmoothWriteResult result;
+    try {
+      result = frames_->WriteSmooth(frame, *smooth_, smoothSettings_);
+    } catch (const std::bad_alloc&) {
+      return Stop(kBadInput, "not enough memory to render " + std::to_string(options_.Width) +
+                                 " x " + std::to_string(options_.Height) + " pixels");
+    }
+    if (result.Stopped) return 0;  // incomplete: it is not written
+    if (!result.Written) return Stop(kWriteFailed, result.Written.Message);
+    const double seconds = SecondsSince(start);
+    spent.RenderSeconds += seconds;
+    ++spent.FramesRendered;
+    const int64_t place = progress_.Rendered(seconds);
+    progress_.Written(frame, place, seconds, path);
     return 0;
   }
 
@@ -122,6 +163,7 @@ class AnimationRun {
       return 0;
     }
     progress_.Start(frame);
+    if (smooth_) return RenderSmoothFrame(frame, path, spent);
     const auto start = std::chrono::steady_clock::now();
     try {
       if (!frames_->Render(frame, renderer_)) return 0;  // incomplete: it is not written
@@ -164,6 +206,9 @@ class AnimationRun {
   bool hasPictures_ = false;
   FramePattern parameters_;
   FrameRenderer renderer_;
+  SmoothPictureSettings smoothSettings_;
+  std::unique_ptr<EvaluationPool> pool_;
+  std::unique_ptr<SmoothRenderer> smooth_;
   FrameProgress progress_;
   FrameWriter writer_;  // last: it finishes its file while the rest still stands
 };

@@ -9,7 +9,12 @@
 
 namespace vexalon {
 
+// What a run does: one picture, one tile of a picture, the frames of an animation, or the
+// join of tiles.
+enum class RenderMode { Still, Tile, Animation, Join };
+
 struct RenderOptions {
+  RenderMode Mode = RenderMode::Still;
   std::string ParamsPath;
   std::string PalettePath;
   std::string SaveParamsPath;  // a frame pattern with --animate
@@ -22,6 +27,11 @@ struct RenderOptions {
   bool Help = false;
   bool Version = false;
   bool SkipExisting = false;
+
+  // A smooth picture: N x N samples a pixel (0: the indexed picture), bits a component.
+  int Supersample = 0;
+  int Depth = 8;
+  bool HasDepth = false;
 
   // Animation: the keys, the frame count and the frames this run renders.
   std::vector<std::string> KeyPaths;
@@ -44,7 +54,7 @@ struct RenderOptions {
 bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& options,
                         std::string& error);
 
-extern const char kRenderUsage[];
+extern const std::string kRenderUsage;
 extern const char kRenderVersion[];
 
 }  // namespace vexalon

@@ -9,6 +9,8 @@
 #include "image/packed_dib.h"
 #include "image/picture_file.h"
 #include "image/png_writer.h"
+#include "image/true_colour_image.h"
+#include "render/smooth_file.h"
 #include "tools/run_support.h"
 
 namespace vexalon {
@@ -24,6 +26,13 @@ std::string SizeText(const TilePlacement& p) {
   return std::to_string(p.PictureWidth) + "x" + std::to_string(p.PictureHeight);
 }
 
+// "indexed", or "smooth (3 x 3 samples, 16 bits)".
+std::string KindText(const TilePlacement& p) {
+  if (p.Supersample == 0) return "indexed";
+  return "smooth (" + std::to_string(p.Supersample) + " x " + std::to_string(p.Supersample) +
+         " samples, " + std::to_string(p.Depth) + " bits)";
+}
+
 // Every tile read up to its pixels, and the tiles' agreement on the picture.
 bool ReadHeaders(const std::vector<std::string>& paths, std::vector<TileHeader>& headers,
                  std::string& error) {
@@ -37,6 +46,18 @@ bool ReadHeaders(const std::vector<std::string>& paths, std::vector<TileHeader>&
         error = "the tiles belong to pictures of different sizes: \"" + paths.front() +
                 "\" to one of " + SizeText(first.Placement) + ", \"" + path + "\" to one of " +
                 SizeText(header.Placement);
+        return false;
+      }
+      const TilePlacement& a = first.Placement;
+      const TilePlacement& b = header.Placement;
+      if ((a.Supersample > 0) != (b.Supersample > 0)) {
+        error = "the tiles mix smooth and indexed pictures: \"" + paths.front() + "\" is " +
+                KindText(a) + ", \"" + path + "\" " + KindText(b);
+        return false;
+      }
+      if (a.Supersample != b.Supersample || a.Depth != b.Depth) {
+        error = "the tiles are smooth pictures of different kinds: \"" + paths.front() + "\" is " +
+                KindText(a) + ", \"" + path + "\" " + KindText(b);
         return false;
       }
       if (header.Table != first.Table) {
@@ -155,6 +176,28 @@ class BmpPosterSink : public PosterSink {
   std::vector<uint8_t> kept_;
 };
 
+// A smooth poster, written as a smooth picture's file is.
+class SmoothPosterSink : public PosterSink {
+ public:
+  SmoothPosterSink(AtomicFileWriter& file, PictureFormat format, int width, int height, int depth)
+      : output_(file, format, width, height, depth),
+        rowBytes_(TrueColourImage::TrueColourRowBytes(width, depth)) {}
+  int BandRows() const override { return int(std::max<std::size_t>(1, (1u << 20) / rowBytes_)); }
+  IoResult AddRows(int firstRow, const uint8_t* rows, int count) override {
+    SmoothPiece piece;
+    piece.FirstRow = firstRow;
+    piece.Rows = count;
+    piece.Pixels.assign(rows, rows + rowBytes_ * std::size_t(count));
+    output_.Take(piece);
+    return IoResult::Success();  // a failed write is kept and reported by Finish
+  }
+  IoResult Finish() override { return output_.Finish(); }
+
+ private:
+  SmoothFileOutput output_;
+  std::size_t rowBytes_;
+};
+
 // Joins the tiles band by band: a row of the poster is each tile's row that lies in it, read as
 // the band needs it, so that only the tiles crossing a band are open, each at its next row.
 // Returns 0 or the exit status after a message.
@@ -228,11 +271,20 @@ int RunJoin(const std::string& posterPath, const std::vector<std::string>& tileP
   if (PosterIsATile(posterPath, tilePaths, error)) return Fail(kBadInput, error);
 
   const TilePlacement& picture = places.front();
+  const PictureFormat format = PictureFormatOf(posterPath, PictureFormat::Png);
+  if (picture.Supersample > 0 && !SmoothFormatTakes(format, picture.Depth, error)) {
+    return Fail(kBadInput, error);
+  }
   AtomicFileWriter file;
   const IoResult opened = file.Open(posterPath);
   if (!opened) return Fail(kWriteFailed, opened.Message);
   std::unique_ptr<PosterSink> sink;
-  if (PictureFormatOf(posterPath, PictureFormat::Png) == PictureFormat::Bmp) {
+  std::size_t pixelBytes = 1;
+  if (picture.Supersample > 0) {
+    pixelBytes = 3u * std::size_t(picture.Depth / 8);
+    sink = std::make_unique<SmoothPosterSink>(file, format, picture.PictureWidth,
+                                              picture.PictureHeight, picture.Depth);
+  } else if (format == PictureFormat::Bmp) {
     sink = std::make_unique<BmpPosterSink>(file, picture.PictureWidth, picture.PictureHeight,
                                            headers.front().Table);
   } else {
@@ -242,7 +294,7 @@ int RunJoin(const std::string& posterPath, const std::vector<std::string>& tileP
     layout.Palette = headers.front().Table;
     sink = std::make_unique<PngPosterSink>(file, layout, threads);
   }
-  const int status = JoinBands(tilePaths, headers, 1, *sink);
+  const int status = JoinBands(tilePaths, headers, pixelBytes, *sink);
   if (status != 0) return status;
   std::fprintf(stderr, "Joined %zu tiles into the %s picture %s\n", tilePaths.size(),
                SizeText(picture).c_str(), posterPath.c_str());

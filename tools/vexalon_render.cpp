@@ -20,12 +20,13 @@
 #include "image/tile_png.h"
 #include "params/parameter_file.h"
 #include "render/headless_host.h"
+#include "render/picture_table.h"
+#include "render/smooth_file.h"
 #include "tools/animation_run.h"
 #include "tools/render_options.h"
 #include "tools/run_support.h"
 #include "tools/stop_signal.h"
 #include "tools/tile_join.h"
-#include "tools/tile_render.h"
 
 namespace vexalon {
 namespace {
@@ -102,12 +103,9 @@ int RunStill(const RenderOptions& options) {
   host.OnProgress = [&](uint64_t covered, uint64_t total) { progress.Show(covered, total); };
 
   const auto start = std::chrono::steady_clock::now();
+  if (options.HasRegion) control.SetRegion(options.Width, options.Height, region);
   try {
-    if (options.HasRegion) {
-      RenderTile(control.FractalParameters, options.Width, options.Height, region, &pool, host);
-    } else {
-      control.CmCalculate();
-    }
+    control.Start();
   } catch (const std::bad_alloc&) {
     progress.Finish();
     return Fail(kBadInput, "not enough memory to render " + std::to_string(image->Width()) + " x " +
@@ -126,6 +124,75 @@ int RunStill(const RenderOptions& options) {
   }
   const IoResult written = WriteFileAtomically(options.OutputPath, bytes);
   if (!written) return Fail(kWriteFailed, written.Message);
+  return 0;
+}
+
+// A smooth picture, or with --region one tile of it: rendered in bands and written as it is
+// made.
+int RunSmoothStill(const RenderOptions& options) {
+  const bool skipPicture =
+      options.SkipExisting && !options.OutputPath.empty() && FileExists(options.OutputPath);
+  ParameterRecord record;
+  SetDefaultParameters(record);
+  if (!options.ParamsPath.empty()) {
+    const IoResult loaded = LoadParameterFile(options.ParamsPath, record);
+    if (!loaded) return Fail(kBadInput, loaded.Message);
+  }
+  SmoothPictureSettings settings;
+  std::string error;
+  if (!options.OutputPath.empty() && !PictureTable(options.PalettePath, settings.Table, error)) {
+    return Fail(kBadInput, error);
+  }
+  if (!options.SaveParamsPath.empty() &&
+      !(options.SkipExisting && FileExists(options.SaveParamsPath))) {
+    const IoResult saved = SaveParameterFile(options.SaveParamsPath, record);
+    if (!saved) return Fail(kWriteFailed, saved.Message);
+  }
+  if (skipPicture) {
+    std::fprintf(stderr, "Skipped %s: it exists\n", options.OutputPath.c_str());
+    return 0;
+  }
+  if (options.OutputPath.empty()) return 0;
+
+  settings.Width = options.Width;
+  settings.Height = options.Height;
+  settings.Samples = options.Supersample;
+  settings.Depth = options.Depth;
+  settings.EdgeTrace = options.EdgeTrace;
+  settings.MinSubdivision = options.MinSubdivision;
+  settings.HasRegion = options.HasRegion;
+  settings.Region = options.Region;
+  std::string chunks;
+  if (options.HasRegion) {
+    const PictureRegion& r = options.Region;
+    chunks = TilePlacementChunks({r.Left, r.Top, r.Width, r.Height, options.Width, options.Height,
+                                  options.Supersample, options.Depth});
+  }
+  EvaluationPool pool(options.Threads > 0 ? options.Threads : EvaluationPool::DefaultThreads());
+  SmoothRenderer renderer(pool);
+  ProgressLine progress(::isatty(STDERR_FILENO) == 1);
+  renderer.OnProgress = [&](uint64_t done, uint64_t total) { progress.Show(done, total); };
+  const int width = options.HasRegion ? options.Region.Width : options.Width;
+  const int height = options.HasRegion ? options.Region.Height : options.Height;
+  const auto start = std::chrono::steady_clock::now();
+  SmoothWriteResult result;
+  try {
+    result = WriteSmoothPicture(renderer, record, settings,
+                                PictureFormatOf(options.OutputPath, PictureFormat::Png),
+                                options.OutputPath, chunks);
+  } catch (const std::bad_alloc&) {
+    progress.Finish();
+    return Fail(kBadInput, "not enough memory to render " + std::to_string(width) + " x " +
+                               std::to_string(height) + " pixels at " +
+                               std::to_string(options.Supersample) + " x " +
+                               std::to_string(options.Supersample) + " samples");
+  }
+  progress.Finish();
+  if (!result.Written) return Fail(kWriteFailed, result.Written.Message);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::fprintf(stderr, "Rendered %d x %d at %d x %d samples in %.3f s\n", width, height,
+               options.Supersample, options.Supersample, seconds);
   return 0;
 }
 
@@ -151,7 +218,7 @@ int Run(int argc, char** argv) {
     return kBadInput;
   }
   if (options.Help) {
-    std::fputs(kRenderUsage, stdout);
+    std::fputs(kRenderUsage.c_str(), stdout);
     return 0;
   }
   if (options.Version) {
@@ -164,6 +231,7 @@ int Run(int argc, char** argv) {
   if (const int status = RefuseOutputsThatAreInputs(options)) return status;
   if (options.Join) return RunJoin(options.OutputPath, options.TilePaths, options.Threads);
   if (options.Animate()) return RunAnimation(options);
+  if (options.Supersample > 0) return RunSmoothStill(options);
   return RunStill(options);
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The render farm scripts of tools/farm on a real single-node Slurm (Debian's slurm-wlm and
-# munge): an animation as a job array of four tasks, a 2 x 2 poster joined by a dependent job,
-# and an array cancelled half-way and submitted again. Every frame and the poster must equal,
-# byte for byte, what one vexalon-render process writes.
+# munge): an animation as a job array of four tasks, and again through the render.sh of a keys
+# folder as the Animation dialog saves it; a 2 x 2 poster joined by a dependent job, and an array
+# cancelled half-way and submitted again. Every frame and the poster must equal, byte for byte,
+# what one vexalon-render process writes.
 #
 #   tests/ci/slurm_farm.sh BUILD
 #
@@ -102,6 +103,19 @@ sliced=$(seconds "$start" "$(now)")
 same_frames farm one strict
 echo "slurm_farm: animation, $frames frames of $size: one process ($cores threads) $single s;" \
   "Slurm array of 4 tasks x $cpus CPUs $sliced s from submission to the last frame; all frames equal"
+
+# --- The same animation from a keys folder of the Animation dialog: its render.sh, submitted. ---
+mkdir keys
+"$build/tests/animation_keys_folder" keys $frames $size 'frames/f_%04d.png' key0.vxn key1.vxn \
+  key2.vxn
+start=$(now)
+submitted=$(cd keys && TASKS=4 CPUS=$cpus FARM=$farm SBATCH_OUTPUT="$work/logs/keys-%A_%a.out" \
+  sh render.sh sbatch)
+[[ $submitted =~ ^Submitted\ batch\ job\ ([0-9]+)$ ]] || fail "render.sh sbatch said: $submitted"
+wait_job "${BASH_REMATCH[1]}" 120
+same_frames keys/frames one strict
+echo "slurm_farm: the keys folder's render.sh sbatch, 4 tasks x $cpus CPUs, $(seconds "$start" \
+  "$(now)") s; all frames equal"
 
 # --- A 2 x 2 poster: the tiles as a job array, the join as a job that depends on it. ---
 poster=643x481  # uneven, so that the tiles differ in size

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a smooth picture costs against the render of its samples alone: vexalon-render's smooth
+// picture (the samples in bands, their colouring and the PNG written as it is made, all on every
+// core) against the calculation of the N-times indexed picture into memory, on every core. The
+// two run one right after the other, repetition after repetition; each repetition gives one
+// ratio, and the median of the ratios is the figure.
+//
+// Usage: vexalon_smooth_bench [REPETITIONS [WIDTHxHEIGHT [N [DEPTH]]]] (default 7 960x720 3 8)
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/calculation_control.h"
+#include "engine/evaluation_pool.h"
+#include "image/indexed_image.h"
+#include "render/headless_host.h"
+#include "render/picture_table.h"
+#include "render/smooth_file.h"
+
+namespace vexalon {
+namespace {
+
+double SecondsOf(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+int Run(int argc, char** argv) {
+  const int repetitions = argc > 1 ? std::atoi(argv[1]) : 7;
+  int width = 960, height = 720;
+  if (argc > 2 && std::sscanf(argv[2], "%dx%d", &width, &height) != 2) return 2;
+  const int n = argc > 3 ? std::atoi(argv[3]) : 3;
+  const int depth = argc > 4 ? std::atoi(argv[4]) : 8;
+
+  ParameterRecord record;
+  SetDefaultParameters(record);
+  SmoothPictureSettings settings;
+  std::string error;
+  PictureTable("", settings.Table, error);
+  settings.Width = width;
+  settings.Height = height;
+  settings.Samples = n;
+  settings.Depth = depth;
+  EvaluationPool pool(EvaluationPool::DefaultThreads());
+
+  IndexedImage samples(n * width, n * height);
+  samples.SetTable(settings.Table);
+  HeadlessHost host(samples);
+  CalculationControl control(host);
+  control.Pool = &pool;
+
+  char folder[] = "/tmp/vexalon_smooth_bench_XXXXXX";
+  if (!::mkdtemp(folder)) return 1;
+  const std::string path = std::string(folder) + "/smooth.png";
+  SmoothRenderer renderer(pool);
+
+  std::vector<double> indexed, smooth, ratios;
+  for (int k = 0; k < repetitions; ++k) {
+    indexed.push_back(SecondsOf([&] { control.Start(); }));
+    smooth.push_back(SecondsOf([&] {
+      if (!WriteSmoothPicture(renderer, record, settings, PictureFormat::Png, path).Written)
+        std::abort();
+    }));
+    ratios.push_back(smooth.back() / indexed.back());
+  }
+  std::filesystem::remove_all(folder);
+  std::printf(
+      "%d x %d at %d x %d samples, %d bits, %d threads, %d repetitions:\n"
+      "  the %d x %d indexed render alone: median %.3f s (fastest %.3f s)\n"
+      "  the smooth picture, written:      median %.3f s (fastest %.3f s)\n"
+      "  smooth / indexed: median %.3f (%.3f to %.3f)\n",
+      width, height, n, n, depth, pool.Threads(), repetitions, n * width, n * height,
+      Median(indexed), *std::min_element(indexed.begin(), indexed.end()), Median(smooth),
+      *std::min_element(smooth.begin(), smooth.end()), Median(ratios),
+      *std::min_element(ratios.begin(), ratios.end()),
+      *std::max_element(ratios.begin(), ratios.end()));
+  return 0;
+}
+
+}  // namespace
+}  // namespace vexalon
+
+int main(int argc, char** argv) {
+  return vexalon::Run(argc, argv);
+}
