@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/help_window.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -17,6 +19,9 @@ namespace {
 
 const char kPageFolder[] = "qrc:/help/";
 const char kContentsPage[] = "index.html";
+
+// Beside a dialog the help window may be this narrow (frame included), no narrower.
+constexpr int kNarrowestHelp = 400;
 
 // Help contexts are the ids of the commands whose dialogs ask for them.
 struct HelpContext {
@@ -122,28 +127,33 @@ void HelpWindow::Place(const QWidget* beside) {
 }
 
 QRect HelpWindowPlace(const QSize& wanted, const QRect& beside, const QRect& available) {
-  const QSize size = wanted.boundedTo(available.size());
+  QSize size = wanted.boundedTo(available.size());
   const auto clamp = [](int value, int low, int high) {
     return value < low ? low : (value > high ? high : value);
   };
-  const int rightmost = available.left() + available.width() - size.width();
-  const int lowest = available.top() + available.height() - size.height();
   if (beside.isEmpty()) {
     return {available.left() + (available.width() - size.width()) / 2,
             available.top() + (available.height() - size.height()) / 2, size.width(),
             size.height()};
   }
+  const int roomRight = available.left() + available.width() - (beside.left() + beside.width());
+  const int roomLeft = beside.left() - available.left();
+  // Too little room on either side for the whole width: narrower, on the
+  // roomier side, as long as the pages stay readable; else over the dialog.
+  if (size.width() > roomRight && size.width() > roomLeft) {
+    size.setWidth(std::max({roomRight, roomLeft, std::min(size.width(), kNarrowestHelp)}));
+  }
   int x;
-  if (beside.right() + 1 <= rightmost) {
-    x = beside.right() + 1;
-  } else if (beside.left() - size.width() >= available.left()) {
+  if (size.width() <= roomRight) {
+    x = beside.left() + beside.width();
+  } else if (size.width() <= roomLeft) {
     x = beside.left() - size.width();
   } else {
-    // No room either side: the side with more of it, as far out as it goes.
-    const int roomRight = available.right() - beside.right();
-    const int roomLeft = beside.left() - available.left();
-    x = roomRight >= roomLeft ? rightmost : available.left();
+    x = roomRight >= roomLeft ? available.left() + available.width() - size.width()
+                              : available.left();
   }
+  const int rightmost = available.left() + available.width() - size.width();
+  const int lowest = available.top() + available.height() - size.height();
   return {clamp(x, available.left(), rightmost), clamp(beside.top(), available.top(), lowest),
           size.width(), size.height()};
 }

@@ -39,9 +39,10 @@ class HelpWindow : public QWidget {
 HelpWindow* ExistingHelpWindow();
 
 // Where a help window of size `wanted` (frame included) opens inside the free
-// area `available`: right of `beside`, else left of it, else where it covers
-// least of it; level with its top. No larger than the free area. An empty
-// `beside` centres it.
+// area `available`: right of `beside`, else left of it, level with its top;
+// where neither side has room, narrower on the roomier side (down to 400
+// pixels), else over it at the screen's edge. No larger than the free area.
+// An empty `beside` centres it.
 QRect HelpWindowPlace(const QSize& wanted, const QRect& beside, const QRect& available);
 
 // Open the help window (made on first use) at the contents or at a context,

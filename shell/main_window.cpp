@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QIcon>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -24,6 +25,7 @@
 #include "shell/file_dialogs.h"
 #include "shell/help_window.h"
 #include "shell/menu_builder.h"
+#include "shell/turn_gestures.h"
 
 namespace vexalon {
 
@@ -167,8 +169,18 @@ void VexalonWindow::RunCalculation(const std::function<void()>& run) {
 }
 
 
+void VexalonWindow::LearnDraftSpeed() {
+  const int block = runDraftBlock_;
+  runDraftBlock_ = 0;
+  const double share = status_->Share(surface_.Drawn());
+  // Too little drawn to tell the speed; a run that drew nothing says nothing.
+  if (block == 0 || share < 0.1) return;
+  draftBlock_ = NextDraftBlockSize(block, status_->Seconds() / share);
+}
+
 void VexalonWindow::ReportRunEnd() {
   if (Control.Calculating) return;
+  LearnDraftSpeed();
   status_->RunEnded(!stopRequested_, Image->Width(), Image->Height(), surface_.Drawn());
 }
 
@@ -279,6 +291,8 @@ void VexalonWindow::ShowPictures(std::unique_ptr<IndexedImage> image,
 
 void VexalonWindow::ClearImage() {
   // Every run starts here.
+  LearnDraftSpeed();
+  runDraftBlock_ = Control.DraftBlockSize;
   surface_.ResetDrawn();
   stopRequested_ = false;
   status_->RunStarted(int64_t(ImageWidth()) * ImageHeight());  // in samples, as drawn
@@ -342,6 +356,11 @@ void VexalonWindow::closeEvent(QCloseEvent* event) {
   // A running calculation ends at its next poll; the program ends after it.
   closing_ = true;
   event->accept();
+}
+
+void VexalonWindow::keyPressEvent(QKeyEvent* event) {
+  if (TurnForKey(*event)) return event->accept();
+  QMainWindow::keyPressEvent(event);
 }
 
 void VexalonWindow::DispatchPendingEvents() {

@@ -113,6 +113,7 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   void TurnByKey(double aboutY, double aboutX);
   void MoveFourthDimension(int notches, bool fine);
   const StatusLine& Status() const { return *status_; }
+  int DraftBlockSize() const { return draftBlock_; }
   // Animation: the keyframes live as long as the window; adding one is no parameter change
   // and no undo step.
   void CmAddKeyframe();
@@ -129,6 +130,7 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // CalculationHost
@@ -172,10 +174,14 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   // Undo and redo are enabled at once, not only when their popup opens.
   void UpdateHistoryItems();
   void SetUpTurning();
+  // An arrow key turns the object; false for any other key.
+  bool TurnForKey(const QKeyEvent& event);
   // The latest drag position becomes the draft on screen.
   void ShowTurn();
   // Once a run has ended (finished or stopped), the status bar says so.
   void ReportRunEnd();
+  // After a draft (finished or cut short by the next): the next one's block size.
+  void LearnDraftSpeed();
   // The keyframe shortcut (animation_commands.cpp).
   void SetUpAnimation();
 
@@ -201,6 +207,9 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   ParameterRecord turnStart_{}, turnTarget_{};
   std::chrono::steady_clock::time_point lastTurnShown_{};
   QTimer turnTimer_;
+  // The drafts' block size, learnt from how fast the last draft went.
+  int draftBlock_ = 2;
+  int runDraftBlock_ = 0;  // the block size of the running draft; 0 for a full run
 };
 
 }  // namespace vexalon

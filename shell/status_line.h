@@ -34,10 +34,11 @@ class StatusLine {
 
   QString Text() const;
 
- private:
-  double Share(int64_t drawn) const;
+  // Seconds since the run started, and the share of its picture drawn.
   double Seconds() const;
+  double Share(int64_t drawn) const;
 
+ private:
   QLabel* label_;
   std::chrono::steady_clock::time_point start_{}, nextProgress_{};
   int64_t pixels_ = 1;

@@ -101,4 +101,13 @@ bool TurnGestures::Wheel(const QWheelEvent& event) {
   return true;
 }
 
+int NextDraftBlockSize(int current, double seconds) {
+  constexpr double kDraftSeconds = 0.035;  // 28 pictures a second, leaving time for the events
+  const double perSample = seconds / (1.0 / (double(current) * current));
+  for (int block : {1, 2, 3, 4, 5}) {
+    if (perSample / (double(block) * block) <= kDraftSeconds) return block;
+  }
+  return 8;
+}
+
 }  // namespace vexalon

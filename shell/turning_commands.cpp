@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QAction>
-#include <QKeySequence>
+#include <QKeyEvent>
+
+#include <cstdlib>
 
 #include "params/view_turning.h"
 #include "shell/command_ids.h"
@@ -14,10 +16,6 @@ namespace {
 
 // A drag shows at most one new draft this often.
 constexpr std::chrono::milliseconds kTurnInterval(30);
-
-// The drafts of a drag are plain scans with blocks of this many pixels each
-// way: at 640 x 480 on 15 cores well above 20 pictures a second (bench/).
-constexpr uint8_t kDraftBlockSize = 2;
 
 struct ArrowTurn {
   Qt::Key Key;
@@ -38,19 +36,23 @@ void VexalonWindow::SetUpTurning() {
       [this] { BeginTurn(); }, [this](QPoint moved) { TurnTo(moved); },
       [this](QPoint moved) { EndTurn(moved); },
       [this](int notches, bool fine) { MoveFourthDimension(notches, fine); });
-  for (const ArrowTurn& turn : kArrowTurns) {
-    auto* action = new QAction(this);
-    action->setShortcut(QKeySequence(turn.Key));
-    action->setShortcutContext(Qt::WindowShortcut);
-    connect(action, &QAction::triggered, this,
-            [this, turn] { TurnByKey(turn.AboutY, turn.AboutX); });
-    addAction(action);
-  }
   // The keys of two menu items; their texts stay as they are.
   if (QAction* calculate = menu_->Action(kCmCalculate)) calculate->setShortcut(Qt::Key_F5);
   if (QAction* help = menu_->Action(kCmHelp)) help->setShortcut(Qt::Key_F1);
   turnTimer_.setSingleShot(true);
   connect(&turnTimer_, &QTimer::timeout, this, [this] { ShowTurn(); });
+}
+
+bool VexalonWindow::TurnForKey(const QKeyEvent& event) {
+  // Arrows with a modifier, and those the menu bar takes while it has the
+  // focus, are not turns; the window gets only what no child took.
+  if (event.modifiers() & ~Qt::KeypadModifier) return false;
+  for (const ArrowTurn& turn : kArrowTurns) {
+    if (event.key() != turn.Key) continue;
+    TurnByKey(turn.AboutY, turn.AboutX);
+    return true;
+  }
+  return false;
 }
 
 void VexalonWindow::BeginTurn() {
@@ -77,7 +79,8 @@ void VexalonWindow::ShowTurn() {
   turnShown_ = true;
   Control.FractalParameters = turnTarget_;
   Control.UpdateWorkParameters();
-  Control.DraftBlockSize = kDraftBlockSize;
+  // A plain scan in blocks, as coarse as keeps 20 pictures a second and more.
+  Control.DraftBlockSize = uint8_t(draftBlock_);
   // The draft runs here, and the drag's next moves are handled inside it.
   if (Control.Calculating) {
     RestartIfCalculating();

@@ -108,7 +108,7 @@ for package in "${PACKAGES[@]}"; do
     sort >>"$WORK/paths"
   awk '$1 !~ /^d/ { sub(/^\.\/usr\//, "", $6); print $6 }' "$WORK/$package.contents" |
     sort >"$WORK/$package.files"
-  expected_files "$package" | sort >"$WORK/$package.expected"
+  expected_files "$package" | sort -u >"$WORK/$package.expected"
   diff -u "$WORK/$package.expected" "$WORK/$package.files" >"$WORK/files.diff" ||
     fail "$package's files differ from tests/ci/installed_files.txt: $(sed 1,2d "$WORK/files.diff")"
   cat "$WORK/$package.files" >>"$WORK/files"

@@ -76,7 +76,7 @@ DESTDIR=$STAGE cmake --install "$BUILD" --prefix /usr >"$WORK/install.log" 2>&1 
   { fail "cmake --install failed: $(cat "$WORK/install.log")"; exit 1; }
 
 say "the installed files"
-for package in "${PROGRAMS[@]}"; do expected_files "$package"; done | sort >"$WORK/expected"
+for package in "${PROGRAMS[@]}"; do expected_files "$package"; done | sort -u >"$WORK/expected"
 (cd "$ROOT" && find . ! -type d | sed 's|^\./||' | sort) >"$WORK/installed"
 if ! diff -u "$WORK/expected" "$WORK/installed" >"$WORK/files.diff"; then
   fail "the installed files differ from tests/ci/installed_files.txt (- missing, + not listed):"

@@ -121,14 +121,35 @@ TEST_F(MainWindowTest, OptionCommandsSetStateAndCheckMarks) {
   EXPECT_TRUE(Item(2062)->isChecked());
 }
 
+// Counts the paint events of the object it watches.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(int& count) : count_(count) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count_;
+    return false;
+  }
+
+ private:
+  int& count_;
+};
+
 TEST_F(MainWindowTest, ImageSizeCommandsMakeANewClearedImage) {
   const struct {
     int id, width, height;
   } sizes[] = {{2101, 320, 200}, {2103, 320, 240}, {2105, 320, 256}, {2107, 640, 400},
                {2111, 640, 512}, {2113, 800, 600}, {2115, 1024, 768}, {2109, 640, 480}};
+  // The screen shows what the image holds: the old picture is gone at once.
+  int paints = 0;
+  PaintCounter counter(paints);
+  window.View().installEventFilter(&counter);
   for (const auto& size : sizes) {
     window.Image->SetPixel(0, 0, 7);
+    QApplication::processEvents();
+    paints = 0;
     window.Command(size.id);
+    QApplication::processEvents();
+    EXPECT_GT(paints, 0) << size.id;
     EXPECT_EQ(window.ImageSizeCmd, size.id);
     EXPECT_EQ(window.Image->Width(), size.width);
     EXPECT_EQ(window.Image->Height(), size.height);

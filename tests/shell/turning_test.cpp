@@ -106,7 +106,7 @@ TEST_F(TurningTest, ADragShowsCoarseDraftsThatNeverEnterTheRecord) {
   EXPECT_TRUE(SameParameters(window.Control.FractalParameters, turned));
   EXPECT_EQ(window.Control.FractalParameters.HorizontalResolution, 1);
   EXPECT_EQ(window.Control.FractalParameters.VerticalResolution, 1);
-  ParameterRecord coarse = turned;
+  ParameterRecord coarse = turned;  // a drag's first draft: 2 x 2 blocks
   coarse.HorizontalResolution = coarse.VerticalResolution = 2;
   EXPECT_EQ(Pixels(*window.Image), HeadlessPixels(coarse, W, H)) << "the draft";
 
@@ -119,6 +119,24 @@ TEST_F(TurningTest, ADragShowsCoarseDraftsThatNeverEnterTheRecord) {
   QTest::mouseRelease(&View(), Qt::MiddleButton, Qt::NoModifier, {180, 150});
   ExpectShown(later, "after the release: the full picture");
   ExpectUndoSteps({later});
+}
+
+TEST(DraftBlockSizeTest, TheFinestThatKeepsADraftWithin35Milliseconds) {
+  const struct {
+    int Current;
+    double Seconds;  // of the whole last draft
+    int Next;
+  } cases[] = {
+      {2, 0.008, 1},   // 32 ms without blocks
+      {2, 0.02, 2},    // 80 ms in single pixels, 20 in 2 x 2
+      {2, 0.1, 4},     // 3 x 3 would take 44 ms, 4 x 4 25
+      {1, 0.19, 3},    // 2 x 2 would take 48 ms
+      {4, 0.008, 2},   // faster again: finer (32 ms in 2 x 2)
+      {2, 5.0, 8},     // the coarsest the menu knows past 5
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NextDraftBlockSize(c.Current, c.Seconds), c.Next) << c.Current << " " << c.Seconds;
+  }
 }
 
 TEST_F(TurningTest, DragsBesideThePictureAndStillDragsDoNothing) {

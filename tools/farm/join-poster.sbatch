@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 #SBATCH --job-name=vexalon-poster-join
+#SBATCH --open-mode=append
 #
 # Joins the tiles of render-poster-tile.sbatch into the whole poster; submitted as a job that
 # starts when every tile is done:
@@ -39,5 +40,6 @@ for ((i = 0; i < count; i++)); do
 done
 ((${#missing[@]} == 0)) || fail "${#missing[@]} of $count tiles are missing: ${missing[*]}"
 
-echo "$name: joining $count tiles of $tiledir into $poster"
+echo "$name: joining $count tiles of $tiledir into $poster on $(hostname -s)" \
+  "(job ${SLURM_JOB_ID:-?}, attempt $((${SLURM_RESTART_COUNT:-0} + 1)))"
 exec "$render" --join -o "$poster" "${tiles[@]}"

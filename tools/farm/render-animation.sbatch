@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 #SBATCH --job-name=vexalon-animation
+#SBATCH --open-mode=append
 #
 # One task of a Slurm job array that renders an animation with vexalon-render:
 #
@@ -13,7 +14,11 @@
 # after "--" go to vexalon-render unchanged (for example --size 1920x1080). Relative paths are
 # taken from the folder sbatch was called in. The program is $VEXALON_RENDER, else the
 # vexalon-render on PATH. T is the highest task id plus one; set VEXALON_TASKS=T to run only
-# some of the tasks again.
+# some of the tasks again. The task's messages are added to its output file, so that a task that
+# Slurm starts again (after its node was lost) keeps the first attempt's; the first line tells
+# the node, the attempt and the frames. A frame's temporary file left by a render that was
+# killed (PATTERN's name with a dot and six letters or digits) is removed before the task
+# renders, so give each animation a PATTERN of its own.
 set -euo pipefail
 
 readonly name=render-animation
@@ -62,10 +67,29 @@ if ((first > last)); then
   exit 0
 fi
 # The folders of the frames and of any parameter files.
-mkdir -p -- "$(dirname -- "$pattern")"
+patterns=("$pattern")
 for ((i = 0; i + 1 < ${#options[@]}; i++)); do
-  if [[ ${options[i]} == --save-params ]]; then mkdir -p -- "$(dirname -- "${options[i + 1]}")"; fi
+  if [[ ${options[i]} == --save-params ]]; then patterns+=("${options[i + 1]}"); fi
 done
-echo "$name: task $task of $tasks on $(hostname -s): frames $first-$last of $frames on $threads CPUs"
+for each in "${patterns[@]}"; do mkdir -p -- "$(dirname -- "$each")"; done
+attempt=$((${SLURM_RESTART_COUNT:-0} + 1))
+echo "$name: task $task of $tasks on $(hostname -s) (job ${SLURM_ARRAY_JOB_ID:-?}_$task, attempt" \
+  "$attempt): frames $first-$last of $frames on $threads CPUs"
+# The renders of this task's frames are this task's alone: a temporary file of one of them is
+# the leftover of an attempt that was killed.
+shopt -s nullglob
+for ((i = first; i <= last; i++)); do
+  for each in "${patterns[@]}"; do
+    # shellcheck disable=SC2059  # the pattern holds the frame number as printf's %0Wd
+    printf -v file -- "$each" "$i"
+    for leftover in "$file".??????; do
+      if [[ -f $leftover && ! -L $leftover && ${leftover##*.} =~ ^[A-Za-z0-9]{6}$ ]]; then
+        rm -f -- "$leftover"
+        echo "$name: removed $leftover, left by a render that was stopped"
+      fi
+    done
+  done
+done
+shopt -u nullglob
 exec "$render" --animate "${keys[@]}" --frames "$frames" -o "$pattern" --frame-range "$first-$last" \
   --threads "$threads" --skip-existing "${options[@]}"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 #SBATCH --job-name=vexalon-poster-tile
+#SBATCH --open-mode=append
 #
 # One task of a Slurm job array that renders a poster in tiles with vexalon-render:
 #
@@ -13,7 +14,9 @@
 # joins the tiles; submit-poster.sh submits both. A tile that exists already is left, so a
 # cancelled or failed array is finished by submitting it again. Relative paths are taken from
 # the folder sbatch was called in; the program is $VEXALON_RENDER, else the vexalon-render on
-# PATH.
+# PATH. Messages are added to the task's output file (a task started again keeps the first
+# attempt's); the first line tells the node and the tile. A temporary file of the tile left by a
+# render that was killed is removed before the tile is rendered.
 set -euo pipefail
 
 readonly name=render-poster-tile
@@ -60,6 +63,14 @@ w=$(((col + 1) * width / cols - x))
 h=$(((row + 1) * height / rows - y))
 mkdir -p -- "$tiledir"
 printf -v out '%s/tile-%04d.png' "$tiledir" "$tile"
-echo "$name: tile $tile of $((cols * rows)) on $(hostname -s): $w x $h at $x,$y of $size on $threads CPUs"
+echo "$name: tile $tile of $((cols * rows)) on $(hostname -s) (job ${SLURM_ARRAY_JOB_ID:-?}_$tile," \
+  "attempt $((${SLURM_RESTART_COUNT:-0} + 1))): $w x $h at $x,$y of $size on $threads CPUs"
+# The tile is this task's alone: its temporary file is the leftover of a render that was killed.
+for leftover in "$out".??????; do
+  if [[ -f $leftover && ! -L $leftover && ${leftover##*.} =~ ^[A-Za-z0-9]{6}$ ]]; then
+    rm -f -- "$leftover"
+    echo "$name: removed $leftover, left by a render that was stopped"
+  fi
+done
 exec "$render" --params "$params" --size "$size" --region "$x,$y,$w,$h" --threads "$threads" \
   --skip-existing "${options[@]}" -o "$out"
