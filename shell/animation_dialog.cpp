@@ -213,6 +213,7 @@ int AnimationDialog::SelectedRow() const {
 
 void AnimationDialog::KeysChanged() {
   FillList(SelectedRow());
+  RestartPreview();  // a playing preview shows the new keys from its next frame
 }
 
 void AnimationDialog::ImageSizeChanged() {
