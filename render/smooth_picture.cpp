@@ -5,10 +5,12 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 
+#include "engine/banded_edge_trace.h"
 #include "engine/calculation_control.h"
 #include "image/smooth_colour.h"
 #include "image/true_colour_image.h"
@@ -28,11 +30,11 @@ int PieceRows(int width) {
 constexpr std::size_t kBandSampleBytes = std::size_t(16) << 20;
 
 // Output rows top..top+rows-1 and where their samples are: sample row N * (y - top) + j of the
-// band is Samples->Row(FirstSampleRow + N * (y - top) + j).
+// band is SampleRow(N * (y - top) + j).
 struct SampleBand {
   int Top = 0, Rows = 0;
-  std::shared_ptr<const IndexedImage> Samples;
-  int FirstSampleRow = 0;
+  std::shared_ptr<const void> Owner;  // keeps the samples
+  std::function<const uint8_t*(int)> SampleRow;
 };
 
 // Colours and encodes the bands on a thread of its own (and each band's pieces on every core),
@@ -133,8 +135,8 @@ class BandFinisher {
     piece.Pixels.resize(rowBytes * std::size_t(piece.Rows));
     const uint8_t* rows[kMaxSupersample];
     for (int y = piece.FirstRow; y < piece.FirstRow + piece.Rows; ++y) {
-      const int first = band.FirstSampleRow + n * (y - band.Top);
-      for (int j = 0; j < n; ++j) rows[j] = band.Samples->Row(first + j);
+      const int first = n * (y - band.Top);
+      for (int j = 0; j < n; ++j) rows[j] = band.SampleRow(first + j);
       uint8_t* out = piece.Pixels.data() + rowBytes * std::size_t(y - piece.FirstRow);
       if (depth_ == 8) {
         colouring_.Row8(rows, width_, out);
@@ -206,25 +208,35 @@ bool SmoothRenderer::Render(const ParameterRecord& record, const SmoothPictureSe
   };
   BandFinisher finisher(colouring, region.Width, settings.Depth, output);
 
-  if (settings.EdgeTrace) {
-    // The trace decides every rectangle from its border: the whole sample picture at once.
-    SampleCalculation whole(n * settings.Width, n * settings.Height, record, pool_, settings.Table);
-    whole.Control.EdgeTrace = 1;
-    whole.Control.MinSubdivision = uint16_t(settings.MinSubdivision);
-    hook(whole.Host);
-    if (!whole.Control.Start()) return false;
-    const int bandRows = PieceRows(region.Width) * 16;
-    for (int top = 0; top < region.Height; top += bandRows) {
-      finisher.Post({top, std::min(bandRows, region.Height - top), whole.Image, n * top});
-    }
-    finisher.Finish();
-    return true;
-  }
-
   const int pieceRows = PieceRows(region.Width);
   const std::size_t pieceSamples =
       std::size_t(pieceRows) * std::size_t(n * n) * std::size_t(region.Width);
   const int bandRows = pieceRows * int(std::max<std::size_t>(1, kBandSampleBytes / pieceSamples));
+  if (settings.EdgeTrace) {
+    // The trace's decisions of a band keep a few words per border pixel: smaller bands.
+    const int traceRows =
+        pieceRows * int(std::max<std::size_t>(1, kBandSampleBytes / 4 / pieceSamples));
+    const int width = n * settings.Width;
+    const EvaluationContext context =
+        MakeEvaluationContext(record, record, width, n * settings.Height);
+    std::array<bool, 256> background{};
+    for (std::size_t k = 0; k < 256; ++k) background[k] = settings.Table[k] == settings.Table[0];
+    BandedEdgeTrace trace(context, &pool_, EvaluatorPath::Vector, width, n * settings.Height,
+                          settings.MinSubdivision, background);
+    const auto poll = [this] { return !(QuitRequested && QuitRequested()); };
+    for (int top = 0; top < region.Height; top += traceRows) {
+      const int rows = std::min(traceRows, region.Height - top);
+      auto samples = std::make_shared<std::vector<uint8_t>>(std::size_t(width) * n * rows);
+      if (!trace.Rows(n * top, n * rows, samples->data(), poll)) return false;
+      done += uint64_t(width) * uint64_t(n * rows);
+      if (OnProgress) OnProgress(done, total);
+      const uint8_t* first = samples->data();
+      finisher.Post({top, rows, samples,
+                     [first, width](int row) { return first + std::size_t(row) * width; }});
+    }
+    finisher.Finish();
+    return true;
+  }
   for (int top = 0; top < region.Height; top += bandRows) {
     const int rows = std::min(bandRows, region.Height - top);
     SampleCalculation band(n * region.Width, n * rows, record, pool_, settings.Table);
@@ -233,7 +245,8 @@ bool SmoothRenderer::Render(const ParameterRecord& record, const SmoothPictureSe
     hook(band.Host);
     if (!band.Control.Start()) return false;
     done += uint64_t(n * region.Width) * uint64_t(n * rows);
-    finisher.Post({top, rows, band.Image, 0});
+    const std::shared_ptr<const IndexedImage> image = band.Image;
+    finisher.Post({top, rows, image, [image](int row) { return image->Row(row); }});
   }
   finisher.Finish();
   return true;

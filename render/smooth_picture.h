@@ -47,7 +47,7 @@ class SmoothOutput {
 };
 
 // Renders smooth pictures with one pool. The samples are made in bands of output rows, never
-// all at once with the plain scan; the colouring and encoding of one band run on every core
+// all at once (the edge trace's too: engine/banded_edge_trace.h); the colouring and encoding of one band run on every core
 // while the next band renders. The bytes never depend on the pool's size.
 class SmoothRenderer {
  public:
