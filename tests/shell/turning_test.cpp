@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <string>
 #include <vector>
 
 #include "engine/parameter_record.h"
@@ -162,7 +163,8 @@ TEST_F(TurningTest, ArrowKeysTurnByFifteenDegreesEachAStep) {
     const ParameterRecord before = window.Control.FractalParameters;
     QTest::keyClick(&window, k.Key);
     steps.push_back(TurnBy(before, k.AboutY, k.AboutX));
-    ExpectShown(steps.back(), QTest::toString(QKeySequence(k.Key).toString()));
+    const std::string name = QKeySequence(k.Key).toString().toStdString();
+    ExpectShown(steps.back(), name.c_str());
   }
   ExpectUndoSteps(steps);
 }
