@@ -10,7 +10,6 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QWheelEvent>
-#include <string>
 #include <vector>
 
 #include "engine/parameter_record.h"
@@ -163,8 +162,7 @@ TEST_F(TurningTest, ArrowKeysTurnByFifteenDegreesEachAStep) {
     const ParameterRecord before = window.Control.FractalParameters;
     QTest::keyClick(&window, k.Key);
     steps.push_back(TurnBy(before, k.AboutY, k.AboutX));
-    const std::string name = QKeySequence(k.Key).toString().toStdString();
-    ExpectShown(steps.back(), name.c_str());
+    ExpectShown(steps.back(), QKeySequence(k.Key).toString().toStdString().c_str());
   }
   ExpectUndoSteps(steps);
 }
