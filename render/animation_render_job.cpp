@@ -6,7 +6,10 @@
 #include <string>
 #include <utility>
 
+#include "engine/evaluation_pool.h"
 #include "render/frame_writer.h"
+#include "render/smooth_file.h"
+#include "render/smooth_picture.h"
 
 namespace vexalon {
 
@@ -21,9 +24,10 @@ double SecondsSince(Clock::time_point start) {
 }  // namespace
 
 AnimationRenderJob::AnimationRenderJob(AnimationFrames frames, FrameSettings settings,
-                                       Progress progress, Finished finished)
+                                       int supersample, Progress progress, Finished finished)
     : frames_(std::move(frames)),
       settings_(std::move(settings)),
+      supersample_(supersample),
       progress_(std::move(progress)),
       finished_(std::move(finished)),
       thread_([this] { Run(); }) {}
@@ -35,9 +39,20 @@ AnimationRenderJob::~AnimationRenderJob() {
 
 void AnimationRenderJob::Run() {
   const Clock::time_point start = Clock::now();
-  AnimationJobOutcome outcome = RenderFrames();
+  AnimationJobOutcome outcome = supersample_ > 0 ? RenderSmoothFrames() : RenderFrames();
   outcome.Seconds = SecondsSince(start);
   if (finished_) finished_(outcome);
+}
+
+void AnimationRenderJob::Report(AnimationJobStatus& status, double renderSeconds,
+                                double share) const {
+  status.Share = share;
+  if (status.Rendered > 0) {
+    const double perFrame = renderSeconds / double(status.Rendered);
+    const double left = perFrame * (double(status.Frames - status.Rendered) - share);
+    status.SecondsLeft = left > 0 ? left : 0;
+  }
+  if (progress_) progress_(status);
 }
 
 AnimationJobOutcome AnimationRenderJob::RenderFrames() {
@@ -54,15 +69,7 @@ AnimationJobOutcome AnimationRenderJob::RenderFrames() {
   status.Frames = frames_.Frames();
   double renderSeconds = 0;
   Clock::time_point lastReport{};
-  const auto report = [&](double share) {
-    status.Share = share;
-    if (status.Rendered > 0) {
-      const double perFrame = renderSeconds / double(status.Rendered);
-      const double left = perFrame * (double(status.Frames - status.Rendered) - share);
-      status.SecondsLeft = left > 0 ? left : 0;
-    }
-    if (progress_) progress_(status);
-  };
+  const auto report = [&](double share) { Report(status, renderSeconds, share); };
   renderer.Host().QuitRequested = [this] { return cancelled_.load(); };
   renderer.Host().OnProgress = [&](uint64_t covered, uint64_t total) {
     const Clock::time_point now = Clock::now();
@@ -95,6 +102,59 @@ AnimationJobOutcome AnimationRenderJob::RenderFrames() {
     if (outcome.Result && !finished) outcome.Result = finished;
   }
   outcome.Written = written;
+  outcome.Cancelled = cancelled_ && outcome.Result && outcome.Written < status.Frames;
+  return outcome;
+}
+
+// Each smooth frame is written as it renders; a stopped one leaves no file.
+AnimationJobOutcome AnimationRenderJob::RenderSmoothFrames() {
+  AnimationJobOutcome outcome;
+  SmoothPictureSettings smooth;
+  smooth.Width = settings_.Width;
+  smooth.Height = settings_.Height;
+  smooth.Samples = supersample_;
+  smooth.Table = settings_.Table;
+  smooth.EdgeTrace = settings_.EdgeTrace;
+  smooth.MinSubdivision = settings_.MinSubdivision;
+  std::string error;
+  if (!CheckSmoothSize(smooth.Width, smooth.Height, smooth.Samples, error)) {
+    outcome.Result = IoResult::Failure(0, error);
+    return outcome;
+  }
+  AnimationJobStatus status;
+  status.Frames = frames_.Frames();
+  double renderSeconds = 0;
+  Clock::time_point lastReport{};
+  EvaluationPool pool(settings_.Threads > 0 ? settings_.Threads : EvaluationPool::DefaultThreads());
+  SmoothRenderer renderer(pool);
+  renderer.QuitRequested = [this] { return cancelled_.load(); };
+  renderer.OnProgress = [&](uint64_t done, uint64_t total) {
+    const Clock::time_point now = Clock::now();
+    if (total == 0 || now - lastReport < std::chrono::milliseconds(100)) return;
+    lastReport = now;
+    Report(status, renderSeconds, double(done) / double(total));
+  };
+  for (int64_t frame = 0; frame < status.Frames && !cancelled_; ++frame) {
+    const Clock::time_point frameStart = Clock::now();
+    SmoothWriteResult result;
+    try {
+      result = frames_.WriteSmooth(frame, renderer, smooth);
+    } catch (const std::bad_alloc&) {
+      outcome.Result =
+          IoResult::Failure(0, "not enough memory to render " + std::to_string(smooth.Width) +
+                                   " x " + std::to_string(smooth.Height) + " pixels");
+      break;
+    }
+    if (result.Stopped) break;
+    if (!result.Written) {
+      outcome.Result = result.Written;
+      break;
+    }
+    renderSeconds += SecondsSince(frameStart);
+    ++outcome.Written;
+    ++status.Rendered;
+    Report(status, renderSeconds, 0);
+  }
   outcome.Cancelled = cancelled_ && outcome.Result && outcome.Written < status.Frames;
   return outcome;
 }

@@ -84,13 +84,19 @@ std::string AnimationScript(const AnimationScriptSettings& s) {
   for (std::size_t n = 0; n < s.Keys; ++n) keys += " " + KeyFileName(n);
   const std::string frames = std::to_string(s.Frames);
   const std::string pattern = ShellWord(s.Pattern);
-  const std::string options = "--size " + std::to_string(s.Width) + "x" + std::to_string(s.Height) +
-                              (s.Smooth ? " --smooth" : "");
+  const std::string smooth = s.Smooth ? " --smooth" : "";
+  const std::string samples =
+      s.Supersample > 0 ? " --supersample " + std::to_string(s.Supersample) : "";
+  const std::string size = " --size " + std::to_string(s.Width) + "x" + std::to_string(s.Height);
   std::string script;
   script += "#!/bin/sh\n";
   script += "# An animation saved by Vexalon: " + frames + " frames through the " +
             std::to_string(s.Keys) + " keys of this folder, " + std::to_string(s.Width) + " x " +
-            std::to_string(s.Height) + (s.Smooth ? ", on the smooth curve" : "") + ".\n";
+            std::to_string(s.Height) + (s.Smooth ? ", on the smooth curve" : "") +
+            (s.Supersample > 0 ? ", " + std::to_string(s.Supersample) + " x " +
+                                     std::to_string(s.Supersample) + " samples a pixel"
+                               : "") +
+            ".\n";
   script += "#   sh render.sh          renders the frames here with vexalon-render\n";
   script += "#                         ($VEXALON_RENDER, else the one on PATH)\n";
   script += "#   sh render.sh sbatch   submits them to Slurm as a job array of $TASKS tasks\n";
@@ -105,11 +111,10 @@ std::string AnimationScript(const AnimationScriptSettings& s) {
   script +=
       "    \"${FARM:?set FARM to the folder of render-animation.sbatch}/render-animation.sbatch\" "
       "\\\n";
-  script += "    " + frames + " " + pattern + keys + " -- " + options + "\n";
+  script += "    " + frames + " " + pattern + keys + " --" + size + smooth + samples + "\n";
   script += "fi\n";
   script += "exec \"${VEXALON_RENDER:-vexalon-render}\" --animate" + keys + " --frames " + frames +
-            (s.Smooth ? " --smooth" : "") + " --size " + std::to_string(s.Width) + "x" +
-            std::to_string(s.Height) + " -o " + pattern + "\n";
+            smooth + size + samples + " -o " + pattern + "\n";
   return script;
 }
 

@@ -31,6 +31,7 @@ struct AnimationScriptSettings {
   int Width = 640;
   int Height = 480;
   std::string Pattern;  // the frame pattern of -o
+  int Supersample = 0;  // N of --supersample N; 0 for none
 };
 
 // A POSIX shell script that runs in its own folder: without arguments it renders the frames

@@ -55,7 +55,7 @@ IoResult SmoothFileOutput::Finish() {
 }
 
 bool SmoothFormatTakes(PictureFormat format, int depth, std::string& error) {
-  if (format == PictureFormat::Bmp && depth != 8) {
+  if (depth > EntryOf(format).DeepestComponent) {
     error = "a BMP file holds 8-bit colours only: leave out --depth 16 or write a PNG";
     return false;
   }

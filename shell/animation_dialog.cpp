@@ -2,6 +2,7 @@
 #include "shell/animation_dialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -22,10 +23,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "image/smooth_colour.h"
 #include "params/parameter_file.h"
 #include "render/duration_text.h"
 #include "render/key_folder.h"
 #include "render/picture_table.h"
+#include "render/smooth_picture.h"
 #include "shell/file_dialogs.h"
 #include "shell/main_window.h"
 
@@ -116,7 +119,15 @@ void AnimationDialog::Build() {
   auto* framesLabel = new QLabel(QStringLiteral("&Frames:"), this);
   framesLabel->setBuddy(frames_);
   smooth_ = new QCheckBox(QStringLiteral("&Smooth curve"), this);
-  output_ = new QLineEdit(QDir::homePath() + QStringLiteral("/vexalon-frames/f_%04d.png"), this);
+  samples_ = new QComboBox(this);
+  samples_->addItem(QStringLiteral("Off"), 0);
+  for (int n = 2; n <= kMaxSupersample; ++n) {
+    samples_->addItem(QStringLiteral("%1 x %1").arg(n), n);
+  }
+  auto* samplesLabel = new QLabel(QStringLiteral("Sa&mples per pixel:"), this);
+  samplesLabel->setBuddy(samples_);
+  output_ = new QLineEdit(this);
+  output_->setPlaceholderText(QDir::homePath() + QStringLiteral("/frames/f_%04d.png"));
   auto* outputLabel = new QLabel(QStringLiteral("&Output:"), this);
   outputLabel->setBuddy(output_);
   auto* browse = new QPushButton(QStringLiteral("&Browse..."), this);
@@ -129,11 +140,13 @@ void AnimationDialog::Build() {
   settings->addWidget(framesLabel, 0, 0);
   settings->addWidget(frames_, 0, 1);
   settings->addWidget(smooth_, 0, 2);
-  settings->addWidget(outputLabel, 1, 0);
-  settings->addWidget(output_, 1, 1, 1, 2);
-  settings->addWidget(browse, 1, 3);
-  settings->addWidget(new QLabel(QStringLiteral("Size:"), this), 2, 0);
-  settings->addWidget(size_, 2, 1, 1, 3);
+  settings->addWidget(samplesLabel, 1, 0);
+  settings->addWidget(samples_, 1, 1);
+  settings->addWidget(outputLabel, 2, 0);
+  settings->addWidget(output_, 2, 1, 1, 2);
+  settings->addWidget(browse, 2, 3);
+  settings->addWidget(new QLabel(QStringLiteral("Size:"), this), 3, 0);
+  settings->addWidget(size_, 3, 1, 1, 3);
   settings->setColumnStretch(2, 1);
 
   preview_ = new QLabel(this);
@@ -184,6 +197,10 @@ FrameCurve AnimationDialog::Curve() const {
   return smooth_->isChecked() ? FrameCurve::CatmullRom : FrameCurve::Linear;
 }
 
+int AnimationDialog::Supersample() const {
+  return samples_->currentData().toInt();
+}
+
 std::string AnimationDialog::Pattern() const {
   QString text = output_->text();
   if (text.startsWith(QStringLiteral("~/"))) text = QDir::homePath() + text.mid(1);
@@ -196,6 +213,7 @@ int AnimationDialog::SelectedRow() const {
 
 void AnimationDialog::KeysChanged() {
   FillList(SelectedRow());
+  RestartPreview();  // a playing preview shows the new keys from its next frame
 }
 
 void AnimationDialog::ImageSizeChanged() {
@@ -315,7 +333,10 @@ void AnimationDialog::SaveKeys() {
   script.Smooth = smooth_->isChecked();
   script.Width = FrameSize().width();
   script.Height = FrameSize().height();
-  script.Pattern = SystemPath(output_->text());
+  script.Supersample = Supersample();
+  // Without a name of their own the frames go beside the keys.
+  script.Pattern = output_->text().trimmed().isEmpty() ? std::string("frames/f_%04d.png")
+                                                       : SystemPath(output_->text());
   IoResult saved = SaveKeyFolder(path, window_.Keyframes());
   if (saved) saved = SaveAnimationScript(path, script);
   if (!saved) {
@@ -402,7 +423,19 @@ void AnimationDialog::hideEvent(QHideEvent* event) {
 }
 
 bool AnimationDialog::ReadyToRender(AnimationFrames& frames) {
+  if (output_->text().trimmed().isEmpty()) {
+    ShowError(
+        QStringLiteral("Type the name of the frame files under Output, with the frame "
+                       "number as %d or %0Wd (say f_%04d.png), or choose their folder with "
+                       "Browse.\nNothing was rendered."));
+    return false;
+  }
   std::string error;
+  const QSize size = FrameSize();
+  if (Supersample() > 0 && !CheckSmoothSize(size.width(), size.height(), Supersample(), error)) {
+    ShowError(Text(error) + QStringLiteral("\nNothing was rendered."));
+    return false;
+  }
   if (!frames.SetPictures(Pattern(), error)) {
     ShowError(Text(error) + QStringLiteral("\nNothing was rendered."));
     return false;
@@ -435,7 +468,7 @@ void AnimationDialog::StartRender() {
   progress_->setRange(0, kProgressSteps);
   ShowProgress({0, frames.Frames(), 0, -1});
   job_ = std::make_unique<AnimationRenderJob>(
-      std::move(frames), settings,
+      std::move(frames), settings, Supersample(),
       [this](const AnimationJobStatus& status) {
         QMetaObject::invokeMethod(
             this, [this, status] { ShowProgress(status); }, Qt::QueuedConnection);

@@ -17,6 +17,7 @@
 #include "shell/background_pictures.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -62,6 +63,8 @@ class AnimationDialog : public QDialog {
   QSize FrameSize() const;
   QSize ThumbnailSize() const;
   FrameCurve Curve() const;
+  // N of N x N samples a pixel, 0 for frames without smoothing.
+  int Supersample() const;
   // The frame pattern with "~/" expanded.
   std::string Pattern() const;
   int SelectedRow() const;
@@ -102,6 +105,7 @@ class AnimationDialog : public QDialog {
   QPushButton* openKeys_;
   QSpinBox* frames_;
   QCheckBox* smooth_;
+  QComboBox* samples_;
   QLineEdit* output_;
   QLabel* size_;
   QLabel* preview_;

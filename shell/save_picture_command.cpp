@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/file_io.h"
 #include "image/picture_file.h"
-#include "image/true_colour_bmp.h"
-#include "image/true_colour_png.h"
 #include "shell/file_dialogs.h"
 #include "shell/main_window.h"
 
@@ -10,19 +8,13 @@ namespace vexalon {
 
 namespace {
 
-// In this order: the index of the chosen filter is that of its format.
+// In the formats' order: the index of the chosen filter is that of its format.
 QStringList PictureFilters() {
-  return {QStringLiteral("PNG picture (*.png)"), QStringLiteral("Windows bitmap (*.bmp)")};
-}
-
-// The smooth picture's file: an 8-bit RGB PNG or a 24-bit BMP.
-IoResult SaveSmoothPicture(const std::string& path, const SmoothPicture& smooth,
-                           PictureFormat format) {
-  if (format == PictureFormat::Png) {
-    return WriteFileAtomically(path, EncodeTrueColourPng(smooth.Picture()));
+  QStringList filters;
+  for (const PictureFormatEntry& entry : PictureFormats()) {
+    filters << QString::fromUtf8(entry.DialogFilter);
   }
-  const std::vector<uint8_t> bmp = Bmp24File(smooth.Picture());
-  return WriteFileAtomically(path, std::string(bmp.begin(), bmp.end()));
+  return filters;
 }
 
 }  // namespace
@@ -34,10 +26,13 @@ void VexalonWindow::CmSavePicture() {
   const ChosenFile chosen = ChoosePictureFile(PictureFilters());
   if (chosen.Path.isEmpty()) return;
   const std::string path = SystemPath(chosen.Path);
-  const PictureFormat format =
-      PictureFormatOf(path, chosen.Filter == 1 ? PictureFormat::Bmp : PictureFormat::Png);
+  const std::vector<PictureFormatEntry>& formats = PictureFormats();
+  const bool listed = chosen.Filter >= 0 && std::size_t(chosen.Filter) < formats.size();
+  const PictureFormat format = PictureFormatOf(
+      path, listed ? formats[std::size_t(chosen.Filter)].Format : PictureFormat::Png);
   const IoResult result =
-      Smooth ? SaveSmoothPicture(path, *Smooth, format) : SavePictureFile(path, *Image, format);
+      Smooth ? WriteFileAtomically(path, EncodeSmoothPicture(Smooth->Picture(), format))
+             : SavePictureFile(path, *Image, format);
   if (!result) ShowError(FailureText(result) + QStringLiteral("\nThe picture was not saved."));
 }
 

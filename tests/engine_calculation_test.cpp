@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/calculation_control.h"
@@ -192,6 +193,72 @@ TEST(CalculationControlTest, StartUsesWorkParametersUnrefreshed) {
   const EvaluationContext c = MakeEvaluationContext(control.FractalParameters, expected, 8, 6);
   for (int row = 0; row < 6; ++row)
     for (int x = 0; x < 8; ++x) EXPECT_EQ(host.surface.At(x, row), EvaluatePixel(c, x, 5 - row));
+}
+
+}  // namespace
+}  // namespace vexalon
+
+namespace vexalon {
+namespace {
+
+// The command-line tool's own start and stop: Start tells a finished picture from a stopped
+// one, and Stop does nothing when nothing runs.
+TEST(CalculationControlTest, StartSaysWhetherThePictureIsComplete) {
+  FakeHost host(16, 12);
+  CalculationControl control(host);
+  MakeQuick(control.FractalParameters);
+  control.UpdateWorkParameters();
+  control.Stop();
+  EXPECT_EQ(host.clears, 0);
+  EXPECT_TRUE(control.Start());
+  EXPECT_EQ(host.surface.Pixels(), Reference(control.FractalParameters, 16, 12));
+  const int before = host.dispatches;
+  host.onDispatch = [&] {
+    if (host.dispatches == before + 10) control.Stop();
+  };
+  EXPECT_FALSE(control.Start());
+  EXPECT_EQ(control.Calculating, 0);
+  host.onDispatch = nullptr;
+  host.quit = true;
+  EXPECT_FALSE(control.Start());
+}
+
+// A region of a larger picture, calculated by the control itself: the whole picture's pixels,
+// whatever the block sizes; and a region that does not fit is refused before anything runs.
+TEST(CalculationControlTest, ARegionGetsTheWholePicturesPixels) {
+  const int width = 31, height = 23;
+  const PictureRegion regions[] = {{0, 0, 31, 23}, {7, 5, 11, 13}, {30, 22, 1, 1}, {4, 20, 27, 3}};
+  for (const uint8_t blocks : {uint8_t(1), uint8_t(3)}) {
+    ParameterRecord p;
+    SetDefaultParameters(p);
+    MakeQuick(p);
+    p.HorizontalResolution = blocks;
+    p.VerticalResolution = uint8_t(blocks + 1);
+    const std::vector<uint8_t> whole = testing::RenderPicture(p, width, height, {});
+    for (const PictureRegion& r : regions) {
+      FakeHost host(r.Width, r.Height);
+      CalculationControl control(host);
+      control.FractalParameters = p;
+      control.UpdateWorkParameters();
+      control.SetRegion(width, height, r);
+      ASSERT_TRUE(control.Start());
+      const std::vector<uint8_t> tile = host.surface.Pixels();
+      for (int row = 0; row < r.Height; ++row) {
+        for (int column = 0; column < r.Width; ++column) {
+          ASSERT_EQ(tile[std::size_t(row * r.Width + column)],
+                    whole[std::size_t((r.Top + row) * width + r.Left + column)])
+              << int(blocks) << " blocks, region " << r.Left << "," << r.Top << " at " << column
+              << "," << row;
+        }
+      }
+    }
+  }
+  FakeHost host(10, 10);
+  CalculationControl control(host);
+  EXPECT_THROW(control.SetRegion(20, 20, {0, 0, 10, 9}), std::invalid_argument);  // not the image
+  EXPECT_THROW(control.SetRegion(20, 20, {11, 0, 10, 10}), std::invalid_argument);
+  EXPECT_THROW(control.SetRegion(20, 20, {0, -1, 10, 10}), std::invalid_argument);
+  EXPECT_EQ(host.clears, 0);
 }
 
 }  // namespace

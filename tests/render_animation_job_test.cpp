@@ -79,7 +79,7 @@ class RenderAnimationJob : public ::testing::Test {
   // Runs the job to its end; the outcome and the last status it reported.
   static AnimationJobOutcome RenderAll(const AnimationFrames& frames, const FrameSettings& settings,
                                        std::vector<AnimationJobStatus>* statuses = nullptr,
-                                       bool cancelAfterFirst = false) {
+                                       bool cancelAfterFirst = false, int supersample = 0) {
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
@@ -88,7 +88,7 @@ class RenderAnimationJob : public ::testing::Test {
     {
       std::unique_lock<std::mutex> lock(mutex);
       AnimationRenderJob job(
-          frames, settings,
+          frames, settings, supersample,
           [&](const AnimationJobStatus& status) {
             std::lock_guard<std::mutex> guard(mutex);
             if (statuses) statuses->push_back(status);
@@ -111,12 +111,19 @@ class RenderAnimationJob : public ::testing::Test {
 };
 
 // The render.sh beside the saved keys runs vexalon-render; its frames are the job's, for the
-// straight and the smooth curve.
+// straight and the smooth curve, indexed and with 2 x 2 or 3 x 3 samples a pixel.
 TEST_F(RenderAnimationJob, WritesTheFramesOfVexalonRenderThroughRenderSh) {
-  for (const bool smooth : {false, true}) {
-    SCOPED_TRACE(smooth ? "smooth" : "straight");
-    const fs::path keys = dir_ / (smooth ? "keys smooth" : "keys");
-    const fs::path mine = dir_ / (smooth ? "mine smooth" : "mine");
+  const struct {
+    bool smooth;
+    int supersample;
+  } cases[] = {{false, 0}, {true, 0}, {false, 2}, {true, 3}};
+  for (const auto& c : cases) {
+    const bool smooth = c.smooth;
+    const std::string name =
+        std::string(smooth ? "smooth" : "straight") + " " + std::to_string(c.supersample);
+    SCOPED_TRACE(name);
+    const fs::path keys = dir_ / ("keys " + name);
+    const fs::path mine = dir_ / ("mine " + name);
     fs::create_directories(keys);
     fs::create_directories(keys / "frames");
     fs::create_directories(mine);
@@ -128,6 +135,7 @@ TEST_F(RenderAnimationJob, WritesTheFramesOfVexalonRenderThroughRenderSh) {
     script.Width = 36;
     script.Height = 28;
     script.Pattern = "frames/it's f_%03d.png";  // relative, with a quote and a space
+    script.Supersample = c.supersample;
     ASSERT_TRUE(SaveKeyFolder(keys.string(), Keys()));
     ASSERT_TRUE(SaveAnimationScript(keys.string(), script));
     struct stat info;
@@ -141,13 +149,16 @@ TEST_F(RenderAnimationJob, WritesTheFramesOfVexalonRenderThroughRenderSh) {
     std::string error;
     ASSERT_TRUE(frames.SetPictures((mine / "it's f_%03d.png").string(), error)) << error;
     std::vector<AnimationJobStatus> statuses;
-    const AnimationJobOutcome outcome = RenderAll(frames, Settings(36, 28), &statuses);
+    const AnimationJobOutcome outcome =
+        RenderAll(frames, Settings(36, 28), &statuses, false, c.supersample);
     EXPECT_TRUE(outcome.Result) << outcome.Result.Message;
     EXPECT_FALSE(outcome.Cancelled);
     EXPECT_EQ(outcome.Written, 5);
 
     const std::vector<std::string> names = Names(mine);
     ASSERT_EQ(names.size(), 5u);
+    // An RGB PNG (colour type 2) with samples, a palette PNG (3) without.
+    EXPECT_EQ(Read(mine / names[0])[25], c.supersample > 0 ? 2 : 3);
     EXPECT_EQ(Names(keys / "frames"), names);
     for (const std::string& name : names) {
       EXPECT_EQ(Read(mine / name), Read(keys / "frames" / name)) << name;

@@ -6,6 +6,7 @@
 #include "image/picture_file.h"
 #include "image/smooth_colour.h"
 #include "render/frame_pattern.h"
+#include "render/smooth_file.h"
 #include "render/smooth_picture.h"
 
 namespace vexalon {
@@ -304,7 +305,7 @@ bool CheckRegion(const RenderOptions& options, std::string& error) {
     return false;
   }
   if (options.OutputPath.empty() ||
-      PictureFormatOf(options.OutputPath, PictureFormat::Png) == PictureFormat::Bmp) {
+      !EntryOf(PictureFormatOf(options.OutputPath, PictureFormat::Png)).HoldsTiles) {
     error = "a tile is written as a PNG: give -o TILE.png";
     return false;
   }
@@ -326,12 +327,9 @@ bool CheckSmooth(const RenderOptions& options, std::string& error) {
   }
   if (options.Supersample == 0) return true;
   if (!CheckSmoothSize(options.Width, options.Height, options.Supersample, error)) return false;
-  if (options.Depth == 16 && !options.OutputPath.empty() &&
-      PictureFormatOf(options.OutputPath, PictureFormat::Png) == PictureFormat::Bmp) {
-    error = "a BMP file holds 8-bit colours only: leave out --depth 16 or write a PNG";
-    return false;
-  }
-  return true;
+  return options.OutputPath.empty() ||
+         SmoothFormatTakes(PictureFormatOf(options.OutputPath, PictureFormat::Png), options.Depth,
+                           error);
 }
 
 }  // namespace

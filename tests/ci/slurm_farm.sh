@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The render farm scripts of tools/farm on a real single-node Slurm (Debian's slurm-wlm and
 # munge): an animation as a job array of four tasks, and again through the render.sh of a keys
-# folder as the Animation dialog saves it; a 2 x 2 poster joined by a dependent job, and an array
+# folder as the Animation dialog saves it; a 2 x 2 poster joined by a dependent job; a smooth
+# animation and a smooth poster (--supersample passed through); and an array
 # cancelled half-way and submitted again. Every frame and the poster must equal, byte for byte,
 # what one vexalon-render process writes.
 #
@@ -133,6 +134,27 @@ sliced=$(seconds "$start" "$(now)")
 cmp poster.png poster-one.png || fail "the joined poster differs from the single run's"
 echo "slurm_farm: poster, $poster in 2 x 2 tiles: one process $single s; Slurm tiles and join" \
   "$sliced s; the joined poster equals the single run's"
+
+# --- Smooth pictures: an animation and a 2 x 2 poster with --supersample passed through. ---
+mkdir smooth-one smooth-farm
+smooth=(--supersample 3 --depth 16)
+"$VEXALON_RENDER" --animate key0.vxn key1.vxn key2.vxn --frames 6 --size 160x120 "${smooth[@]}" \
+  -o smooth-one/f_%04d.png >logs/smooth-one.log 2>&1
+job=$(sbatch --parsable --array=0-2 --cpus-per-task="$cpus" --output='logs/smooth-%A_%a.out' \
+  "$farm/render-animation.sbatch" 6 'smooth-farm/f_%04d.png' key0.vxn key1.vxn key2.vxn -- \
+  --size 160x120 "${smooth[@]}")
+wait_job "$job" 120
+same_frames smooth-farm smooth-one strict
+"$VEXALON_RENDER" --params key1.vxn --size $poster "${smooth[@]}" -o smooth-poster-one.png \
+  >logs/smooth-poster-one.log 2>&1
+jobs=$(SBATCH_OUTPUT='logs/%x-%j.out' "$farm/submit-poster.sh" -c "$cpus" key1.vxn $poster 2x2 \
+  smooth-tiles smooth-poster.png -- "${smooth[@]}")
+read -r tilejob joinjob <<<"$jobs"
+wait_job "$tilejob" 120
+wait_job "$joinjob" 60
+cmp smooth-poster.png smooth-poster-one.png || fail "the joined smooth poster differs"
+echo "slurm_farm: smooth animation (6 frames, 3 x 3 samples, 16 bits) and smooth 2 x 2 poster" \
+  "equal the single runs'"
 
 # --- An array cancelled half-way, then submitted again. ---
 frames=24

@@ -175,6 +175,20 @@ errors() {
   [ ! -e x.bmp ] || fail "a 16-bit BMP was written"
   "$RENDER" --supersample 8 --size 8191x10 --params plain.vxn -o edge.png 2>/dev/null ||
     fail "an 8-times picture of 65528 samples a row was refused"
+
+  # A smooth picture is written as it renders: a stop signal removes the file being written.
+  mkdir stopped
+  "$RENDER" --size 4000x3000 --supersample 4 --threads 2 -o stopped/s.png 2>/dev/null &
+  local pid=$! status=0
+  for _ in $(seq 200); do
+    [ -n "$(ls -A stopped)" ] && break
+    sleep 0.05
+  done
+  [ -n "$(ls -A stopped)" ] || fail "no temporary file while the smooth picture renders"
+  kill -TERM "$pid"
+  wait "$pid" || status=$?
+  [ "$status" -eq 143 ] || fail "the stopped smooth picture ended with $status, not by SIGTERM"
+  [ -z "$(ls -A stopped)" ] || fail "a stopped smooth picture left $(ls -A stopped)"
 }
 
 "$PART"

@@ -6,7 +6,8 @@
 # object and move its fourth coordinate; "Save Values" must then hold exactly the angles and the
 # fourth coordinate that tests/reference/turning.py works out from the matrix formula, and the
 # screen must show what vexalon-render makes of the saved file. Ctrl+Z, once per drag, key and
-# notch, steps back to the first picture; System > Exit ends the program at once.
+# notch, steps back to the first picture; the un-maximised window fits the screen; System > Exit
+# ends the program at once.
 #
 #   tests/e2e/turning_e2e.sh BUILD_DIR
 #
@@ -112,6 +113,16 @@ expect_on_screen "$WORK/first.png" "$MATCH_SECONDS"
 save_values "$WORK/undone.VXN"
 cmp -s "$WORK/undone.VXN" "$WORK/first.VXN" || fail "after the undos the values are not the defaults"
 say "  the first view is back, bit for bit"
+
+say "un-maximising (double click on the title bar): the window must fit the screen"
+read -r MAX_WIDTH MAX_HEIGHT <<<"$(window_size)"
+unmaximise
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$WINDOW" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+read -r SCREEN_WIDTH SCREEN_HEIGHT <<<"$(tr x ' ' <<<"${SCREEN%x*}")"
+((X >= 0 && Y > 0 && X + WIDTH <= SCREEN_WIDTH && Y + HEIGHT <= SCREEN_HEIGHT)) ||
+  fail "the un-maximised window ${WIDTH} x ${HEIGHT} at ($X, $Y) does not fit the screen"
+say "  ${WIDTH} x ${HEIGHT} at ($X, $Y), inside the ${SCREEN_WIDTH} x ${SCREEN_HEIGHT} screen"
 
 say "keyboard: Alt+S, X (System > Exit)"
 wait_for 5 focus || fail "the window lost the keyboard focus"

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -108,7 +109,7 @@ class AnimationDialogTest : public ::testing::Test {
   }
 
   // Saves the window's keys as files and runs vexalon-render on them.
-  QStringList RenderWithTool(const QString& folder, int frames, bool smooth) {
+  QStringList RenderWithTool(const QString& folder, int frames, bool smooth, int supersample = 0) {
     QStringList arguments{QStringLiteral("--animate")};
     for (std::size_t n = 0; n < window.Keyframes().size(); ++n) {
       const QString key = folder + QStringLiteral("/k%1.vxn").arg(n);
@@ -118,6 +119,8 @@ class AnimationDialogTest : public ::testing::Test {
     arguments << QStringLiteral("--frames") << QString::number(frames) << QStringLiteral("--size")
               << QStringLiteral("320x200") << QStringLiteral("-o") << folder + "/f_%02d.png";
     if (smooth) arguments << QStringLiteral("--smooth");
+    if (supersample > 0)
+      arguments << QStringLiteral("--supersample") << QString::number(supersample);
     EXPECT_EQ(QProcess::execute(QStringLiteral(VEXALON_RENDER), arguments), 0);
     return QDir(folder).entryList({QStringLiteral("f_*.png")}, QDir::Files, QDir::Name);
   }
@@ -166,6 +169,7 @@ TEST_F(AnimationDialogTest, TheDialogsFieldsMnemonicsAndEnabling) {
   ASSERT_NE(frames, nullptr);
   ASSERT_NE(output, nullptr);
   EXPECT_EQ(frames->value(), 60);
+  EXPECT_TRUE(output->text().isEmpty());  // a name to choose, with an example shown
 
   // Every mnemonic of the dialog once; the ones asked for among them.
   std::multiset<QChar> letters;
@@ -243,13 +247,25 @@ TEST_F(AnimationDialogTest, RendersTheFramesOfVexalonRenderWhileTheWindowRespond
   AddTwoKeys();
   AnimationDialog& dialog = Open();
   ASSERT_TRUE(temp.isValid());
-  for (const bool smooth : {false, true}) {
-    SCOPED_TRACE(smooth ? "smooth" : "straight");
-    const QString mine = temp.filePath(smooth ? "mine-smooth" : "mine");
-    const QString tool = temp.filePath(smooth ? "tool-smooth" : "tool");
+  QComboBox* samples = Labelled<QComboBox>(dialog, QStringLiteral("Sa&mples per pixel:"));
+  ASSERT_NE(samples, nullptr);
+  EXPECT_EQ(samples->currentText(), QStringLiteral("Off"));
+  const struct {
+    bool smooth;
+    int supersample;  // the index of its item, too
+    const char* item;
+  } cases[] = {{false, 0, "Off"}, {true, 0, "Off"}, {false, 2, "2 x 2"}, {true, 3, "3 x 3"}};
+  for (const auto& c : cases) {
+    const bool smooth = c.smooth;
+    const QString name =
+        QStringLiteral("%1-%2").arg(smooth ? "smooth" : "straight").arg(c.supersample);
+    SCOPED_TRACE(name.toStdString());
+    const QString mine = temp.filePath("mine-" + name);
+    const QString tool = temp.filePath("tool-" + name);
     QDir().mkpath(tool);
     Labelled<QSpinBox>(dialog, QStringLiteral("&Frames:"))->setValue(5);
     dialog.findChild<QCheckBox*>()->setChecked(smooth);
+    samples->setCurrentText(QString::fromUtf8(c.item));
     // A folder that is not there yet is made.
     Labelled<QLineEdit>(dialog, QStringLiteral("&Output:"))->setText(mine + "/f_%02d.png");
     Button(dialog, QStringLiteral("&Render"))->click();
@@ -265,7 +281,7 @@ TEST_F(AnimationDialogTest, RendersTheFramesOfVexalonRenderWhileTheWindowRespond
     EXPECT_EQ(dialog.LastOutcome().Written, 5);
     EXPECT_EQ(dialog.findChild<QProgressBar*>()->text(), QStringLiteral("Frame 5 of 5"));
 
-    const QStringList names = RenderWithTool(tool, 5, smooth);
+    const QStringList names = RenderWithTool(tool, 5, smooth, c.supersample);
     ASSERT_EQ(names.size(), 5);
     EXPECT_EQ(QDir(mine).entryList(QDir::Files, QDir::Name), names);
     for (const QString& name : names) {
@@ -285,6 +301,7 @@ TEST_F(AnimationDialogTest, BadPatternsAndFoldersAreReportedBeforeAnythingRender
     QString Pattern;
     const char* Message;
   } cases[] = {
+      {"", "Type the name of the frame files"},  // as the dialog opens
       {temp.filePath("f.png"), "it needs the frame number"},
       {temp.filePath("f_%d_%d.png"), "more than one frame number"},
       {temp.filePath("f_%s.png"), "write the frame number as %d"},
@@ -301,6 +318,22 @@ TEST_F(AnimationDialogTest, BadPatternsAndFoldersAreReportedBeforeAnythingRender
   }
   EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
             QStringList({"file"}));
+
+  // Samples that would make too wide a picture: 9000 x 8 is over 65535.
+  window.RunCustomSizeDialog = [](uint16_t& width, uint16_t& height) {
+    width = 9000;
+    height = 10;
+    return true;
+  };
+  window.Command(kCmCustomImageSize);
+  Labelled<QComboBox>(dialog, QStringLiteral("Sa&mples per pixel:"))->setCurrentText("8 x 8");
+  Labelled<QLineEdit>(dialog, QStringLiteral("&Output:"))->setText(temp.filePath("wide/f_%d.png"));
+  dialogErrors.clear();
+  Button(dialog, QStringLiteral("&Render"))->click();
+  EXPECT_FALSE(dialog.Rendering());
+  ASSERT_EQ(dialogErrors.size(), 1u);
+  EXPECT_TRUE(dialogErrors[0].contains("at most 65535")) << dialogErrors[0].toStdString();
+  EXPECT_FALSE(QFileInfo::exists(temp.filePath("wide")));
 }
 
 TEST_F(AnimationDialogTest, CancelLeavesTheFinishedFramesWhole) {

@@ -11,16 +11,20 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPixmap>
+#include <QProcess>
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "image/color_editor_dialog.h"
 #include "image/palette_file.h"
 #include "image/smooth_colour.h"
+#include "params/parameter_file.h"
 #include "shell/file_dialogs.h"
 #include "shell/main_window.h"
 #include "tests/shell/during_a_run.h"
+#include "tests/shell/file_bytes.h"
 #include "tests/shell/file_commands_fixture.h"
 #include "tests/shell/picture_helpers.h"
 
@@ -342,6 +346,89 @@ TEST_F(SmoothingTest, SaveAndCopyGiveTheSmoothPicture) {
   window.Smooth->SampleImage().Clear();  // later drawing leaves the copy alone
   window.Smooth->UpdateAll();
   EXPECT_EQ(QApplication::clipboard()->mimeData()->data(QStringLiteral("image/bmp")), bmp);
+  EXPECT_TRUE(errors.empty());
+}
+
+// Values loaded during a run start it over on the same samples.
+TEST_F(SmoothingTest, ValuesLoadedDuringARunStartItOver) {
+  window.Command(2101);
+  window.Command(2354);
+  ParameterRecord next = window.Control.FractalParameters;
+  next.RotateY = -20.0f;
+  ASSERT_TRUE(SaveParameterFile(SystemPath(PathOf("next.VXN")), next));
+  ASSERT_TRUE(ActDuringARun(window, [] { return true; },
+                            [&] { window.LoadValuesFrom(PathOf("next.VXN")); }));
+  for (int k = 0; k < 100 && window.Control.Calculating; ++k) QApplication::processEvents();
+  ASSERT_EQ(window.Control.Calculating, 0);
+  const IndexedImage& samples = window.Smooth->SampleImage();
+  EXPECT_TRUE(Pixels(samples) == HeadlessPixels(next, 640, 400));
+  EXPECT_TRUE(Shown(*window.Smooth) == AveragedFrom(samples, 2));
+  EXPECT_TRUE(OnScreen(window, 320, 200) == Shown(*window.Smooth));
+  EXPECT_TRUE(errors.empty());
+}
+
+// What vexalon-render --supersample writes for these values, size and palette into `out`.
+std::string RenderedBy(const QStringList& arguments, const QString& out) {
+  QProcess render;
+  render.start(QStringLiteral(VEXALON_RENDER), arguments + QStringList{QStringLiteral("-o"), out});
+  if (!render.waitForFinished(120000) || render.exitStatus() != QProcess::NormalExit ||
+      render.exitCode() != 0) {
+    ADD_FAILURE() << "vexalon-render " << arguments.join(' ').toStdString()
+                  << " failed: " << render.readAllStandardError().toStdString();
+    return {};
+  }
+  return ReadBytes(out);
+}
+
+// "Save Picture..." writes byte for byte what vexalon-render --supersample N
+// writes for the same values, size and palette, also with blocks and with the
+// edge trace.
+TEST_F(SmoothingTest, SavedFileIsWhatVexalonRenderSupersampleWrites) {
+  const struct {
+    int Item, Samples;
+    uint16_t EdgeTrace;
+    uint8_t Horizontal, Vertical;
+    bool Palette;
+  } cases[] = {{2354, 2, 0, 1, 1, false},
+               {2356, 3, 0, 3, 2, true},
+               {2358, 4, 0, 1, 1, true},
+               {2354, 2, 1, 1, 1, false}};
+  ASSERT_TRUE(SavePaletteFile(SystemPath(PathOf("colours.map")), Distinct()));
+  window.Command(2101);  // 320 x 200
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Samples << " x " << c.Samples << ", edge trace "
+                                    << c.EdgeTrace << ", palette " << c.Palette);
+    window.Command(c.Item);
+    if (c.Palette) {
+      window.LoadPaletteFrom(PathOf("colours.map"));
+    } else {
+      window.Command(2101);  // the gradient again
+    }
+    window.Control.EdgeTrace = c.EdgeTrace;
+    window.Control.FractalParameters.HorizontalResolution = c.Horizontal;
+    window.Control.FractalParameters.VerticalResolution = c.Vertical;
+    window.Control.UpdateWorkParameters();
+    ASSERT_TRUE(
+        SaveParameterFile(SystemPath(PathOf("values.VXN")), window.Control.FractalParameters));
+    window.Command(2024);
+    ASSERT_EQ(window.Control.Calculating, 0);
+
+    QStringList arguments = {QStringLiteral("--params"),      PathOf("values.VXN"),
+                             QStringLiteral("--size"),        QStringLiteral("320x200"),
+                             QStringLiteral("--supersample"), QString::number(c.Samples)};
+    if (c.Palette) arguments << QStringLiteral("--palette") << PathOf("colours.map");
+    if (c.EdgeTrace) arguments << QStringLiteral("--edge-trace");
+    for (const char* ending : {".png", ".bmp"}) {
+      SCOPED_TRACE(ending);
+      const std::string reference =
+          RenderedBy(arguments, PathOf("reference") + QString::fromLatin1(ending));
+      ASSERT_FALSE(reference.empty());
+      pictureChosen = {PathOf("saved") + QString::fromLatin1(ending), 0};
+      window.Command(2300);
+      EXPECT_TRUE(ReadBytes(pictureChosen.Path) == reference);
+    }
+    window.Control.EdgeTrace = 0;
+  }
   EXPECT_TRUE(errors.empty());
 }
 

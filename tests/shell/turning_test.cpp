@@ -162,7 +162,7 @@ TEST_F(TurningTest, ArrowKeysTurnByFifteenDegreesEachAStep) {
     const ParameterRecord before = window.Control.FractalParameters;
     QTest::keyClick(&window, k.Key);
     steps.push_back(TurnBy(before, k.AboutY, k.AboutX));
-    ExpectShown(steps.back(), QTest::toString(QKeySequence(k.Key).toString()));
+    ExpectShown(steps.back(), QKeySequence(k.Key).toString().toStdString().c_str());
   }
   ExpectUndoSteps(steps);
 }
