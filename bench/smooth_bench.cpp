@@ -5,7 +5,8 @@
 // two run one right after the other, repetition after repetition; each repetition gives one
 // ratio, and the median of the ratios is the figure.
 //
-// Usage: vexalon_smooth_bench [REPETITIONS [WIDTHxHEIGHT [N [DEPTH]]]] (default 7 960x720 3 8)
+// Usage: vexalon_smooth_bench [REPETITIONS [WIDTHxHEIGHT [N [DEPTH [edge-trace]]]]]
+// (default 7 960x720 3 8, the plain scan)
 
 #include <stdlib.h>
 
@@ -46,6 +47,7 @@ int Run(int argc, char** argv) {
   if (argc > 2 && std::sscanf(argv[2], "%dx%d", &width, &height) != 2) return 2;
   const int n = argc > 3 ? std::atoi(argv[3]) : 3;
   const int depth = argc > 4 ? std::atoi(argv[4]) : 8;
+  const bool edgeTrace = argc > 5 && std::string(argv[5]) == "edge-trace";
 
   ParameterRecord record;
   SetDefaultParameters(record);
@@ -56,6 +58,7 @@ int Run(int argc, char** argv) {
   settings.Height = height;
   settings.Samples = n;
   settings.Depth = depth;
+  settings.EdgeTrace = edgeTrace;
   EvaluationPool pool(EvaluationPool::DefaultThreads());
 
   IndexedImage samples(n * width, n * height);
@@ -63,6 +66,7 @@ int Run(int argc, char** argv) {
   HeadlessHost host(samples);
   CalculationControl control(host);
   control.Pool = &pool;
+  control.EdgeTrace = edgeTrace ? 1 : 0;
 
   char folder[] = "/tmp/vexalon_smooth_bench_XXXXXX";
   if (!::mkdtemp(folder)) return 1;
@@ -80,12 +84,13 @@ int Run(int argc, char** argv) {
   }
   std::filesystem::remove_all(folder);
   std::printf(
-      "%d x %d at %d x %d samples, %d bits, %d threads, %d repetitions:\n"
+      "%d x %d at %d x %d samples, %d bits, %s, %d threads, %d repetitions:\n"
       "  the %d x %d indexed render alone: median %.3f s (fastest %.3f s)\n"
       "  the smooth picture, written:      median %.3f s (fastest %.3f s)\n"
       "  smooth / indexed: median %.3f (%.3f to %.3f)\n",
-      width, height, n, n, depth, pool.Threads(), repetitions, n * width, n * height,
-      Median(indexed), *std::min_element(indexed.begin(), indexed.end()), Median(smooth),
+      width, height, n, n, depth, edgeTrace ? "edge trace" : "plain scan", pool.Threads(),
+      repetitions, n * width, n * height, Median(indexed),
+      *std::min_element(indexed.begin(), indexed.end()), Median(smooth),
       *std::min_element(smooth.begin(), smooth.end()), Median(ratios),
       *std::min_element(ratios.begin(), ratios.end()),
       *std::max_element(ratios.begin(), ratios.end()));

@@ -54,13 +54,39 @@ bool BandedEdgeTrace::Evaluate(const std::vector<Pixel>& pixels, std::vector<uin
   return true;
 }
 
+int BandedEdgeTrace::Known(int column, int row) const {
+  if (row >= top_ && row < end_) {
+    const int16_t index = bandIndices_[std::size_t(row - top_) * width_ + column];
+    return index >= 0 ? index : -1;
+  }
+  if (row < end_) return -1;
+  const auto found = below_.find(PixelKey(column, row));
+  return found == below_.end() ? -1 : found->second;
+}
+
+void BandedEdgeTrace::Keep(int column, int row, uint8_t index) {
+  if (row >= top_ && row < end_) {
+    bandIndices_[std::size_t(row - top_) * width_ + column] = index;
+  } else if (row >= end_) {
+    below_[PixelKey(column, row)] = index;
+  }
+}
+
 bool BandedEdgeTrace::DecideAll(const std::vector<Rectangle>& list,
                                 const std::function<bool()>& poll) {
   std::vector<Rectangle> open;
   std::vector<Pixel> pixels;
-  std::unordered_set<uint64_t> listed;
+  std::unordered_set<uint64_t> listed;  // outside the band, which marks its own
   auto add = [&](int x, int y) {
-    if (listed.insert(PixelKey(x, y)).second) pixels.emplace_back(x, y);
+    if (Known(x, y) >= 0) return;
+    if (y >= top_ && y < end_) {
+      int16_t& entry = bandIndices_[std::size_t(y - top_) * width_ + x];
+      if (entry == -2) return;
+      entry = -2;
+    } else if (!listed.insert(PixelKey(x, y)).second) {
+      return;
+    }
+    pixels.emplace_back(x, y);
   };
   for (const Rectangle& r : list) {
     if (decided_.count(Key(r))) continue;
@@ -77,14 +103,21 @@ bool BandedEdgeTrace::DecideAll(const std::vector<Rectangle>& list,
   if (open.empty()) return true;
   std::vector<uint8_t> indices;
   if (!Evaluate(pixels, indices, poll)) return false;
-  std::unordered_map<uint64_t, bool> isBackground;
+  std::unordered_map<uint64_t, uint8_t> above;  // pixels above the band, for this batch alone
   for (std::size_t k = 0; k < pixels.size(); ++k) {
-    isBackground[PixelKey(pixels[k].first, pixels[k].second)] = background_[indices[k]];
+    const Pixel& p = pixels[k];
+    if (p.second < top_) {
+      above[PixelKey(p.first, p.second)] = indices[k];
+    } else {
+      Keep(p.first, p.second, indices[k]);
+    }
   }
   for (const Rectangle& r : open) {
     bool anyBackground = false, anyOther = false;
     auto classify = [&](int x, int y) {
-      (isBackground[PixelKey(x, y)] ? anyBackground : anyOther) = true;
+      const int known = Known(x, y);
+      const uint8_t index = known >= 0 ? uint8_t(known) : above.at(PixelKey(x, y));
+      (background_[index] ? anyBackground : anyOther) = true;
     };
     for (int x = r.Left; x <= r.Right; ++x) {
       classify(x, r.Top);
@@ -105,6 +138,19 @@ bool BandedEdgeTrace::DecideAll(const std::vector<Rectangle>& list,
 
 bool BandedEdgeTrace::Rows(int top, int rows, uint8_t* out, const std::function<bool()>& poll) {
   const int end = top + rows;
+  // The pixels evaluated for the decisions of earlier bands that lie in this one.
+  top_ = top;
+  end_ = end;
+  bandIndices_.assign(std::size_t(width_) * std::size_t(rows), -1);
+  for (auto it = below_.begin(); it != below_.end();) {
+    const int column = int(it->first >> 32), row = int(uint32_t(it->first));
+    if (row >= end) {
+      ++it;
+      continue;
+    }
+    if (row >= top) bandIndices_[std::size_t(row - top) * width_ + column] = it->second;
+    it = below_.erase(it);
+  }
   // Decisions of rectangles whose interiors end above this band are no longer asked for.
   for (auto it = decided_.begin(); it != decided_.end();) {
     it = it->second.first.Bottom - 1 < top ? decided_.erase(it) : std::next(it);
@@ -154,11 +200,19 @@ bool BandedEdgeTrace::Rows(int top, int rows, uint8_t* out, const std::function<
   };
   for (int y = top; y < end; ++y) {
     for (int x = 0; x < width_; ++x) {
-      if (!filled[std::size_t(y - top) * width_ + x]) pixels.emplace_back(x, y);
+      const std::size_t at = std::size_t(y - top) * width_ + x;
+      if (filled[at]) continue;
+      if (bandIndices_[at] >= 0) {
+        out[at] = uint8_t(bandIndices_[at]);
+      } else {
+        pixels.emplace_back(x, y);
+      }
     }
     if (pixels.size() >= kBatch && !flush()) return false;
   }
-  return flush();
+  if (!flush()) return false;
+  bandIndices_ = {};
+  return true;
 }
 
 }  // namespace vexalon

@@ -44,12 +44,20 @@ class BandedEdgeTrace {
   // Decides every rectangle of the list not decided yet, from its border.
   bool DecideAll(const std::vector<Rectangle>& list, const std::function<bool()>& poll);
 
+  // The index of a pixel evaluated for a decision, or -1: kept for the rows of the band and
+  // those below it, so that no pixel of the band is evaluated twice.
+  int Known(int column, int row) const;
+  void Keep(int column, int row, uint8_t index);
+
   const EvaluationContext& context_;
   EvaluationPool* pool_;
   EvaluatorPath path_;
   int width_, height_, minSubdivision_;
   std::array<bool, 256> background_;
   std::unordered_map<uint64_t, std::pair<Rectangle, Decision>> decided_;
+  int top_ = 0, end_ = 0;             // the band's rows
+  std::vector<int16_t> bandIndices_;  // its pixels: index, -1 unknown, -2 listed for evaluation
+  std::unordered_map<uint64_t, uint8_t> below_;  // pixels below the band
 };
 
 }  // namespace vexalon
