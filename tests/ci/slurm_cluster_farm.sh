@@ -192,6 +192,8 @@ wait_job "$job" 120 'COMPLETED|NODE_FAIL'
 if [[ ! -f resubmitted/f_0017.png ]]; then
   head -c 3000 one-big/f_0017.png >resubmitted/f_0017.png.k1LLed
 fi
+# A user's file named like a temporary one, beside a frame of task 2 that is already finished.
+cp one-big/f_0012.png resubmitted/f_0012.png.backup
 state=(bash "$farm/animation-state.sh" -j "$job" 3 "$frames" 'resubmitted/f_%04d.png' "${keys[@]}" --
   --size "$size")
 if "${state[@]}" >logs/state-before.txt; then fail "animation-state finds nothing missing"; fi
@@ -200,7 +202,7 @@ grep -q '^animation-state: tasks failed: 2 (NODE_FAIL)$' logs/state-before.txt |
   fail "animation-state does not tell that task 2 failed"
 grep -q '^animation-state: task 2 (frames 12-17) lacks [1-5]$' logs/state-before.txt ||
   fail "animation-state does not tell what task 2 lacks"
-grep -q '^animation-state: [1-9][0-9]* temporary files of stopped renders' logs/state-before.txt ||
+grep -q '^animation-state: [1-9][0-9]* temporary file(s) of stopped renders' logs/state-before.txt ||
   fail "animation-state does not tell of the temporary files"
 state=(bash "$farm/animation-state.sh" -j "$job" -r -c "$cpus" 3 "$frames" 'resubmitted/f_%04d.png'
   "${keys[@]}" -- --size "$size")
@@ -212,6 +214,9 @@ grep -q "removed resubmitted/f_0017.png.k1LLed" "logs/resubmitted-${again}_2.out
   fail "the resubmitted task did not remove the temporary file: $(cat "logs/resubmitted-${again}_2.out")"
 bash "$farm/animation-state.sh" 3 "$frames" 'resubmitted/f_%04d.png' "${keys[@]}" -- --size $size ||
   fail "animation-state finds frames missing after the resubmission"
+cmp -s one-big/f_0012.png resubmitted/f_0012.png.backup ||
+  fail "the resubmitted task removed a file beside a finished frame"
+rm resubmitted/f_0012.png.backup
 same_frames resubmitted one-big
 echo "slurm_cluster_farm: node$node lost without requeue; animation-state submitted the failed" \
   "task again; all $frames frames complete and equal, no temporary file; $((SECONDS - start)) s"

@@ -77,7 +77,9 @@ for ((t = 0; t < tasks; t++)); do
   for ((i = first; i <= last; i++)); do
     # shellcheck disable=SC2059  # the pattern holds the frame number as printf's %0Wd
     printf -v file -- "$pattern" "$i"
-    [[ -f $file ]] || { missing+=("$i"); lacking=$((lacking + 1)); }
+    [[ -f $file ]] && continue
+    missing+=("$i")
+    lacking=$((lacking + 1))
     for leftover in "$file".??????; do
       [[ -f $leftover && ${leftover##*.} =~ ^[A-Za-z0-9]{6}$ ]] && leftovers=$((leftovers + 1))
     done
@@ -96,7 +98,7 @@ if ((${#missing[@]} > 0)); then
   done
 fi
 if ((leftovers > 0)); then
-  say "$leftovers temporary files of stopped renders (their tasks remove them when they run again)"
+  say "$leftovers temporary file(s) of stopped renders (their tasks remove them when they run again)"
 fi
 
 # The state of each task of JOB that slurmctld still knows, as "TASK STATE" lines.

@@ -82,6 +82,9 @@ for ((i = first; i <= last; i++)); do
   for each in "${patterns[@]}"; do
     # shellcheck disable=SC2059  # the pattern holds the frame number as printf's %0Wd
     printf -v file -- "$each" "$i"
+    # A frame that exists is never written again (--skip-existing): a file beside it is not one
+    # of ours, so it stays.
+    [[ -e $file ]] && continue
     for leftover in "$file".??????; do
       if [[ -f $leftover && ! -L $leftover && ${leftover##*.} =~ ^[A-Za-z0-9]{6}$ ]]; then
         rm -f -- "$leftover"

@@ -66,7 +66,8 @@ printf -v out '%s/tile-%04d.png' "$tiledir" "$tile"
 echo "$name: tile $tile of $((cols * rows)) on $(hostname -s) (job ${SLURM_ARRAY_JOB_ID:-?}_$tile," \
   "attempt $((${SLURM_RESTART_COUNT:-0} + 1))): $w x $h at $x,$y of $size on $threads CPUs"
 # The tile is this task's alone: its temporary file is the leftover of a render that was killed.
-for leftover in "$out".??????; do
+# A tile that exists is never written again (--skip-existing): a file beside it stays.
+[[ -e $out ]] || for leftover in "$out".??????; do
   if [[ -f $leftover && ! -L $leftover && ${leftover##*.} =~ ^[A-Za-z0-9]{6}$ ]]; then
     rm -f -- "$leftover"
     echo "$name: removed $leftover, left by a render that was stopped"
