@@ -6,34 +6,8 @@
 set -euo pipefail
 RENDER=$(realpath "$1")
 PART=$2
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-cd "$WORK"
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-# A parameter file with these keys (CR LF lines); the keys left out take their defaults.
-key() {
-  local file=$1
-  shift
-  printf '[Vexalon_v1.1]\r\n' >"$file"
-  for line in "$@"; do printf '%s\r\n' "$line" >>"$file"; done
-}
-
-# The command must fail with exit status 2 and leave the listed files as they were (missing).
-refused() {
-  local what=$1
-  shift
-  local status=0
-  "$RENDER" "$@" >out.log 2>&1 || status=$?
-  [ "$status" -eq 2 ] || fail "$what: exit status $status, not 2 ($(cat out.log))"
-  grep -q '^vexalon-render: ' out.log || fail "$what: no message"
-}
-
-same() { cmp -s "$1" "$2" || fail "$1 and $2 differ"; }
+# shellcheck source=cli_lib.sh
+source "$(dirname "$0")/cli_lib.sh"
 
 quick_keys() {
   key a.vxn Step=60 FineStep=6 MaxIterations=12 4th-Dimension=0.000000 RotateY=0.000000

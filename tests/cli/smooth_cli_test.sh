@@ -10,32 +10,8 @@ set -euo pipefail
 RENDER=$(realpath "$1")
 PART=$2
 REFERENCE=$(realpath "$(dirname "$0")/../reference/smooth_picture.py")
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-cd "$WORK"
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-key() {
-  local file=$1
-  shift
-  printf '[Vexalon_v1.1]\r\n' >"$file"
-  for line in "$@"; do printf '%s\r\n' "$line" >>"$file"; done
-}
-
-refused() {
-  local what=$1
-  shift
-  local status=0
-  "$RENDER" "$@" >out.log 2>&1 || status=$?
-  [ "$status" -eq 2 ] || fail "$what: exit status $status, not 2 ($(cat out.log))"
-  grep -q '^vexalon-render: ' out.log || fail "$what: no message"
-}
-
-same() { cmp -s "$1" "$2" || fail "$1 and $2 differ"; }
+# shellcheck source=cli_lib.sh
+source "$(dirname "$0")/cli_lib.sh"
 
 scenes() {
   key plain.vxn Step=60 FineStep=6
