@@ -28,17 +28,6 @@ on_failure() {
   grab_screen
 }
 
-# System > Save Values into the file $1; returns once the program has written it.
-save_values() {
-  rm -f "$1"
-  use_file_dialog "Save As" "$1" alt+s s
-  wait_for 10 test -s "$1" || fail "Save Values did not write $1"
-}
-
-render() {
-  "$RENDER" "$@" >>"$WORK/render.log" 2>&1 || fail "vexalon-render $* failed"
-}
-
 # The frames of folder $1 are those of folder $2: the same names, byte for byte.
 same_frames() {
   local names
@@ -72,11 +61,7 @@ type_keys ctrl+k
 save_values "$WORK/first.VXN"
 
 say "mouse: one wheel notch away from the user at (320, 240): a zoom"
-xdotool mousemove $((PICTURE_X + 320)) $((PICTURE_Y + 240)) sleep 0.2 click 4 ||
-  fail "xdotool could not turn the wheel"
-sleep 0.5
-save_values "$WORK/zoom.VXN"
-cmp -s "$WORK/zoom.VXN" "$WORK/first.VXN" && fail "the wheel did not zoom"
+wheel_zoom_and_save "$WORK/zoom.VXN" "$WORK/first.VXN"
 say "keyboard: Ctrl+K (the second keyframe)"
 type_keys ctrl+k
 

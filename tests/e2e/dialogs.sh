@@ -70,3 +70,10 @@ expect_no_question() {
   sleep 1
   gone "$QUESTION" || fail "a size question came $1"
 }
+
+# System > Save Values into the file $1; returns once the program has written it.
+save_values() {
+  rm -f "$1"
+  use_file_dialog "Save As" "$1" alt+s s
+  wait_for 10 test -s "$1" || fail "Save Values did not write $1"
+}

@@ -40,15 +40,7 @@ grep -qx 'vexalon [0-9.]*' "$WORK/version.out" ||
 say "  $(cat "$WORK/version.out")"
 
 say "a parameter file and a palette file, and vexalon-render's pictures of them"
-cat >"$WORK/turned.vxn" <<'EOF'
-[Vexalon_v1.1]
-RotateY=35.000000
-RotateX=-10.000000
-MaxIterations=12
-EOF
-for ((n = 0; n < 256; n++)); do
-  echo "$(((n * 5) % 256)) $((n / 2)) $((255 - n))"
-done >"$WORK/colours.map"
+write_turned_scene
 for out in reference.png reference.bmp; do
   "$RENDER" --params "$WORK/turned.vxn" --palette "$WORK/colours.map" -o "$WORK/$out" \
     >"$WORK/render.log" 2>&1 || fail "vexalon-render failed: $(cat "$WORK/render.log")"

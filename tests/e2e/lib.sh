@@ -243,3 +243,42 @@ expect_on_screen() {
   # shellcheck disable=SC2034 # for the caller
   PICTURE_X=${BASH_REMATCH[1]} PICTURE_Y=${BASH_REMATCH[2]}
 }
+
+# vexalon-render with these arguments; its output goes to WORK/render.log.
+render() {
+  "$RENDER" "$@" >>"$WORK/render.log" 2>&1 || fail "vexalon-render $* failed: $(cat "$WORK/render.log")"
+}
+
+# WORK/turned.vxn (a turned view) and WORK/colours.map (a palette file of 256 colours).
+write_turned_scene() {
+  cat >"$WORK/turned.vxn" <<'VXN'
+[Vexalon_v1.1]
+RotateY=35.000000
+RotateX=-10.000000
+MaxIterations=12
+VXN
+  local n
+  for ((n = 0; n < 256; n++)); do
+    echo "$(((n * 5) % 256)) $((n / 2)) $((255 - n))"
+  done >"$WORK/colours.map"
+}
+
+# vexalon-render's default picture WORK/first.png and values WORK/first.VXN, then the program on
+# a fresh X server.
+start_after_default_render() {
+  say "rendering the default picture and writing the default values with vexalon-render"
+  render -o "$WORK/first.png" --save-params "$WORK/first.VXN"
+  start_x
+  start_app vexalon.log
+  sleep 1
+}
+
+# One wheel notch away from the user at (320, 240) of the picture, then Save Values into $1,
+# which must differ from the values $2 before it.
+wheel_zoom_and_save() {
+  xdotool mousemove $((PICTURE_X + 320)) $((PICTURE_Y + 240)) sleep 0.2 click 4 ||
+    fail "xdotool could not turn the wheel"
+  sleep 0.5
+  save_values "$1"
+  cmp -s "$1" "$2" && fail "the wheel did not zoom"
+}

@@ -21,10 +21,6 @@ MATCH_SECONDS=120  # the picture takes a few seconds; this only guards against a
 
 on_failure() { say_open_windows; }
 
-render() {
-  "$RENDER" "$@" >>"$WORK/render.log" 2>&1 || fail "vexalon-render $* failed: $(cat "$WORK/render.log")"
-}
-
 # The saved file $1 must come and equal vexalon-render's $2 byte for byte.
 expect_same_file() {
   wait_for 10 test -s "$1" || fail "$(basename "$1") was not written"
@@ -46,15 +42,7 @@ require
 prepare_work
 
 say "a parameter file and a palette file, and vexalon-render's pictures of them"
-cat >"$WORK/turned.vxn" <<'EOF'
-[Vexalon_v1.1]
-RotateY=35.000000
-RotateX=-10.000000
-MaxIterations=12
-EOF
-for ((n = 0; n < 256; n++)); do
-  echo "$(((n * 5) % 256)) $((n / 2)) $((255 - n))"
-done >"$WORK/colours.map"
+write_turned_scene
 render --params "$WORK/turned.vxn" -o "$WORK/plain.png"
 render --params "$WORK/turned.vxn" --supersample 2 -o "$WORK/smooth.png"
 render --params "$WORK/turned.vxn" --supersample 2 -o "$WORK/smooth.bmp"

@@ -24,16 +24,6 @@ TOOLS=(python3)
 
 on_failure() { say_open_windows; }
 
-save_values() {
-  rm -f "$1"
-  use_file_dialog "Save As" "$1" alt+s s
-  wait_for 10 test -s "$1" || fail "Save Values did not write $1"
-}
-
-render() {
-  "$RENDER" "$@" >>"$WORK/render.log" 2>&1 || fail "vexalon-render $* failed"
-}
-
 # A drag with button $1 (and the keys $2 held, "" for none) from ($3, $4) by ($5, $6) picture
 # pixels, through eight points between, as a hand moves.
 turn_drag() {
@@ -61,12 +51,7 @@ wheel() {
 require
 prepare_work
 
-say "rendering the default picture and writing the default values with vexalon-render"
-render -o "$WORK/first.png" --save-params "$WORK/first.VXN"
-
-start_x
-start_app vexalon.log
-sleep 1
+start_after_default_render
 
 say "keyboard: F5 (Calculate Fractal)"
 type_keys F5

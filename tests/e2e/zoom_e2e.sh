@@ -26,13 +26,6 @@ ZOOMED_LINES=$'MinX=-0.91437507\r\nMinY=0.16666673\r\nMaxX=-0.08312503\r\nMaxY=0
 
 on_failure() { say_open_windows; }
 
-# System > Save Values into the file $1; returns once the program has written it.
-save_values() {
-  rm -f "$1"
-  use_file_dialog "Save As" "$1" alt+s s
-  wait_for 10 test -s "$1" || fail "Save Values did not write $1"
-}
-
 # A left-drag from ($1, $2) to ($3, $4) in picture coordinates, through a point between.
 left_drag() {
   local x0=$((PICTURE_X + $1)) y0=$((PICTURE_Y + $2)) x1=$((PICTURE_X + $3)) y1=$((PICTURE_Y + $4))
@@ -42,19 +35,10 @@ left_drag() {
   sleep 0.3
 }
 
-render() {
-  "$RENDER" "$@" >>"$WORK/render.log" 2>&1 || fail "vexalon-render $* failed"
-}
-
 require
 prepare_work
 
-say "rendering the default picture and writing the default values with vexalon-render"
-render -o "$WORK/first.png" --save-params "$WORK/first.VXN"
-
-start_x
-start_app vexalon.log
-sleep 1
+start_after_default_render
 
 say "keyboard: Alt+V, C (Vexalon > Calculate Fractal)"
 type_keys alt+v c
@@ -81,11 +65,7 @@ say "waiting for the screen to show vexalon-render's picture of zoom1.VXN"
 expect_on_screen "$WORK/zoom1.png" "$MATCH_SECONDS"
 
 say "mouse: one wheel notch away from the user at (320, 240)"
-xdotool mousemove $((PICTURE_X + 320)) $((PICTURE_Y + 240)) sleep 0.2 click 4 ||
-  fail "xdotool could not turn the wheel"
-sleep 0.3
-save_values "$WORK/zoom2.VXN"
-cmp -s "$WORK/zoom2.VXN" "$WORK/zoom1.VXN" && fail "the wheel did not zoom"
+wheel_zoom_and_save "$WORK/zoom2.VXN" "$WORK/zoom1.VXN"
 render --params "$WORK/zoom2.VXN" -o "$WORK/zoom2.png"
 
 say "mouse: left-drag from (500, 400) up and left to (260, 300)"
