@@ -20,6 +20,8 @@
 # over every node, and "first1", "first2", ... over the first 1, 2, ... nodes. Needs root and
 # Debian's munge, slurmctld, slurmd, slurm-client and iproute2.
 set -euo pipefail
+# shellcheck source=tests/ci/slurm_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/slurm_lib.sh"
 
 readonly name=slurm_cluster
 # A private subnet that exists only on the bridge and the links in the namespaces made here.
@@ -139,16 +141,7 @@ SlurmctldPidFile=$dir/run/slurmctld.own.pid
 SlurmdPidFile=$dir/run/slurmd-%n.own.pid
 SlurmctldLogFile=$dir/log/slurmctld.log
 SlurmdLogFile=$dir/log/slurmd-%n.log
-# No cgroups in a container: track processes by their parent ids, bind no tasks.
-ProctrackType=proctrack/linuxproc
-TaskPlugin=task/none
-SelectType=select/cons_tres
-SelectTypeParameters=CR_CPU
-SlurmdParameters=config_overrides
-AccountingStorageType=accounting_storage/none
-JobAcctGatherType=jobacct_gather/none
-JobCompType=jobcomp/none
-MpiDefault=none
+$(slurm_common_conf)
 # A node that answers again is back in service; a lost node's batch jobs are started again.
 ReturnToService=2
 JobRequeue=1

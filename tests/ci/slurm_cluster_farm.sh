@@ -18,6 +18,9 @@ build=$(cd "${1:?usage: slurm_cluster_farm.sh BUILD}" && pwd)
 export VEXALON_RENDER=$build/tools/vexalon-render
 farm=$repo/tools/farm
 cluster=$repo/tests/ci/slurm_cluster.sh
+SLURM_TEST_NAME=slurm_cluster_farm
+# shellcheck source=tests/ci/slurm_lib.sh
+source "$repo/tests/ci/slurm_lib.sh"
 [[ -x $VEXALON_RENDER ]] || { echo "slurm_cluster_farm: no $VEXALON_RENDER; build first" >&2; exit 2; }
 
 export DEBIAN_FRONTEND=noninteractive
@@ -48,46 +51,10 @@ cd "$work"
 mkdir logs one one-big
 echo "slurm_cluster_farm: $cores cores; three nodes of $cpus CPUs, up in $((SECONDS - start)) s"
 
-fail() {
-  echo "slurm_cluster_farm: $*" >&2
-  exit 1
-}
-
-# Waits until job $1 has left the queue, at most $2 seconds, and checks that each of its tasks
-# ended in a state that the extended regular expression $3 matches (default COMPLETED).
-wait_job() {
-  local job=$1 limit=$2 want=${3:-COMPLETED} deadline=$((SECONDS + $2)) states
-  while [[ -n $(squeue --noheader --jobs="$job" --format=%i 2>/dev/null) ]]; do
-    ((SECONDS < deadline)) || { squeue >&2; fail "job $job still queued after $limit s"; }
-    sleep 0.2
-  done
-  states=$(scontrol --oneliner show job "$job" | grep -o 'JobState=[A-Z_]*' | sort | uniq -c)
-  if grep -Eqv "JobState=($want)\$" <<<"$states"; then
-    fail "job $job ended in other states than $want: $(tr -s " \n" " " <<<"$states")"
-  fi
-}
-
-# Checks that folder $1 holds the frames f_*.png of folder $2, each byte for byte the same, and
-# nothing else (no temporary file either).
-same_frames() {
-  local got=$1 want=$2 file others
-  diff <(cd "$got" && ls -d f_*.png) <(cd "$want" && ls -d f_*.png) >&2 ||
-    fail "$got holds other frames than $want"
-  for file in "$want"/f_*.png; do
-    cmp -- "$file" "$got/${file##*/}" || fail "$got/${file##*/} differs from $file"
-  done
-  others=$(cd "$got" && find . -mindepth 1 ! -name 'f_*.png' -printf '%P ')
-  [[ -z $others ]] || fail "$got holds files that are no frames: $others"
-}
-
 # The nodes that the output files $@ name as where a task ran.
 nodes_of() { grep -ho ' on node[0-9]*' "$@" | sed 's/^ on //' | sort -u | paste -sd ' '; }
 
-# Three keyframes: the default view, turned and moved in the fourth dimension, another constant.
-"$VEXALON_RENDER" --save-params key0.vxn
-sed -e 's/^RotateY=[-0-9.]*/RotateY=40.000000/' -e 's/^4th-Dimension=[-0-9.]*/4th-Dimension=0.300000/' \
-  key0.vxn >key1.vxn
-sed -e 's/^RotateX=[-0-9.]*/RotateX=-25.000000/' -e 's/^i=[-0-9.]*/i=-0.380000/' key1.vxn >key2.vxn
+write_keyframes
 keys=(key0.vxn key1.vxn key2.vxn)
 
 # --- An animation of 12 frames as an array of six tasks over the three nodes. ---
@@ -97,7 +64,7 @@ start=$SECONDS
 job=$(sbatch --parsable --array=0-5 --cpus-per-task="$cpus" --output='logs/animation-%A_%a.out' \
   "$farm/render-animation.sbatch" 12 'farm/f_%04d.png' "${keys[@]}" -- --size 640x480)
 wait_job "$job" 180
-same_frames farm one
+same_frames farm one strict
 used=$(nodes_of logs/animation-*.out)
 (($(wc -w <<<"$used") > 1)) || fail "the animation's tasks all ran on $used"
 echo "slurm_cluster_farm: 12 frames in six tasks on $used: all equal to one process's;" \
@@ -173,7 +140,7 @@ node=$(lose_node_of "$job" 1 requeued)
 wait_job "$job" 300
 restarts=$(scontrol --oneliner show job "${job}_1" | grep -o 'Restarts=[0-9]*')
 [[ $restarts != Restarts=0 ]] || fail "task 1 of job $job was not requeued ($restarts)"
-same_frames requeued one-big
+same_frames requeued one-big strict
 out=logs/requeued-${job}_1.out
 grep -q "on node$node (job ${job}_1, attempt 1)" "$out" ||
   fail "$out lost the first attempt's messages: $(cat "$out")"
@@ -217,6 +184,6 @@ bash "$farm/animation-state.sh" 3 "$frames" 'resubmitted/f_%04d.png' "${keys[@]}
 cmp -s one-big/f_0012.png resubmitted/f_0012.png.backup ||
   fail "the resubmitted task removed a file beside a finished frame"
 rm resubmitted/f_0012.png.backup
-same_frames resubmitted one-big
+same_frames resubmitted one-big strict
 echo "slurm_cluster_farm: node$node lost without requeue; animation-state submitted the failed" \
   "task again; all $frames frames complete and equal, no temporary file; $((SECONDS - start)) s"

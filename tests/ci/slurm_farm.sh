@@ -22,6 +22,9 @@ farm=$repo/tools/farm
 export DEBIAN_FRONTEND=noninteractive
 apt-get install -y -q --no-install-recommends munge slurmctld slurmd slurm-client >/dev/null
 
+SLURM_TEST_NAME=slurm_farm
+# shellcheck source=tests/ci/slurm_lib.sh
+source "$repo/tests/ci/slurm_lib.sh"
 # shellcheck source=tests/ci/slurm_single_node.sh
 source "$repo/tests/ci/slurm_single_node.sh"
 
@@ -46,24 +49,6 @@ echo "slurm_farm: $cores cores; each of the four array tasks gets $cpus of them"
 
 now() { date +%s.%N; }
 seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
-fail() {
-  echo "slurm_farm: $*" >&2
-  exit 1
-}
-
-# Waits until job $1 has left the queue, at most $2 seconds, and checks that each of its tasks
-# ended in a state that the extended regular expression $3 matches (default COMPLETED).
-wait_job() {
-  local job=$1 limit=$2 want=${3:-COMPLETED} deadline=$((SECONDS + $2)) states
-  while [[ -n $(squeue --noheader --jobs="$job" --format=%i 2>/dev/null) ]]; do
-    ((SECONDS < deadline)) || { squeue >&2; fail "job $job still queued after $limit s"; }
-    sleep 0.1
-  done
-  states=$(scontrol --oneliner show job "$job" | grep -o 'JobState=[A-Z_]*' | sort | uniq -c)
-  if grep -Eqv "JobState=($want)\$" <<<"$states"; then
-    fail "job $job ended in other states than $want: $(tr -s " \n" " " <<<"$states")"
-  fi
-}
 
 # Checks that folder $1 holds the frames f_*.png of folder $2, each byte for byte the same, and
 # with $3 = strict nothing else.
@@ -82,11 +67,7 @@ same_frames() {
   fi
 }
 
-# Three keyframes: the default view, turned and moved in the fourth dimension, another constant.
-"$VEXALON_RENDER" --save-params key0.vxn
-sed -e 's/^RotateY=[-0-9.]*/RotateY=40.000000/' -e 's/^4th-Dimension=[-0-9.]*/4th-Dimension=0.300000/' \
-  key0.vxn >key1.vxn
-sed -e 's/^RotateX=[-0-9.]*/RotateX=-25.000000/' -e 's/^i=[-0-9.]*/i=-0.380000/' key1.vxn >key2.vxn
+write_keyframes
 
 # --- An animation of 12 frames as a job array of four tasks. ---
 frames=12

@@ -8,6 +8,9 @@
 #   slurm_wait_idle SECONDS   wait until the queue is empty, at most SECONDS
 # The caller sets `trap slurm_stop EXIT`.
 
+# shellcheck source=tests/ci/slurm_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/slurm_lib.sh"
+
 SLURM_TEST_PIDS=()
 
 slurm_log() { printf 'slurm: %s\n' "$*" >&2; }
@@ -44,16 +47,7 @@ SlurmctldPidFile=$dir/slurmctld.pid
 SlurmdPidFile=$dir/slurmd.pid
 SlurmctldLogFile=$dir/log/slurmctld.log
 SlurmdLogFile=$dir/log/slurmd.log
-# No cgroups in a container: track processes by their parent ids, bind no tasks.
-ProctrackType=proctrack/linuxproc
-TaskPlugin=task/none
-SelectType=select/cons_tres
-SelectTypeParameters=CR_CPU
-SlurmdParameters=config_overrides
-AccountingStorageType=accounting_storage/none
-JobAcctGatherType=jobacct_gather/none
-JobCompType=jobcomp/none
-MpiDefault=none
+$(slurm_common_conf)
 ReturnToService=2
 # Finished jobs stay visible to scontrol for ten minutes.
 MinJobAge=600
