@@ -206,18 +206,23 @@ bool PngStreamWriter::Finish() {
   return WriteChunk("IEND", nullptr, 0);
 }
 
-std::string EncodePalettePng(const IndexedImage& image, int threads) {
+std::string EncodePng(const PngLayout& layout, int threads,
+                      const std::function<const uint8_t*(int row)>& rows) {
   std::string out;
-  PngStreamWriter writer(PaletteLayout(image), threads, [&out](const char* data, std::size_t size) {
+  PngStreamWriter writer(layout, threads, [&out](const char* data, std::size_t size) {
     out.append(data, size);
     return true;
   });
   const int batch = writer.BatchRows();
-  for (int row = 0; row < image.Height(); row += batch) {
-    writer.AddRows(image.Row(row), std::min(batch, image.Height() - row));
+  for (int row = 0; row < layout.Height; row += batch) {
+    writer.AddRows(rows(row), std::min(batch, layout.Height - row));
   }
   writer.Finish();
   return out;
+}
+
+std::string EncodePalettePng(const IndexedImage& image, int threads) {
+  return EncodePng(PaletteLayout(image), threads, [&image](int row) { return image.Row(row); });
 }
 
 }  // namespace vexalon

@@ -65,6 +65,11 @@ class PngStreamWriter {
   std::vector<uint8_t> pending_;
 };
 
+// The whole file of that layout in memory, its rows from `rows(row)`: the first of rows that
+// follow one another from `row` on, to the picture's end.
+std::string EncodePng(const PngLayout& layout, int threads,
+                      const std::function<const uint8_t*(int row)>& rows);
+
 // The image as an 8-bit palette PNG: pixel values are the indices, the palette is the image's
 // colour table. Returns the file's bytes. `threads` 0: every processor the process may use.
 std::string EncodePalettePng(const IndexedImage& image, int threads = 0);

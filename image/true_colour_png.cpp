@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "image/true_colour_png.h"
 
-#include <algorithm>
-
 namespace vexalon {
 
 PngLayout TrueColourLayout(int width, int height, int depth) {
@@ -15,18 +13,8 @@ PngLayout TrueColourLayout(int width, int height, int depth) {
 }
 
 std::string EncodeTrueColourPng(const TrueColourImage& image, int threads) {
-  std::string out;
-  PngStreamWriter writer(TrueColourLayout(image.Width(), image.Height(), image.Depth()), threads,
-                         [&out](const char* data, std::size_t size) {
-                           out.append(data, size);
-                           return true;
-                         });
-  const int batch = writer.BatchRows();
-  for (int row = 0; row < image.Height(); row += batch) {
-    writer.AddRows(image.Row(row), std::min(batch, image.Height() - row));
-  }
-  writer.Finish();
-  return out;
+  return EncodePng(TrueColourLayout(image.Width(), image.Height(), image.Depth()), threads,
+                   [&image](int row) { return image.Row(row); });
 }
 
 }  // namespace vexalon

@@ -5,16 +5,18 @@
 
 namespace vexalon {
 
+bool LoadKey(const std::string& path, ParameterRecord& key, std::string& error) {
+  SetDefaultParameters(key);
+  const IoResult loaded = LoadParameterFile(path, key);
+  if (!loaded) error = loaded.Message;
+  return bool(loaded);
+}
+
 bool LoadKeys(const std::vector<std::string>& paths, std::vector<ParameterRecord>& keys,
               std::string& error) {
   for (const std::string& path : paths) {
     ParameterRecord key;
-    SetDefaultParameters(key);
-    const IoResult loaded = LoadParameterFile(path, key);
-    if (!loaded) {
-      error = loaded.Message;
-      return false;
-    }
+    if (!LoadKey(path, key, error)) return false;
     keys.push_back(key);
   }
   return true;

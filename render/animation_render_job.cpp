@@ -2,6 +2,8 @@
 #include "render/animation_render_job.h"
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <new>
 #include <string>
 #include <utility>
@@ -19,6 +21,17 @@ using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A renderer's progress as the share done, handed to `report` at most every 100 ms.
+template <typename Handler>
+std::function<void(uint64_t, uint64_t)> Throttled(Handler report) {
+  return [report, lastReport = Clock::time_point{}](uint64_t done, uint64_t total) mutable {
+    const Clock::time_point now = Clock::now();
+    if (total == 0 || now - lastReport < std::chrono::milliseconds(100)) return;
+    lastReport = now;
+    report(double(done) / double(total));
+  };
 }
 
 }  // namespace
@@ -68,15 +81,9 @@ AnimationJobOutcome AnimationRenderJob::RenderFrames() {
   AnimationJobStatus status;
   status.Frames = frames_.Frames();
   double renderSeconds = 0;
-  Clock::time_point lastReport{};
   const auto report = [&](double share) { Report(status, renderSeconds, share); };
   renderer.Host().QuitRequested = [this] { return cancelled_.load(); };
-  renderer.Host().OnProgress = [&](uint64_t covered, uint64_t total) {
-    const Clock::time_point now = Clock::now();
-    if (total == 0 || now - lastReport < std::chrono::milliseconds(100)) return;
-    lastReport = now;
-    report(double(covered) / double(total));
-  };
+  renderer.Host().OnProgress = Throttled(report);
 
   std::atomic<int64_t> written{0};
   {
@@ -124,16 +131,10 @@ AnimationJobOutcome AnimationRenderJob::RenderSmoothFrames() {
   AnimationJobStatus status;
   status.Frames = frames_.Frames();
   double renderSeconds = 0;
-  Clock::time_point lastReport{};
   EvaluationPool pool(settings_.Threads > 0 ? settings_.Threads : EvaluationPool::DefaultThreads());
   SmoothRenderer renderer(pool);
   renderer.QuitRequested = [this] { return cancelled_.load(); };
-  renderer.OnProgress = [&](uint64_t done, uint64_t total) {
-    const Clock::time_point now = Clock::now();
-    if (total == 0 || now - lastReport < std::chrono::milliseconds(100)) return;
-    lastReport = now;
-    Report(status, renderSeconds, double(done) / double(total));
-  };
+  renderer.OnProgress = Throttled([&](double share) { Report(status, renderSeconds, share); });
   for (int64_t frame = 0; frame < status.Frames && !cancelled_; ++frame) {
     const Clock::time_point frameStart = Clock::now();
     SmoothWriteResult result;

@@ -9,6 +9,7 @@
 
 #include "common/file_io.h"
 #include "params/parameter_file.h"
+#include "render/animation_keys.h"
 
 namespace vexalon {
 
@@ -67,12 +68,7 @@ bool LoadKeyFolder(const std::string& folder, std::vector<ParameterRecord>& keys
     const std::string path = InFolder(folder, KeyFileName(n));
     if (n > 0 && !Exists(path)) break;
     ParameterRecord key;
-    SetDefaultParameters(key);
-    const IoResult loaded = LoadParameterFile(path, key);
-    if (!loaded) {
-      error = loaded.Message;
-      return false;
-    }
+    if (!LoadKey(path, key, error)) return false;
     read.push_back(key);
   }
   keys = std::move(read);

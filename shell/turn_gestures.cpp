@@ -16,35 +16,12 @@ constexpr int kNotch = 120;  // one notch of an ordinary wheel, in eighths of a 
 TurnGestures::TurnGestures(QWidget& view, PictureSize pictureSize,
                            std::function<void()> onTurnStart, TurnHandler onTurn,
                            TurnHandler onTurnEnd, FourthHandler onFourth)
-    : QObject(&view),
-      view_(view),
-      pictureSize_(std::move(pictureSize)),
+    : PictureGestures(view, std::move(pictureSize)),
       onTurnStart_(std::move(onTurnStart)),
       onTurn_(std::move(onTurn)),
       onTurnEnd_(std::move(onTurnEnd)),
       onFourth_(std::move(onFourth)) {
   view.installEventFilter(this);
-}
-
-bool TurnGestures::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != &view_) return false;
-  switch (event->type()) {
-    case QEvent::MouseButtonPress:
-      return Press(static_cast<QMouseEvent&>(*event));
-    case QEvent::MouseMove:
-      return Move(static_cast<QMouseEvent&>(*event));
-    case QEvent::MouseButtonRelease:
-      return Release(static_cast<QMouseEvent&>(*event));
-    case QEvent::Wheel:
-      return Wheel(static_cast<QWheelEvent&>(*event));
-    default:
-      return false;
-  }
-}
-
-bool TurnGestures::OverPicture(QPointF point) const {
-  const QSize size = pictureSize_();
-  return point.x() >= 0 && point.y() >= 0 && point.x() < size.width() && point.y() < size.height();
 }
 
 bool TurnGestures::Press(const QMouseEvent& event) {

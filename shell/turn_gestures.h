@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QObject>
 #include <QPoint>
 #include <QSize>
 #include <functional>
+
+#include "shell/picture_gestures.h"
 
 class QMouseEvent;
 class QWheelEvent;
@@ -18,9 +19,8 @@ namespace vexalon {
 // and Ctrl+wheel moves the fourth coordinate (`onFourth` with the notches, up
 // positive, and whether Shift makes them fine). Installed after the zoom
 // gestures, it sees the events first and takes only its own.
-class TurnGestures : public QObject {
+class TurnGestures : public PictureGestures {
  public:
-  using PictureSize = std::function<QSize()>;
   using TurnHandler = std::function<void(QPoint moved)>;
   using FourthHandler = std::function<void(int notches, bool fine)>;
 
@@ -29,18 +29,12 @@ class TurnGestures : public QObject {
 
   bool Turning() const { return button_ != Qt::NoButton; }
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
-  bool Press(const QMouseEvent& event);
-  bool Move(const QMouseEvent& event);
-  bool Release(const QMouseEvent& event);
-  bool Wheel(const QWheelEvent& event);
-  bool OverPicture(QPointF point) const;
+  bool Press(const QMouseEvent& event) override;
+  bool Move(const QMouseEvent& event) override;
+  bool Release(const QMouseEvent& event) override;
+  bool Wheel(const QWheelEvent& event) override;
 
-  QWidget& view_;
-  PictureSize pictureSize_;
   std::function<void()> onTurnStart_;
   TurnHandler onTurn_, onTurnEnd_;
   FourthHandler onFourth_;

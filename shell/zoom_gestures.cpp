@@ -32,34 +32,11 @@ QRect AspectRectangle(QPoint press, QPoint release, QSize picture) {
 }
 
 ZoomGestures::ZoomGestures(QWidget& view, PictureSize pictureSize, RectangleHandler onRectangle)
-    : QObject(&view),
-      view_(view),
-      pictureSize_(std::move(pictureSize)),
+    : PictureGestures(view, std::move(pictureSize)),
       onRectangle_(std::move(onRectangle)),
       band_(new QRubberBand(QRubberBand::Rectangle, &view)) {
   band_->setAttribute(Qt::WA_TransparentForMouseEvents);
   view.installEventFilter(this);
-}
-
-bool ZoomGestures::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != &view_) return false;
-  switch (event->type()) {
-    case QEvent::MouseButtonPress:
-      return Press(static_cast<QMouseEvent&>(*event));
-    case QEvent::MouseMove:
-      return Move(static_cast<QMouseEvent&>(*event));
-    case QEvent::MouseButtonRelease:
-      return Release(static_cast<QMouseEvent&>(*event));
-    case QEvent::Wheel:
-      return Wheel(static_cast<QWheelEvent&>(*event));
-    default:
-      return false;
-  }
-}
-
-bool ZoomGestures::OverPicture(QPointF point) const {
-  const QSize size = pictureSize_();
-  return point.x() >= 0 && point.y() >= 0 && point.x() < size.width() && point.y() < size.height();
 }
 
 bool ZoomGestures::Press(const QMouseEvent& event) {

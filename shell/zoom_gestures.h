@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QObject>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <functional>
 
 #include "params/view_navigation.h"
+#include "shell/picture_gestures.h"
 
 class QMouseEvent;
 class QRubberBand;
@@ -21,28 +21,21 @@ namespace vexalon {
 // a right-drag moves the picture with the mouse. Each hands one rectangle of
 // the picture to `onRectangle`. Presses and the wheel outside the picture are
 // left alone.
-class ZoomGestures : public QObject {
+class ZoomGestures : public PictureGestures {
  public:
-  using PictureSize = std::function<QSize()>;
   using RectangleHandler = std::function<void(const PictureRectangle&)>;
 
   ZoomGestures(QWidget& view, PictureSize pictureSize, RectangleHandler onRectangle);
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   enum class Drag { None, Zoom, Pan };
 
-  bool Press(const QMouseEvent& event);
-  bool Move(const QMouseEvent& event);
-  bool Release(const QMouseEvent& event);
-  bool Wheel(const QWheelEvent& event);
-  bool OverPicture(QPointF point) const;
+  bool Press(const QMouseEvent& event) override;
+  bool Move(const QMouseEvent& event) override;
+  bool Release(const QMouseEvent& event) override;
+  bool Wheel(const QWheelEvent& event) override;
   void EndDrag();
 
-  QWidget& view_;
-  PictureSize pictureSize_;
   RectangleHandler onRectangle_;
   QRubberBand* band_;
   Drag drag_ = Drag::None;

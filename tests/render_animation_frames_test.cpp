@@ -20,7 +20,7 @@
 #include "render/frame_renderer.h"
 #include "render/frame_writer.h"
 #include "render/headless_host.h"
-#include "render/picture_table.h"
+#include "tests/animation_test_keys.h"
 
 namespace vexalon {
 namespace {
@@ -37,11 +37,7 @@ class RenderAnimationFrames : public ::testing::Test {
 
   // Two quick keys that differ in view, constant and iterations.
   static std::vector<ParameterRecord> Keys() {
-    ParameterRecord a;
-    SetDefaultParameters(a);
-    a.Step = 40;
-    a.FineStep = 4;
-    a.MaxIterations = 10;
+    const ParameterRecord a = QuickKey();
     ParameterRecord b = a;
     b.RotateY = 40;
     b.i = -0.4f;
@@ -49,14 +45,7 @@ class RenderAnimationFrames : public ::testing::Test {
     return {a, b};
   }
 
-  static FrameSettings Settings() {
-    FrameSettings settings;
-    settings.Width = 40;
-    settings.Height = 30;
-    std::string error;
-    EXPECT_TRUE(PictureTable("", settings.Table, error));
-    return settings;
-  }
+  static FrameSettings Settings() { return QuickFrameSettings(40, 30); }
 
   // The record's picture through a calculation of its own, not through the frame renderer.
   static std::string StillBytes(const ParameterRecord& record, PictureFormat format) {

@@ -19,7 +19,7 @@
 #include "params/parameter_file.h"
 #include "render/animation_render_job.h"
 #include "render/key_folder.h"
-#include "render/picture_table.h"
+#include "tests/animation_test_keys.h"
 
 namespace vexalon {
 namespace {
@@ -53,11 +53,7 @@ class RenderAnimationJob : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   static std::vector<ParameterRecord> Keys() {
-    ParameterRecord a;
-    SetDefaultParameters(a);
-    a.Step = 40;
-    a.FineStep = 4;
-    a.MaxIterations = 10;
+    const ParameterRecord a = QuickKey();
     ParameterRecord b = a;
     b.RotateY = 50;
     b.FourthDimension = 0.2f;
@@ -65,15 +61,6 @@ class RenderAnimationJob : public ::testing::Test {
     c.i = -0.3f;
     c.MaxIterations = 13;
     return {a, b, c};
-  }
-
-  static FrameSettings Settings(int width, int height) {
-    FrameSettings settings;
-    settings.Width = width;
-    settings.Height = height;
-    std::string error;
-    EXPECT_TRUE(PictureTable("", settings.Table, error));
-    return settings;
   }
 
   // Runs the job to its end; the outcome and the last status it reported.
@@ -150,7 +137,7 @@ TEST_F(RenderAnimationJob, WritesTheFramesOfVexalonRenderThroughRenderSh) {
     ASSERT_TRUE(frames.SetPictures((mine / "it's f_%03d.png").string(), error)) << error;
     std::vector<AnimationJobStatus> statuses;
     const AnimationJobOutcome outcome =
-        RenderAll(frames, Settings(36, 28), &statuses, false, c.supersample);
+        RenderAll(frames, QuickFrameSettings(36, 28), &statuses, false, c.supersample);
     EXPECT_TRUE(outcome.Result) << outcome.Result.Message;
     EXPECT_FALSE(outcome.Cancelled);
     EXPECT_EQ(outcome.Written, 5);
@@ -174,7 +161,7 @@ TEST_F(RenderAnimationJob, ACancelledJobLeavesWholeFramesAndNoTemporaryFile) {
   AnimationFrames frames(Keys(), 40, FrameCurve::Linear);
   std::string error;
   ASSERT_TRUE(frames.SetPictures((dir_ / "f_%02d.bmp").string(), error));
-  const AnimationJobOutcome outcome = RenderAll(frames, Settings(120, 90), nullptr, true);
+  const AnimationJobOutcome outcome = RenderAll(frames, QuickFrameSettings(120, 90), nullptr, true);
   EXPECT_TRUE(outcome.Result) << outcome.Result.Message;
   EXPECT_TRUE(outcome.Cancelled);
   const std::vector<std::string> names = Names(dir_);
@@ -193,7 +180,7 @@ TEST_F(RenderAnimationJob, AFrameThatCannotBeWrittenEndsTheJobWithItsName) {
   AnimationFrames frames(Keys(), 3, FrameCurve::Linear);
   std::string error;
   ASSERT_TRUE(frames.SetPictures((dir_ / "missing" / "f_%d.png").string(), error));
-  const AnimationJobOutcome outcome = RenderAll(frames, Settings(20, 15));
+  const AnimationJobOutcome outcome = RenderAll(frames, QuickFrameSettings(20, 15));
   EXPECT_FALSE(outcome.Result);
   EXPECT_FALSE(outcome.Cancelled);
   EXPECT_EQ(outcome.Written, 0);

@@ -99,12 +99,7 @@ class AnimationRun {
     if (!PictureTable(options_.PalettePath, smoothSettings_.Table, error)) {
       return Fail(kBadInput, error);
     }
-    smoothSettings_.Width = options_.Width;
-    smoothSettings_.Height = options_.Height;
-    smoothSettings_.Samples = options_.Supersample;
-    smoothSettings_.Depth = options_.Depth;
-    smoothSettings_.EdgeTrace = options_.EdgeTrace;
-    smoothSettings_.MinSubdivision = options_.MinSubdivision;
+    SetSmoothOptions(options_, smoothSettings_);
     pool_ = std::make_unique<EvaluationPool>(
         options_.Threads > 0 ? options_.Threads : EvaluationPool::DefaultThreads());
     smooth_ = std::make_unique<SmoothRenderer>(*pool_);

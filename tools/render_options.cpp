@@ -336,6 +336,15 @@ bool CheckSmooth(const RenderOptions& options, std::string& error) {
 
 const std::string kRenderUsage = MakeUsage();
 
+void SetSmoothOptions(const RenderOptions& options, SmoothPictureSettings& settings) {
+  settings.Width = options.Width;
+  settings.Height = options.Height;
+  settings.Samples = options.Supersample;
+  settings.Depth = options.Depth;
+  settings.EdgeTrace = options.EdgeTrace;
+  settings.MinSubdivision = options.MinSubdivision;
+}
+
 bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& options,
                         std::string& error) {
   std::vector<std::string> loose;  // arguments that are no option: the tiles of --join

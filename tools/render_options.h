@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/region_scan_renderer.h"
+#include "render/smooth_picture.h"
 
 namespace vexalon {
 
@@ -53,6 +54,9 @@ struct RenderOptions {
 // Parses the command line. On a mistake returns false with a message in `error`.
 bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& options,
                         std::string& error);
+
+// The picture size, samples, depth and scan of a smooth run, as the options ask for them.
+void SetSmoothOptions(const RenderOptions& options, SmoothPictureSettings& settings);
 
 extern const std::string kRenderUsage;
 extern const char kRenderVersion[];

@@ -154,12 +154,7 @@ int RunSmoothStill(const RenderOptions& options) {
   }
   if (options.OutputPath.empty()) return 0;
 
-  settings.Width = options.Width;
-  settings.Height = options.Height;
-  settings.Samples = options.Supersample;
-  settings.Depth = options.Depth;
-  settings.EdgeTrace = options.EdgeTrace;
-  settings.MinSubdivision = options.MinSubdivision;
+  SetSmoothOptions(options, settings);
   settings.HasRegion = options.HasRegion;
   settings.Region = options.Region;
   std::string chunks;

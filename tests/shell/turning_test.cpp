@@ -18,33 +18,15 @@
 #include "shell/main_window.h"
 #include "tests/shell/during_a_run.h"
 #include "tests/shell/picture_helpers.h"
+#include "tests/shell/quick_picture_fixture.h"
 
 namespace vexalon {
 namespace {
 
 constexpr int W = 320, H = 200;
 
-class TurningTest : public ::testing::Test {
+class TurningTest : public QuickPictureTest {
  protected:
-  TurningTest() {
-    window.ShowError = [this](const QString& text) { errors.push_back(text); };
-    window.resize(700, 560);  // the view is larger than the picture
-    window.show();
-    QApplication::processEvents();
-    window.Command(2101);  // 320 x 200
-    MakeQuick(window.Control.FractalParameters);
-    window.Control.UpdateWorkParameters();
-    start = window.Control.FractalParameters;
-  }
-
-  QWidget& View() { return window.View(); }
-
-  void Wheel(QPointF at, int angle, Qt::KeyboardModifiers modifiers) {
-    QWheelEvent event(at, View().mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
-                      modifiers, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(&View(), &event);
-  }
-
   // The record in both places, and its finished picture on the screen's image.
   void ExpectShown(const ParameterRecord& expected, const char* what) {
     EXPECT_TRUE(SameParameters(window.Control.FractalParameters, expected)) << what;
@@ -64,10 +46,6 @@ class TurningTest : public ::testing::Test {
   }
 
   QString StatusText() { return window.Status().Text(); }
-
-  VexalonWindow window;
-  ParameterRecord start;
-  std::vector<QString> errors;
 };
 
 TEST_F(TurningTest, MiddleAndShiftLeftDragsTurnByTheDistanceFromThePress) {

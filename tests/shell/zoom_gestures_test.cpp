@@ -26,6 +26,7 @@
 #include "shell/main_window.h"
 #include "tests/shell/field_typing.h"
 #include "tests/shell/picture_helpers.h"
+#include "tests/shell/quick_picture_fixture.h"
 
 namespace vexalon {
 namespace {
@@ -50,32 +51,13 @@ TEST(AspectRectangleTest, TakesTheDragsWidthAndThePicturesAspect) {
   }
 }
 
-class ZoomGesturesTest : public ::testing::Test {
+class ZoomGesturesTest : public QuickPictureTest {
  protected:
-  ZoomGesturesTest() {
-    window.ShowError = [this](const QString& text) { errors.push_back(text); };
-    window.resize(700, 560);  // the view is larger than the picture
-    window.show();
-    QApplication::processEvents();
-    window.Command(2101);  // 320 x 200
-    MakeQuick(window.Control.FractalParameters);
-    window.Control.UpdateWorkParameters();
-    start = window.Control.FractalParameters;
-  }
-
-  QWidget& View() { return window.View(); }
-
   void Drag(Qt::MouseButton button, QPoint from, QPoint to) {
     QTest::mousePress(&View(), button, Qt::NoModifier, from);
     QTest::mouseMove(&View(), (from + to) / 2);
     QTest::mouseMove(&View(), to);
     QTest::mouseRelease(&View(), button, Qt::NoModifier, to);
-  }
-
-  void Wheel(QPointF at, int angle) {
-    QWheelEvent event(at, View().mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(&View(), &event);
   }
 
   void Key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
@@ -102,10 +84,6 @@ class ZoomGesturesTest : public ::testing::Test {
     }
     return nullptr;
   }
-
-  VexalonWindow window;
-  ParameterRecord start;
-  std::vector<QString> errors;
 };
 
 TEST_F(ZoomGesturesTest, EachGestureIsOneStepThatCalculatesTheNewView) {
