@@ -50,23 +50,6 @@ echo "slurm_farm: $cores cores; each of the four array tasks gets $cpus of them"
 now() { date +%s.%N; }
 seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
 
-# Checks that folder $1 holds the frames f_*.png of folder $2, each byte for byte the same, and
-# with $3 = strict nothing else.
-same_frames() {
-  local got=$1 want=$2 strict=${3:-} file others
-  diff <(cd "$got" && ls -d f_*.png) <(cd "$want" && ls -d f_*.png) >&2 ||
-    fail "$got holds other frames than $want"
-  for file in "$want"/f_*.png; do
-    cmp -- "$file" "$got/${file##*/}" || fail "$got/${file##*/} differs from $file"
-  done
-  others=$(cd "$got" && find . -mindepth 1 ! -name 'f_*.png' -printf '%P ')
-  if [[ -n $others ]]; then
-    [[ -z $strict ]] || fail "$got holds files that are no frames: $others"
-    echo "slurm_farm: note: $got holds files that are no frames (a task killed while writing):" \
-      "$others"
-  fi
-}
-
 write_keyframes
 
 # --- An animation of 12 frames as a job array of four tasks. ---
