@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Parameter files of any content: reading never faults and never gives a count the renderers
-// cannot step with, the file loader reads what the text reader reads, and a save and load keeps
-// every counter exactly and every finite float as its six-decimal text; after one such round
-// trip the record and the file no longer change.
+// cannot step with, the file loader refuses a text without the section (changing nothing) and
+// otherwise reads what the text reader reads, and a save and load keeps every counter exactly
+// and every finite float as its six-decimal text; after one such round trip the record and the
+// file no longer change.
 
 #include <cmath>
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "engine/parameter_record.h"
+#include "params/ini_profile.h"
 #include "params/parameter_file.h"
 #include "params/value_text.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -31,8 +33,8 @@ bool SameBits(float a, float b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// The value a float field takes through its text: a number's fixed-point text, or, for the
-// texts "inf" and "nan" that are not numbers to the reader, the field's value before the load.
+// The value a float field takes through its text: a number's fixed-point text (an infinity's
+// too), or, for the text "nan" that is no number to the reader, the field's value before the load.
 float ThroughText(float value, float before) {
   float read = before;
   ScanFloatValue(FormatFloatValue(value), read);
@@ -57,10 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   SetDefaultParameters(loaded);
   const MemoryFile file(text);
   const IoResult result = LoadParameterFile(file.Path(), loaded);
+  const bool isParameterFile = HasProfileSection(text, ParameterSection);
   if (result) {
+    FuzzCheck(isParameterFile, "a text without the section is refused");
     FuzzCheck(SameParameters(loaded, record), "the file loader reads what the text reader reads");
   } else {
-    FuzzCheck(size > (1u << 20), "only an oversized file is refused");
+    FuzzCheck(size > (1u << 20) || !isParameterFile,
+              "only an oversized file or one without the section is refused");
+    ParameterRecord defaults;
+    SetDefaultParameters(defaults);
+    FuzzCheck(SameParameters(loaded, defaults), "a refused file changes nothing");
   }
 
   const std::string saved = WriteParameters(text, record);
@@ -84,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   ReadParameters(savedAgain, settledAgain);
   ParameterRecord expected = settled;
   for (ParameterFloatField field : kParameterFloatFields) {
-    if (!std::isfinite(settled.*field)) expected.*field = Marked().*field;
+    if (std::isnan(settled.*field)) expected.*field = Marked().*field;  // no text reads as NaN
   }
   FuzzCheck(SameParameters(settledAgain, expected), "a loaded record survives a save and load");
   FuzzCheck(WriteParameters(savedAgain, settled) == savedAgain, "saving again changes nothing");
