@@ -58,16 +58,7 @@ for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { fail "$tool is not installed"; exit 1; }
 done
 
-# The files that installed_files.txt gives package $1, and the farm scripts as its examples.
-expected_files() {
-  local script
-  awk -v package="$1" '!/^#/ && $1 == package { print $2 }' "$HERE/installed_files.txt"
-  if [[ $1 == vexalon-render ]]; then
-    for script in "$HERE"/../../tools/farm/*; do
-      echo "share/doc/vexalon-render/examples/${script##*/}"
-    done
-  fi
-}
+source "$HERE/expected_files.sh"
 
 say "installing $BUILD into $STAGE"
 rm -rf "$WORK"
