@@ -20,7 +20,7 @@ cd "$1" || exit 2
 # fuzzer inputs, and palette and parameter files exactly as users have them.
 exempt() {
   case $1 in
-    LICENSE | README.md | NEWS | tools/debian-packages.txt) return 0 ;;
+    LICENSE | README.md | NEWS | packaging/debian-packages.txt) return 0 ;;
     tests/fuzz/corpus/*) return 0 ;;
     *.map | *.MAP | *.pal | *.PAL | *.vxn | *.VXN) return 0 ;;
   esac
