@@ -164,14 +164,14 @@ bool FitsFormat(MeshFormat format, uint64_t vertices, uint64_t triangles, std::s
   return true;
 }
 
-// Opens the spools the format needs beside the file being made.
-IoResult OpenSpools(MeshFormat format, const std::string& path, SpoolFile& vertices,
-                    SpoolFile& faces) {
-  if (MeshFormatInfo(format).HasVertices) {
-    const IoResult opened = vertices.Open(path);
-    if (!opened) return opened;
-  }
-  return faces.Open(path);
+// Opens the file being made and the spools its format needs beside it: first, so that a folder
+// that cannot take the file fails before the long run.
+IoResult OpenOutput(MeshFormat format, const std::string& path, AtomicFileWriter& out,
+                    SpoolFile& vertices, SpoolFile& faces) {
+  IoResult opened = out.Open(path);
+  if (opened && MeshFormatInfo(format).HasVertices) opened = vertices.Open(path);
+  if (opened) opened = faces.Open(path);
+  return opened;
 }
 
 IoResult Assemble(AtomicFileWriter& out, const std::string& head, SpoolFile& vertices,
@@ -194,17 +194,14 @@ MeshOutcome ExportMesh(const ParameterRecord& record, const MeshSettings& settin
   MeshOutcome refusal;
   if (!Prepare(record, settings, format, grid, refusal)) return refusal;
 
-  // The target first: a folder that cannot take the file fails before the long run.
   AtomicFileWriter out;
-  IoResult opened = out.Open(path);
   SpoolFile vertices, faces;
-  if (opened) opened = OpenSpools(format, path, vertices, faces);
+  const IoResult opened = OpenOutput(format, path, out, vertices, faces);
   if (!opened) return Outcome(MeshStatus::Failed, opened.Message);
 
   LayersFound found;
-  const MeshGrid& g = grid;
-  MeshOutcome run = RunLayers(g, EncodingOf(settings, format), ThreadsOf(settings), 0,
-                              g.Cells[g.MarchAxis] + 1, &vertices, &faces, control, found);
+  MeshOutcome run = RunLayers(grid, EncodingOf(settings, format), ThreadsOf(settings), 0,
+                              grid.Cells[grid.MarchAxis] + 1, &vertices, &faces, control, found);
   if (run.Status != MeshStatus::Written) return run;
   if (!FitsFormat(format, found.Vertices, found.Triangles, error)) {
     return Outcome(MeshStatus::Failed, error);
@@ -233,9 +230,8 @@ MeshOutcome ExportMeshSlab(const ParameterRecord& record, const MeshSettings& se
                                             std::to_string(slabs) + " (slabs count from 0)");
   }
   AtomicFileWriter out;
-  IoResult opened = out.Open(partPath);
   SpoolFile vertices, faces;
-  if (opened) opened = OpenSpools(format, partPath, vertices, faces);
+  const IoResult opened = OpenOutput(format, partPath, out, vertices, faces);
   if (!opened) return Outcome(MeshStatus::Failed, opened.Message);
 
   MeshPartHeader h;
