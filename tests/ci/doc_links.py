@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Checks the links of the front page, the manual in doc/ and the notes beside the code (every
-Markdown file git tracks): each relative link names a file or folder that exists, and each
-#anchor a heading of the Markdown file it points to (as GitHub makes anchors of headings).
+Markdown file git tracks): each relative link names a file that git tracks, or a folder that
+holds one, so that a clone has it too; and each #anchor a heading of the Markdown file it points
+to (as GitHub makes anchors of headings).
 
 Usage: doc_links.py SOURCE_DIR
 
@@ -61,6 +62,16 @@ def main():
     listed = subprocess.run(["git", "-C", root, "ls-files", "-z", "*.md"], capture_output=True,
                             check=True).stdout.decode().split("\0")
     pages = [p for p in listed if p and os.path.isfile(os.path.join(root, p))]
+    tracked = subprocess.run(["git", "-C", root, "ls-files", "-z"], capture_output=True,
+                             check=True).stdout.decode().split("\0")
+    # Every tracked file and every folder above one, relative to the root.
+    known = set()
+    for name in filter(None, tracked):
+        known.add(name)
+        folder = os.path.dirname(name)
+        while folder:
+            known.add(folder)
+            folder = os.path.dirname(folder)
     broken = []
     for page in pages:
         path = os.path.join(root, page)
@@ -73,8 +84,12 @@ def main():
                 file_part, _, fragment = target.partition("#")
                 linked = os.path.normpath(os.path.join(os.path.dirname(path), file_part)) \
                     if file_part else path
+                relative = os.path.relpath(linked, root)
                 if not os.path.exists(linked):
                     broken.append(f"{page}: {target}: no such file")
+                    continue
+                if relative != "." and relative not in known:
+                    broken.append(f"{page}: {target}: not tracked by git")
                     continue
                 if fragment and linked.endswith(".md") and fragment not in anchors(linked):
                     broken.append(f"{page}: {target}: no such heading")
