@@ -15,16 +15,16 @@
 #include <filesystem>
 #include <string>
 
+#include "cli/animation_run.h"
 #include "common/file_io.h"
 #include "engine/calculation_control.h"
 #include "engine/evaluation_pool.h"
 #include "image/color_settings.h"
 #include "image/indexed_image.h"
 #include "image/picture_file.h"
-#include "params/keyframe_animation.h"
+#include "jobs/headless_host.h"
 #include "params/parameter_file.h"
-#include "render/headless_host.h"
-#include "tools/animation_run.h"
+#include "view/keyframe_animation.h"
 
 namespace vexalon {
 namespace {

@@ -17,12 +17,12 @@
 #include <cstring>
 #include <vector>
 
+#include "desktop/command_ids.h"
+#include "desktop/main_window.h"
 #include "engine/evaluation_pool.h"
 #include "image/color_settings.h"
 #include "image/indexed_image.h"
-#include "render/headless_host.h"
-#include "shell/command_ids.h"
-#include "shell/main_window.h"
+#include "jobs/headless_host.h"
 
 namespace vexalon {
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/pixel_evaluator.h"
 #include "image/color_settings.h"
 #include "image/indexed_image.h"
-#include "render/headless_host.h"
+#include "jobs/headless_host.h"
 
 namespace vexalon {
 namespace {
@@ -34,8 +34,8 @@ void BM_EvaluatePixelDefaultPicture(benchmark::State& state) {
   }
   state.counters["orbit_iterations_per_s"] =
       benchmark::Counter(double(iterations), benchmark::Counter::kIsRate);
-  state.counters["pixels_per_s"] = benchmark::Counter(
-      double(state.iterations()) * kWidth * kHeight, benchmark::Counter::kIsRate);
+  state.counters["pixels_per_s"] = benchmark::Counter(double(state.iterations()) * kWidth * kHeight,
+                                                      benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_EvaluatePixelDefaultPicture)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -50,8 +50,8 @@ void BM_DefaultCalculation(benchmark::State& state) {
   for (auto _ : state) control.CmCalculate();
 
   // The same pictures, counted once outside the timing.
-  const EvaluationContext context = MakeEvaluationContext(
-      control.FractalParameters, control.WorkParameters, kWidth, kHeight);
+  const EvaluationContext context =
+      MakeEvaluationContext(control.FractalParameters, control.WorkParameters, kWidth, kHeight);
   uint64_t perPicture = 0;
   for (int x = 0; x < kWidth; ++x)
     for (int y = 0; y < kHeight; ++y) EvaluatePixelCounted(context, x, y, perPicture);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Frames per second of the Slurm farm on 1, 2 and 3 nodes of 4 CPUs each: a 48-frame 1280 x 960
-# animation of three keys, as an array of 12 tasks of 4 frames (tools/farm/render-animation.sbatch)
+# animation of three keys, as an array of 12 tasks of 4 frames (cli/farm/render-animation.sbatch)
 # on the partitions first1, first2 and first3 of a three-node cluster on this machine
 # (tests/ci/slurm_cluster.sh), each timed from the submission until the array has left the queue,
 # beside one vexalon-render process with 4 threads. Every run's frames are checked against that
@@ -16,7 +16,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 build=$(cd "${1:?usage: farm_scaling.sh BUILD}" && pwd)
-export VEXALON_RENDER=$build/tools/vexalon-render
+export VEXALON_RENDER=$build/cli/vexalon-render
 cluster=$repo/tests/ci/slurm_cluster.sh
 readonly frames=48 size=1280x960 cpus=4 tasks=12
 
@@ -49,7 +49,7 @@ rows=("| one process, $cpus threads | $(rate "$start" "$(now)") |")
 for nodes in 1 2 3; do
   start=$(now)
   job=$(sbatch --parsable --partition="first$nodes" --array="0-$((tasks - 1))" \
-    --cpus-per-task=$cpus --output="logs/n$nodes-%A_%a.out" "$repo/tools/farm/render-animation.sbatch" \
+    --cpus-per-task=$cpus --output="logs/n$nodes-%A_%a.out" "$repo/cli/farm/render-animation.sbatch" \
     $frames "n$nodes/f_%04d.png" "${keys[@]}" -- --size $size)
   while [[ -n $(squeue --noheader --jobs="$job" --format=%i) ]]; do sleep 0.1; done
   end=$(now)

@@ -19,7 +19,7 @@ import tempfile
 import zlib
 
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
-render = os.path.abspath(os.path.join(build, "tools", "vexalon-render"))
+render = os.path.abspath(os.path.join(build, "cli", "vexalon-render"))
 work = tempfile.mkdtemp(prefix="vexalon-join-")
 os.chdir(work)
 

@@ -12,7 +12,7 @@
 #include "engine/pixel_evaluator.h"
 #include "image/color_settings.h"
 #include "image/indexed_image.h"
-#include "render/headless_host.h"
+#include "jobs/headless_host.h"
 
 namespace vexalon {
 namespace {
@@ -26,10 +26,8 @@ struct Scene {
 };
 
 const Scene kScenes[] = {
-    {"default", 640, 480, false, 1, false},
-    {"rotated", 640, 480, false, 1, true},
-    {"edge_trace_1", 640, 480, true, 1, false},
-    {"edge_trace_5", 640, 480, true, 5, false},
+    {"default", 640, 480, false, 1, false},     {"rotated", 640, 480, false, 1, true},
+    {"edge_trace_1", 640, 480, true, 1, false}, {"edge_trace_5", 640, 480, true, 5, false},
     {"hd", 1920, 1080, false, 1, false},
 };
 
@@ -75,8 +73,8 @@ void BM_Render(benchmark::State& state) {
   static uint64_t cached[sizeof kScenes / sizeof kScenes[0]] = {};
   uint64_t& perPicture = cached[state.range(0)];
   if (perPicture == 0) perPicture = PictureIterations(scene);
-  state.SetLabel(std::string(scene.Name) + (vector ? "/vector" : "/scalar") + "/threads:" +
-                 std::to_string(threads));
+  state.SetLabel(std::string(scene.Name) + (vector ? "/vector" : "/scalar") +
+                 "/threads:" + std::to_string(threads));
   state.counters["threads"] = threads;
   state.counters["pictures_per_s"] =
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);

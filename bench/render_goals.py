@@ -34,7 +34,7 @@ parser.add_argument("build", nargs="?", default="build")
 parser.add_argument("--repeat", type=int, default=5)
 parser.add_argument("--baseline")
 args = parser.parse_args()
-render = os.path.join(args.build, "tools", "vexalon-render")
+render = os.path.join(args.build, "cli", "vexalon-render")
 cores = os.cpu_count() or 1
 work = tempfile.mkdtemp(prefix="vexalon-goals-")
 

@@ -22,9 +22,9 @@
 #include "engine/calculation_control.h"
 #include "engine/evaluation_pool.h"
 #include "image/indexed_image.h"
-#include "render/headless_host.h"
-#include "render/picture_table.h"
-#include "render/smooth_file.h"
+#include "jobs/headless_host.h"
+#include "jobs/picture_table.h"
+#include "jobs/smooth_file.h"
 
 namespace vexalon {
 namespace {

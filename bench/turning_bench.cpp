@@ -16,10 +16,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "desktop/command_ids.h"
+#include "desktop/main_window.h"
 #include "engine/evaluation_pool.h"
-#include "params/view_turning.h"
-#include "shell/command_ids.h"
-#include "shell/main_window.h"
+#include "view/view_turning.h"
 
 namespace vexalon {
 namespace {
@@ -35,8 +35,8 @@ double Median(std::vector<double> values) {
 
 // The seconds of every draft of one drag, each drawn from a cleared image; block size 0: the
 // program's own choice.
-std::vector<double> DragSeconds(VexalonWindow& window, const ParameterRecord& start,
-                                int blockSize, std::vector<int>& chosen) {
+std::vector<double> DragSeconds(VexalonWindow& window, const ParameterRecord& start, int blockSize,
+                                std::vector<int>& chosen) {
   std::vector<double> seconds;
   for (int dx = kColumnsPerStep; dx <= kWidth; dx += kColumnsPerStep) {
     const int block = blockSize ? blockSize : window.DraftBlockSize();

@@ -15,7 +15,7 @@
 namespace vexalon {
 
 // What a calculation needs of the window that owns it. The desktop program
-// implements it on the main window; tools and tests on an image alone.
+// implements it on the main window; vexalon-render and the tests on an image alone.
 class EvaluationPool;
 class SampleSource;
 

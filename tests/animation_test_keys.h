@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/parameter_record.h"
-#include "render/frame_renderer.h"
-#include "render/picture_table.h"
+#include "jobs/frame_renderer.h"
+#include "jobs/picture_table.h"
 
 namespace vexalon {
 

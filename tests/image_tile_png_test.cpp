@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/tile_join.h"
 #include "image/png_writer.h"
 #include "image/tile_png.h"
-#include "tools/tile_join.h"
 
 namespace vexalon {
 namespace {

@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <string>
 
+#include "cli/stop_signal.h"
 #include "common/file_io.h"
-#include "tools/stop_signal.h"
 
 namespace vexalon {
 namespace {

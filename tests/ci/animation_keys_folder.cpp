@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "render/animation_keys.h"
-#include "render/key_folder.h"
+#include "jobs/animation_keys.h"
+#include "jobs/key_folder.h"
 
 int main(int argc, char** argv) {
   using namespace vexalon;

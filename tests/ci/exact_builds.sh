@@ -33,7 +33,7 @@ rm -rf "$desktop"
 cmake -S . -B "$desktop" -DCMAKE_BUILD_TYPE=Release -DVEXALON_BENCH=OFF >"$desktop.configure.log"
 cmake --build "$desktop" -j"${EXACT_JOBS:-$(nproc)}" --target vexalon vexalon-render screen_match \
   >"$desktop.build.log" 2>&1 || { tail -50 "$desktop.build.log"; exit 1; }
-"$desktop/tools/vexalon-render" -o "$desktop/default.bmp" >/dev/null
+"$desktop/cli/vexalon-render" -o "$desktop/default.bmp" >/dev/null
 sum=$(python3 tests/ci/index_checksum.py "$desktop/default.bmp")
 [[ $sum == "$DEFAULT_PICTURE_CHECKSUM" ]] ||
   { echo "$desktop: the default picture is $sum, not $DEFAULT_PICTURE_CHECKSUM"; exit 1; }

@@ -28,7 +28,7 @@ exact_check() {
   VEXALON_SCALAR=1 "$dir/tests/vexalon_tests" --gtest_brief=1 >"$dir.scalar-tests.log" 2>&1 ||
     { cat "$dir.scalar-tests.log"; echo "$dir: tests failed (VEXALON_SCALAR=1)"; return 1; }
   for scalar in 0 1; do
-    VEXALON_SCALAR=$scalar "$dir/tools/vexalon-render" -o "$dir/default-$scalar.bmp" >/dev/null 2>&1
+    VEXALON_SCALAR=$scalar "$dir/cli/vexalon-render" -o "$dir/default-$scalar.bmp" >/dev/null 2>&1
     sum=$(python3 tests/ci/index_checksum.py "$dir/default-$scalar.bmp")
     if [[ $sum != "$DEFAULT_PICTURE_CHECKSUM" ]]; then
       echo "$dir: the default picture is $sum, not $DEFAULT_PICTURE_CHECKSUM (VEXALON_SCALAR=$scalar)"

@@ -6,7 +6,7 @@ expected_files() {
   local script
   awk -v package="$1" '!/^#/ && $1 == package { print $2 }' "$HERE/installed_files.txt"
   if [[ $1 == vexalon-render ]]; then
-    for script in "$HERE"/../../tools/farm/*; do
+    for script in "$HERE"/../../cli/farm/*; do
       echo "share/doc/vexalon-render/examples/${script##*/}"
     done
   fi

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The render farm scripts of tools/farm on a Slurm cluster of three nodes on this machine
+# The render farm scripts of cli/farm on a Slurm cluster of three nodes on this machine
 # (tests/ci/slurm_cluster.sh: a slurmd in a network and UTS namespace of its own for each node,
 # slurmctld and munged beside them): an animation as a job array over the nodes, a poster in
 # tiles joined by the dependent job, and a node lost while it renders, once finished by Slurm's
-# requeue alone and once by submitting the missing tasks again (tools/farm/animation-state.sh).
+# requeue alone and once by submitting the missing tasks again (cli/farm/animation-state.sh).
 # Every frame and the poster must equal, byte for byte, what one vexalon-render process writes.
 #
 #   tests/ci/slurm_cluster_farm.sh BUILD
@@ -15,8 +15,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 repo=$PWD
 build=$(cd "${1:?usage: slurm_cluster_farm.sh BUILD}" && pwd)
-export VEXALON_RENDER=$build/tools/vexalon-render
-farm=$repo/tools/farm
+export VEXALON_RENDER=$build/cli/vexalon-render
+farm=$repo/cli/farm
 cluster=$repo/tests/ci/slurm_cluster.sh
 SLURM_TEST_NAME=slurm_cluster_farm
 # shellcheck source=tests/ci/slurm_lib.sh

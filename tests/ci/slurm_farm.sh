@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The render farm scripts of tools/farm on a real single-node Slurm (Debian's slurm-wlm and
+# The render farm scripts of cli/farm on a real single-node Slurm (Debian's slurm-wlm and
 # munge): an animation as a job array of four tasks, and again through the render.sh of a keys
 # folder as the Animation dialog saves it; a 2 x 2 poster joined by a dependent job; a smooth
 # animation and a smooth poster (--supersample passed through); and an array
@@ -15,8 +15,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 repo=$PWD
 build=$(cd "${1:?usage: slurm_farm.sh BUILD}" && pwd)
-export VEXALON_RENDER=$build/tools/vexalon-render
-farm=$repo/tools/farm
+export VEXALON_RENDER=$build/cli/vexalon-render
+farm=$repo/cli/farm
 [[ -x $VEXALON_RENDER ]] || { echo "slurm_farm: no $VEXALON_RENDER; build first" >&2; exit 2; }
 
 export DEBIAN_FRONTEND=noninteractive

@@ -28,8 +28,8 @@ begin_run() {
   BUILD=$(cd "$3" && pwd)
   WORK=$BUILD/$2
   SHOT=$WORK/last-screenshot.png
-  VEXALON=$BUILD/shell/vexalon
-  RENDER=$BUILD/tools/vexalon-render
+  VEXALON=$BUILD/desktop/vexalon
+  RENDER=$BUILD/cli/vexalon-render
   MATCH=$BUILD/tests/e2e/screen_match
   # shellcheck disable=SC2034 # for the scripts that compare pictures or grab the screen
   PROBE=$BUILD/tests/e2e/picture_probe
@@ -84,7 +84,7 @@ TOOLS=() PROGRAMS=()
 require() {
   local tool program
   for tool in Xvfb openbox xdotool "${TOOLS[@]}"; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed (see tools/debian-packages.txt)"
+    command -v "$tool" >/dev/null || fail "$tool is not installed (see packaging/debian-packages.txt)"
   done
   for program in "$VEXALON" "$RENDER" "$MATCH" "${PROGRAMS[@]}"; do
     [[ -x $program ]] || fail "$program has not been built"

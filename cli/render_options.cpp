@@ -1,0 +1,414 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/render_options.h"
+
+#include <cstring>
+
+#include "image/picture_file.h"
+#include "image/smooth_colour.h"
+#include "jobs/frame_pattern.h"
+#include "jobs/smooth_file.h"
+#include "jobs/smooth_renderer.h"
+
+namespace vexalon {
+
+const char kRenderVersion[] = "vexalon-render " VEXALON_VERSION "\n";
+
+namespace {
+
+// A decimal number of at most `digits` digits, from `low` to `high`.
+template <typename Number>
+bool ParseNumber(const std::string& text, Number low, Number high, Number& value,
+                 std::size_t digits = 5) {
+  if (text.empty() || text.size() > digits) return false;
+  Number result = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    result = result * 10 + (c - '0');
+  }
+  if (result < low || result > high) return false;
+  value = result;
+  return true;
+}
+
+bool ParseSize(const std::string& text, int& width, int& height) {
+  const std::string::size_type x = text.find_first_of("xX");
+  if (x == std::string::npos) return false;
+  return ParseNumber(text.substr(0, x), 1, 65535, width) &&
+         ParseNumber(text.substr(x + 1), 1, 65535, height);
+}
+
+// "A-B", both counted from 0.
+bool ParseFrameRange(const std::string& text, int64_t& first, int64_t& last) {
+  const std::string::size_type dash = text.find('-');
+  if (dash == std::string::npos) return false;
+  const int64_t most = 999999999;
+  return ParseNumber<int64_t>(text.substr(0, dash), 0, most, first, 9) &&
+         ParseNumber<int64_t>(text.substr(dash + 1), 0, most, last, 9);
+}
+
+// "X,Y,W,H".
+bool ParseRegion(const std::string& text, PictureRegion& region) {
+  int numbers[4];
+  std::string::size_type start = 0;
+  for (int n = 0; n < 4; ++n) {
+    const std::string::size_type comma = n < 3 ? text.find(',', start) : text.size();
+    if (comma == std::string::npos) return false;
+    const int low = n < 2 ? 0 : 1;
+    if (!ParseNumber(text.substr(start, comma - start), low, 65535, numbers[n])) return false;
+    start = comma + 1;
+  }
+  region = {numbers[0], numbers[1], numbers[2], numbers[3]};
+  return true;
+}
+
+// The part of the help an option is shown in.
+enum class Section { General, Smooth, Animation, Poster };
+
+// One option: its name, whether a value follows, its lines of the help, and what it sets.
+// Options without a value get an empty text.
+struct OptionEntry {
+  const char* Name;
+  bool TakesValue;
+  Section Part;
+  const char* Help;
+  bool (*Apply)(const std::string& value, RenderOptions& options, std::string& error);
+};
+
+bool Refuse(std::string& error, const std::string& message) {
+  error = message;
+  return false;
+}
+
+const OptionEntry kOptions[] = {
+    {"--params", true, Section::General,
+     "  --params FILE.VXN        take the parameters from a parameter file\n"
+     "                           (default: the built-in defaults)\n",
+     [](const std::string& v, RenderOptions& o, std::string&) {
+       o.ParamsPath = v;
+       return true;
+     }},
+    {"--size", true, Section::General,
+     "  --size WIDTHxHEIGHT      image size in pixels, 1 to 65535 each (default 640x480)\n",
+     [](const std::string& v, RenderOptions& o, std::string& e) {
+       return ParseSize(v, o.Width, o.Height) ||
+              Refuse(e, "bad size '" + v + "': give WIDTHxHEIGHT, each from 1 to 65535");
+     }},
+    {"--edge-trace", false, Section::General,
+     "  --edge-trace             use the edge-trace renderer instead of the plain scan\n",
+     [](const std::string&, RenderOptions& o, std::string&) {
+       o.EdgeTrace = true;
+       return true;
+     }},
+    {"--min-subdivision", true, Section::General,
+     "  --min-subdivision N      minimum subdivision of the edge-trace renderer, 1 to 5\n"
+     "                           (default 1)\n",
+     [](const std::string& v, RenderOptions& o, std::string& e) {
+       return ParseNumber(v, 1, 5, o.MinSubdivision) ||
+              Refuse(e, "bad minimum subdivision '" + v + "': give 1 to 5");
+     }},
+    {"--palette", true, Section::General,
+     "  --palette FILE           colour the picture with a palette file: a JASC palette\n"
+     "                           when the name ends in PAL (any letter case), else a\n"
+     "                           Fractint map (default: the built-in gradient)\n",
+     [](const std::string& v, RenderOptions& o, std::string&) {
+       o.PalettePath = v;
+       return true;
+     }},
+    {"--threads", true, Section::General,
+     "  --threads N              number of evaluation threads, at least 1\n"
+     "                           (default: one per usable processor)\n",
+     [](const std::string& v, RenderOptions& o, std::string& e) {
+       return ParseNumber(v, 1, 1024, o.Threads) ||
+              Refuse(e, "bad thread count '" + v + "': give 1 to 1024");
+     }},
+    {"--save-params", true, Section::General,
+     "  --save-params FILE.VXN   write the parameters in force into FILE, keeping\n"
+     "                           everything else the file holds; without -o nothing\n"
+     "                           is rendered\n",
+     [](const std::string& v, RenderOptions& o, std::string&) {
+       o.SaveParamsPath = v;
+       return true;
+     }},
+    {"-o", true, Section::General,
+     "  -o OUT                   write the picture to OUT: a BMP when OUT ends in .bmp,\n"
+     "                           else a PNG; pixel values are the palette indices\n"
+     "                           (with --supersample: red, green, blue)\n",
+     [](const std::string& v, RenderOptions& o, std::string&) {
+       o.OutputPath = v;
+       return true;
+     }},
+    {"--skip-existing", false, Section::General,
+     "  --skip-existing          leave every output file that already exists (picture,\n"
+     "                           frame, tile or parameter file); every file is written\n"
+     "                           whole or not at all, so an existing one is complete\n",
+     [](const std::string&, RenderOptions& o, std::string&) {
+       o.SkipExisting = true;
+       return true;
+     }},
+    {"--help", false, Section::General, "  --help                   show this help and exit\n",
+     nullptr},
+    {"--version", false, Section::General, "  --version                show the version and exit\n",
+     nullptr},
+    {"--supersample", true, Section::Smooth,
+     "  --supersample N          a smooth picture: N x N samples of the N-times picture\n"
+     "                           (N from 1 to 8) averaged in linear light into each\n"
+     "                           pixel, written as an RGB PNG or a 24-bit BMP; also\n"
+     "                           for --edge-trace, --region, --join and --animate\n",
+     [](const std::string& v, RenderOptions& o, std::string& e) {
+       return ParseNumber(v, kMinSupersample, kMaxSupersample, o.Supersample, 1) ||
+              Refuse(e, "bad supersampling '" + v + "': give 1 to 8");
+     }},
+    {"--depth", true, Section::Smooth,
+     "  --depth 8|16             bits of each colour component of a smooth picture\n"
+     "                           (default 8); 16 bits are written as PNG only\n",
+     [](const std::string& v, RenderOptions& o, std::string& e) {
+       if (v != "8" && v != "16") return Refuse(e, "bad depth '" + v + "': give 8 or 16");
+       o.Depth = v == "8" ? 8 : 16;
+       o.HasDepth = true;
+       return true;
+     }},
+    {"--animate", false, Section::Animation,
+     "  --animate KEY.VXN KEY.VXN [KEY.VXN...]\n"
+     "                           render the frames of an animation through two or more\n"
+     "                           key parameter files; -o and --save-params then take a\n"
+     "                           file name pattern with the frame number written as %d\n"
+     "                           or %0Wd, say frames/f_%04d.png (%% for a % sign)\n",
+     nullptr},
+    {"--frames", true, Section::Animation,
+     "  --frames N               the number of frames, at least 1: the first on the\n"
+     "                           first key, the last on the last, evenly spread\n",
+     [](const std::string& v, RenderOptions& o, std::string& e) {
+       return ParseNumber<int64_t>(v, 1, 999999999, o.Frames, 9) ||
+              Refuse(e, "bad frame count '" + v + "': give 1 to 999999999");
+     }},
+    {"--smooth", false, Section::Animation,
+     "  --smooth                 float values follow a Catmull-Rom curve through the\n"
+     "                           keys instead of straight lines from key to key\n",
+     [](const std::string&, RenderOptions& o, std::string&) {
+       o.Smooth = true;
+       return true;
+     }},
+    {"--frame-range", true, Section::Animation,
+     "  --frame-range A-B        render only frames A to B, counted from 0, inclusive;\n"
+     "                           each is the very file a full run writes for it\n",
+     [](const std::string& v, RenderOptions& o, std::string& e) {
+       o.HasFrameRange = true;
+       return ParseFrameRange(v, o.FirstFrame, o.LastFrame) ||
+              Refuse(e, "bad frame range '" + v + "': give FIRST-LAST, frames counted from 0");
+     }},
+    {"--region", true, Section::Poster,
+     "  --region X,Y,W,H         render only the W x H rectangle of the --size\n"
+     "                           picture whose top-left corner is column X, row Y\n"
+     "                           (rows counted from the top), plain scan only, as a\n"
+     "                           PNG tile that records its place (an oFFs chunk) and\n"
+     "                           the picture's size (a tEXt chunk)\n",
+     [](const std::string& v, RenderOptions& o, std::string& e) {
+       o.HasRegion = true;
+       return ParseRegion(v, o.Region) ||
+              Refuse(e, "bad region '" + v + "': give X,Y,WIDTH,HEIGHT in pixels");
+     }},
+    {"--join", false, Section::Poster,
+     "  --join -o POSTER TILE... join tiles into the whole picture: the very file one\n"
+     "                           run of the whole picture writes. Tiles that overlap,\n"
+     "                           leave a gap, or disagree on the size or the palette\n"
+     "                           (or, smooth tiles, on N and the depth) are refused\n",
+     [](const std::string&, RenderOptions& o, std::string&) {
+       o.Join = true;
+       return true;
+     }},
+};
+
+const OptionEntry* FindOption(const std::string& name) {
+  for (const OptionEntry& entry : kOptions) {
+    if (name == entry.Name) return &entry;
+  }
+  return nullptr;
+}
+
+std::string MakeUsage() {
+  std::string usage =
+      "Usage: vexalon-render [OPTION]...\n"
+      "   or: vexalon-render --animate KEY.VXN KEY.VXN... --frames N [OPTION]...\n"
+      "   or: vexalon-render --join -o POSTER TILE...\n"
+      "Renders one picture of a quaternion Julia set, exactly as the Vexalon desktop\n"
+      "program shows it, and writes it as an 8-bit palette PNG or BMP; or the frames\n"
+      "of an animation through key parameter files; or one tile of a large picture.\n"
+      "\n";
+  const struct {
+    Section Part;
+    const char* Title;
+  } parts[] = {{Section::General, ""},
+               {Section::Smooth, "\nSmooth pictures:\n"},
+               {Section::Animation, "\nAnimations:\n"},
+               {Section::Poster, "\nPosters:\n"}};
+  for (const auto& part : parts) {
+    usage += part.Title;
+    for (const OptionEntry& entry : kOptions) {
+      if (entry.Part == part.Part) usage += entry.Help;
+    }
+  }
+  return usage +
+         "\n"
+         "Index 0 is the background, 1 to 254 the lit surface, 255 surface turned away\n"
+         "from the light. Exit status: 0 on success, 2 for bad input (nothing is written),\n"
+         "1 when the output cannot be written.\n"
+         "\n"
+         "Environment: VEXALON_SCALAR=1 evaluates on the scalar path alone, as on a\n"
+         "processor without AVX2 and FMA; the picture is the same.\n";
+}
+
+bool CheckPattern(const std::string& option, const std::string& text, std::string& error) {
+  FramePattern pattern;
+  if (text.empty() || pattern.Parse(text, error)) return true;
+  error = option + ": " + error;
+  return false;
+}
+
+bool CheckAnimation(const RenderOptions& options, std::string& error) {
+  if (!options.Animate()) {
+    if (options.Frames > 0 || options.Smooth || options.HasFrameRange) {
+      error = "--frames, --smooth and --frame-range belong to --animate";
+      return false;
+    }
+    return true;
+  }
+  if (options.Frames == 0) {
+    error = "--animate needs the number of frames: --frames N";
+    return false;
+  }
+  if (!options.ParamsPath.empty() || options.HasRegion) {
+    error = "--animate takes its parameters from the keys: leave out --params and --region";
+    return false;
+  }
+  if (options.HasFrameRange &&
+      (options.FirstFrame > options.LastFrame || options.LastFrame >= options.Frames)) {
+    error = "frame range " + std::to_string(options.FirstFrame) + "-" +
+            std::to_string(options.LastFrame) + " is not within the frames 0-" +
+            std::to_string(options.Frames - 1);
+    return false;
+  }
+  return CheckPattern("-o", options.OutputPath, error) &&
+         CheckPattern("--save-params", options.SaveParamsPath, error);
+}
+
+bool CheckRegion(const RenderOptions& options, std::string& error) {
+  if (!options.HasRegion) return true;
+  const PictureRegion& r = options.Region;
+  if (options.EdgeTrace) {
+    error = "--region renders with the plain scan only: leave out --edge-trace";
+    return false;
+  }
+  if (int64_t(r.Left) + r.Width > options.Width || int64_t(r.Top) + r.Height > options.Height) {
+    error = "region " + std::to_string(r.Left) + "," + std::to_string(r.Top) + "," +
+            std::to_string(r.Width) + "," + std::to_string(r.Height) + " does not lie within the " +
+            std::to_string(options.Width) + "x" + std::to_string(options.Height) + " picture";
+    return false;
+  }
+  if (options.OutputPath.empty() ||
+      !EntryOf(PictureFormatOf(options.OutputPath, PictureFormat::Png)).HoldsTiles) {
+    error = "a tile is written as a PNG: give -o TILE.png";
+    return false;
+  }
+  return true;
+}
+
+// What the run does, from the options it was given.
+RenderMode ModeOf(const RenderOptions& options) {
+  if (options.Join) return RenderMode::Join;
+  if (options.Animate()) return RenderMode::Animation;
+  if (options.HasRegion) return RenderMode::Tile;
+  return RenderMode::Still;
+}
+
+bool CheckSmooth(const RenderOptions& options, std::string& error) {
+  if (options.HasDepth && options.Supersample == 0) {
+    error = "--depth belongs to --supersample";
+    return false;
+  }
+  if (options.Supersample == 0) return true;
+  if (!CheckSmoothSize(options.Width, options.Height, options.Supersample, error)) return false;
+  return options.OutputPath.empty() ||
+         SmoothFormatTakes(PictureFormatOf(options.OutputPath, PictureFormat::Png), options.Depth,
+                           error);
+}
+
+}  // namespace
+
+const std::string kRenderUsage = MakeUsage();
+
+void SetSmoothOptions(const RenderOptions& options, SmoothPictureSettings& settings) {
+  settings.Width = options.Width;
+  settings.Height = options.Height;
+  settings.Samples = options.Supersample;
+  settings.Depth = options.Depth;
+  settings.EdgeTrace = options.EdgeTrace;
+  settings.MinSubdivision = options.MinSubdivision;
+}
+
+bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& options,
+                        std::string& error) {
+  std::vector<std::string> loose;  // arguments that are no option: the tiles of --join
+  bool otherThanJoin = false;      // an option that --join does not take
+  for (int n = 1; n < argc; ++n) {
+    const std::string option = argv[n];
+    if (option == "--help" || option == "-h") {
+      options.Help = true;
+      return true;
+    }
+    if (option == "--version") {
+      options.Version = true;
+      return true;
+    }
+    otherThanJoin = otherThanJoin || (option != "--join" && option != "-o" && option[0] == '-');
+    const OptionEntry* entry = FindOption(option);
+    if (option == "--animate") {
+      options.KeyPaths.clear();
+      while (n + 1 < argc && argv[n + 1][0] != '-' && argv[n + 1][0] != '\0') {
+        options.KeyPaths.push_back(argv[++n]);
+      }
+      if (options.KeyPaths.size() < 2) {
+        error = "--animate needs at least two key parameter files";
+        return false;
+      }
+    } else if (entry && entry->TakesValue) {
+      if (n + 1 >= argc) {
+        error = "option '" + option + "' needs a value";
+        return false;
+      }
+      const std::string value = argv[++n];
+      if (value.empty() && option != "--size") {
+        error = "option '" + option + "' needs a non-empty value";
+        return false;
+      }
+      if (!entry->Apply(value, options, error)) return false;
+    } else if (entry) {
+      entry->Apply("", options, error);
+    } else if (!option.empty() && option[0] == '-') {
+      error = "unknown option '" + option + "'";
+      return false;
+    } else {
+      loose.push_back(option);
+    }
+  }
+  options.Mode = ModeOf(options);
+  if (options.Mode == RenderMode::Join) {
+    if (otherThanJoin || options.OutputPath.empty() || loose.empty()) {
+      error = "--join takes -o POSTER and the tiles, nothing else";
+      return false;
+    }
+    options.TilePaths = loose;
+    return true;
+  }
+  if (!loose.empty()) {
+    error = "unexpected argument '" + loose.front() + "'";
+    return false;
+  }
+  if (options.OutputPath.empty() && options.SaveParamsPath.empty()) {
+    error = "nothing to do: give -o OUT to render, or --save-params FILE";
+    return false;
+  }
+  return CheckAnimation(options, error) && CheckRegion(options, error) &&
+         CheckSmooth(options, error);
+}
+
+}  // namespace vexalon

@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+namespace vexalon {
+
+// Command ids of menu 100.
+enum CommandId : int {
+  kCmHelp = 1003,
+  kCmEditPalette = 2000,
+  kCmLoadPalette = 2002,
+  kCmSavePalette = 2004,
+  kCmCopyToClipboard = 2006,
+  kCmInitValues = 2008,
+  kCmEdgeTrace = 2010,
+  kMinSubdivisionPopup = 2013,  // a popup is addressed by its first item's id minus one
+  kCmMinSubdivision1 = 2014,    // 2014, 2016, ... 2022 set 1 to 5
+  kCmMinSubdivision5 = 2022,
+  kCmCalculate = 2024,
+  kCmSaveValues = 2026,
+  kCmLoadValues = 2028,
+  kHorizontalPopup = 2031,
+  kCmHorizontalFirst = 2032,  // 2032, 2034, ... 2048
+  kCmHorizontalLast = 2048,
+  kVerticalPopup = 2051,
+  kCmVerticalFirst = 2052,  // 2052, 2054, ... 2068
+  kCmVerticalLast = 2068,
+  kCmImageSizeFirst = 2101,  // 2101, 2103, ... 2115: fixed sizes
+  kCmImageSizeLast = 2115,
+  kCmWindowImageSize = 2117,
+  kCmCustomImageSize = 2119,
+  kCmExit = 24310,
+
+  // Commands added to the menu, apart from the ids above.
+  kCmSavePicture = 2300,
+  kCmUndo = 2310,  // the parameter history
+  kCmRedo = 2312,
+  kCmAddKeyframe = 2320,  // the keyframes of an animation
+  kCmAnimation = 2322,
+  kSmoothingPopup = 2351,  // the PixelSize menu's smoothing: 2352 Off, 2354 2 x 2, ... 2358
+  kCmSmoothingOff = 2352,
+  kCmSmoothingLast = 2358,
+};
+
+// The samples per side of an output pixel of the Smoothing items, in menu order.
+constexpr int kSmoothingFactors[4] = {1, 2, 3, 4};
+
+// The block sizes of the PixelSize popups, in menu order.
+constexpr int kBlockSizes[9] = {1, 2, 3, 4, 5, 8, 12, 16, 32};
+
+struct FixedImageSize {
+  int Command, Width, Height;
+};
+constexpr FixedImageSize kFixedImageSizes[8] = {
+    {2101, 320, 200}, {2103, 320, 240}, {2105, 320, 256}, {2107, 640, 400},
+    {2109, 640, 480}, {2111, 640, 512}, {2113, 800, 600}, {2115, 1024, 768},
+};
+
+// The items of the numbered popups, by the value they set.
+constexpr int MinSubdivisionCommand(int value) {
+  return kCmMinSubdivision1 + 2 * (value - 1);
+}
+constexpr int BlockSizePosition(int size) {
+  int position = 0;
+  while (position < 8 && kBlockSizes[position] != size) ++position;
+  return position;
+}
+constexpr int HorizontalBlockCommand(int size) {
+  return kCmHorizontalFirst + 2 * BlockSizePosition(size);
+}
+constexpr int VerticalBlockCommand(int size) {
+  return kCmVerticalFirst + 2 * BlockSizePosition(size);
+}
+constexpr int SmoothingCommand(int samples) {
+  return kCmSmoothingOff + 2 * (samples - 1);
+}
+constexpr int FixedImageSizeCommand(int width, int height) {
+  for (const FixedImageSize& size : kFixedImageSizes) {
+    if (size.Width == width && size.Height == height) return size.Command;
+  }
+  return 0;
+}
+
+// Help contexts: the ids of the commands whose dialogs open them.
+constexpr int kColorEditorHelpContext = 2000;
+constexpr int kInitValuesHelpContext = 2008;
+
+}  // namespace vexalon

@@ -1,0 +1,381 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "desktop/main_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTimer>
+#include <QWindowStateChangeEvent>
+#include <new>
+#include <stdexcept>
+
+#include "desktop/animation_dialog.h"
+#include "desktop/clipboard_copy.h"
+#include "desktop/command_ids.h"
+#include "desktop/custom_size_dialog.h"
+#include "desktop/drop_handler.h"
+#include "desktop/file_dialogs.h"
+#include "desktop/help_window.h"
+#include "desktop/menu_builder.h"
+#include "desktop/turn_gestures.h"
+#include "image/color_settings.h"
+#include "resources/menu_resource.h"
+
+namespace vexalon {
+
+namespace {
+
+const char kCaption[] = "Vexalon v1.2b";
+
+// Events are handled at most this often while a calculation runs: often enough
+// for the screen and for input to feel immediate, seldom enough that the
+// calculation, not the event loop, takes the time.
+constexpr std::chrono::milliseconds kDispatchInterval(10);
+
+}  // namespace
+
+VexalonWindow::VexalonWindow()
+    : Control(*this),
+      pool_(EvaluationPool::DefaultThreads()),
+      view_(new ImageView(this)),
+      surface_(*view_) {
+  Control.Pool = &pool_;
+  setWindowTitle(QString::fromUtf8(kCaption));
+  setWindowIcon(QIcon(QStringLiteral(":/icons/vexalon.xpm")));
+  setCentralWidget(view_);
+  SetDefaultColors(ColorSettings);
+
+  AskYesNo = [this](const QString& caption, const QString& text) {
+    // Yes and No alone, without an icon; Yes is the default.
+    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setWindowModality(Qt::ApplicationModal);
+    return RunDialog(box) == QMessageBox::Yes;
+  };
+  ShowError = [this](const QString& text) {
+    QMessageBox::warning(this, QString::fromUtf8(kCaption), text);
+  };
+  RunCustomSizeDialog = [this](uint16_t& width, uint16_t& height) {
+    CustomSizeDialog dialog(this, width, height);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    width = dialog.Width();
+    height = dialog.Height();
+    return true;
+  };
+
+  RunDialog = [](QDialog& dialog) { return dialog.exec(); };
+  ChooseFileToOpen = [this](const QStringList& filters) {
+    return AskForFile(this, false, filters);
+  };
+  ChooseFileToSave = [this](const QStringList& filters) { return AskForFile(this, true, filters); };
+  ChoosePictureFile = [this](const QStringList& filters) {
+    return AskForFileToSaveAs(this, filters);
+  };
+  setAcceptDrops(true);
+  new DropHandler(*this);  // a child: ends with the window
+
+  menu_ = std::make_unique<MenuBuilder>(
+      *menuBar(), kMainMenuResource, [this](int id) { Command(id); },
+      [this] { return CurrentEnablerState(); });
+
+  status_ = std::make_unique<StatusLine>(*statusBar());
+  SetUpNavigation();
+  SetUpTurning();  // after the navigation: its gestures see the mouse first
+  SetUpAnimation();
+  CmImageSize(2109);  // the first image: 640 x 480
+}
+
+VexalonWindow::~VexalonWindow() = default;
+
+QSize VexalonWindow::ClientSize() const {
+  return view_->size();
+}
+
+EnablerState VexalonWindow::CurrentEnablerState() const {
+  EnablerState s;
+  s.Calculating = Control.Calculating;
+  s.EdgeTrace = Control.EdgeTrace;
+  s.MinSubdivision = Control.MinSubdivision;
+  s.HorizontalResolution = Control.FractalParameters.HorizontalResolution;
+  s.VerticalResolution = Control.FractalParameters.VerticalResolution;
+  s.Smoothing = Smoothing;
+  s.ImageSizeCmd = ImageSizeCmd;
+  s.ClientWidth = ClientSize().width();
+  s.ClientHeight = ClientSize().height();
+  s.CanUndo = history_.CanUndo();
+  s.CanRedo = history_.CanRedo();
+  return s;
+}
+
+void VexalonWindow::Command(int id) {
+  if (id == kCmCalculate) return CmCalculate();
+  if (id == kCmEdgeTrace) return CmEdgeTrace();
+  if (id >= kCmMinSubdivision1 && id <= kCmMinSubdivision5 && id % 2 == 0) {
+    return CmMinSubdivision((id - kCmMinSubdivision1) / 2 + 1);
+  }
+  if (id >= kCmHorizontalFirst && id <= kCmHorizontalLast && id % 2 == 0) {
+    return CmHorizontalBlock(kBlockSizes[(id - kCmHorizontalFirst) / 2]);
+  }
+  if (id >= kCmVerticalFirst && id <= kCmVerticalLast && id % 2 == 0) {
+    return CmVerticalBlock(kBlockSizes[(id - kCmVerticalFirst) / 2]);
+  }
+  if (id >= kCmImageSizeFirst && id <= kCmImageSizeLast && id % 2 == 1) return CmImageSize(id);
+  if (id >= kCmSmoothingOff && id <= kCmSmoothingLast && id % 2 == 0) {
+    return CmSmoothing(kSmoothingFactors[(id - kCmSmoothingOff) / 2]);
+  }
+  if (id == kCmWindowImageSize) return CmWindowImageSize();
+  if (id == kCmCustomImageSize) return CmCustomImageSize();
+  if (id == kCmCopyToClipboard) return CmCopyToClipboard();
+  if (id == kCmHelp) return CmHelp();
+  if (id == kCmEditPalette) return CmEditPalette();
+  if (id == kCmLoadPalette) return CmLoadPalette();
+  if (id == kCmSavePalette) return CmSavePalette();
+  if (id == kCmInitValues) return CmInitValues();
+  if (id == kCmLoadValues) return CmLoadValues();
+  if (id == kCmSaveValues) return CmSaveValues();
+  if (id == kCmSavePicture) return CmSavePicture();
+  if (id == kCmUndo) return CmUndo();
+  if (id == kCmRedo) return CmRedo();
+  if (id == kCmAddKeyframe) return CmAddKeyframe();
+  if (id == kCmAnimation) return CmAnimation();
+  if (id == kCmExit) {
+    close();
+    return;
+  }
+}
+
+void VexalonWindow::CmCalculate() {
+  if (Control.Calculating) stopRequested_ = true;
+  RunCalculation([this] { Control.CmCalculate(); });
+}
+
+void VexalonWindow::RestartIfCalculating() {
+  RunCalculation([this] { Control.RestartIfCalculating(); });
+}
+
+void VexalonWindow::RunCalculation(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const std::bad_alloc&) {
+    // The run has ended (Calculating is clear); what it drew so far stays.
+    ShowError(QStringLiteral("There is not enough memory to calculate an image of %1 * %2 pixels.")
+                  .arg(Image->Width())
+                  .arg(Image->Height()));
+  }
+  surface_.Flush();
+  ReportRunEnd();
+}
+
+void VexalonWindow::LearnDraftSpeed() {
+  const int block = runDraftBlock_;
+  runDraftBlock_ = 0;
+  const double share = status_->Share(surface_.Drawn());
+  // Too little drawn to tell the speed; a run that drew nothing says nothing.
+  if (block == 0 || share < 0.1) return;
+  draftBlock_ = NextDraftBlockSize(block, status_->Seconds() / share);
+}
+
+void VexalonWindow::ReportRunEnd() {
+  if (Control.Calculating) return;
+  LearnDraftSpeed();
+  status_->RunEnded(!stopRequested_, Image->Width(), Image->Height(), surface_.Drawn());
+}
+
+void VexalonWindow::CmEdgeTrace() {
+  Control.EdgeTrace = Control.EdgeTrace ? 0 : 1;
+}
+
+void VexalonWindow::CmMinSubdivision(int value) {
+  Control.MinSubdivision = static_cast<uint16_t>(value);
+}
+
+void VexalonWindow::CmHorizontalBlock(int value) {
+  Control.FractalParameters.HorizontalResolution = static_cast<uint8_t>(value);
+  Control.UpdateWorkParameters();
+}
+
+void VexalonWindow::CmVerticalBlock(int value) {
+  Control.FractalParameters.VerticalResolution = static_cast<uint8_t>(value);
+  Control.UpdateWorkParameters();
+}
+
+void VexalonWindow::CmImageSize(int id) {
+  for (const FixedImageSize& size : kFixedImageSizes) {
+    if (size.Command == id && RecreateImage(size.Width, size.Height)) ImageSizeCmd = uint16_t(id);
+  }
+}
+
+void VexalonWindow::CmWindowImageSize() {
+  ImageSizeCmd = kCmWindowImageSize;
+  const QSize client = ClientSize();
+  // An empty client area (minimised) keeps the current image.
+  if (client.width() > 0 && client.height() > 0) RecreateImage(client.width(), client.height());
+}
+
+void VexalonWindow::CmCustomImageSize() {
+  uint16_t width = uint16_t(Image->Width()), height = uint16_t(Image->Height());
+  if (!RunCustomSizeDialog(width, height)) return;
+  if (RecreateImage(width, height)) ImageSizeCmd = kCmCustomImageSize;
+}
+
+bool VexalonWindow::RecreateImage(int width, int height) {
+  std::unique_ptr<IndexedImage> image;
+  std::unique_ptr<SmoothPicture> smooth;
+  if (!MakePictures(width, height, Smoothing, GradientTable(ColorSettings), image, smooth)) {
+    return false;
+  }
+  ShowPictures(std::move(image), std::move(smooth));
+  // The screen shows what the image holds: the old picture is gone.
+  view_->update();
+  if (animation_) animation_->ImageSizeChanged();
+  return true;
+}
+
+// Another smoothing starts a new, cleared picture of the same size; the colours
+// in force, a loaded palette too, stay.
+void VexalonWindow::CmSmoothing(int samples) {
+  // The menu greys the choice during a run: the run draws into the samples.
+  if (samples == Smoothing || Control.Calculating) return;
+  std::unique_ptr<IndexedImage> image;
+  std::unique_ptr<SmoothPicture> smooth;
+  if (!MakePictures(Image->Width(), Image->Height(), samples, Image->Table(), image, smooth)) {
+    return;
+  }
+  Smoothing = samples;
+  ShowPictures(std::move(image), std::move(smooth));
+  view_->update();
+}
+
+bool VexalonWindow::MakePictures(int width, int height, int smoothing, const ColorTable& table,
+                                 std::unique_ptr<IndexedImage>& image,
+                                 std::unique_ptr<SmoothPicture>& smooth) {
+  // "an image of 640 * 480 pixels", or "a smooth picture of 640 * 480 pixels (1280 * 960 samples)"
+  const QString picture =
+      smoothing > 1 ? QStringLiteral("a smooth picture of %1 * %2 pixels (%3 * %4 samples)")
+                          .arg(width)
+                          .arg(height)
+                          .arg(qint64(width) * smoothing)
+                          .arg(qint64(height) * smoothing)
+                    : QStringLiteral("an image of %1 * %2 pixels").arg(width).arg(height);
+  QString problem;
+  try {
+    image = std::make_unique<IndexedImage>(width, height);
+    image->SetTable(table);
+    if (smoothing > 1) smooth = std::make_unique<SmoothPicture>(width, height, smoothing, table);
+    return true;
+  } catch (const std::bad_alloc&) {
+    problem = QStringLiteral("There is not enough memory for %1.").arg(picture);
+  } catch (const std::invalid_argument&) {
+    problem = QStringLiteral("%1%2 cannot be made.").arg(picture.left(1).toUpper(), picture.mid(1));
+  }
+  ShowError(problem + QStringLiteral(" The image stays as it was."));
+  image.reset();
+  smooth.reset();
+  return false;
+}
+
+void VexalonWindow::ShowPictures(std::unique_ptr<IndexedImage> image,
+                                 std::unique_ptr<SmoothPicture> smooth) {
+  // The view lets go of the old pictures before they are freed.
+  view_->SetImage(image.get());
+  view_->SetSmoothPicture(smooth.get());
+  if (smooth) {
+    surface_.SetSmoothPicture(smooth.get());
+  } else {
+    surface_.SetImage(image.get());
+  }
+  Image = std::move(image);
+  Smooth = std::move(smooth);
+}
+
+void VexalonWindow::ClearImage() {
+  // Every run starts here.
+  LearnDraftSpeed();
+  runDraftBlock_ = Control.DraftBlockSize;
+  surface_.ResetDrawn();
+  stopRequested_ = false;
+  status_->RunStarted(int64_t(ImageWidth()) * ImageHeight());  // in samples, as drawn
+  if (!Smooth) return Image->Clear();
+  Smooth->SampleImage().Clear();
+  Smooth->UpdateAll();
+}
+
+void VexalonWindow::ColoursChanged() {
+  if (Smooth) Smooth->Recolour(Image->Table());
+  view_->update();
+}
+
+void VexalonWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  QueueSizeQuestion();
+}
+
+void VexalonWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  // An iconified X11 window keeps its size, so minimising and restoring send no
+  // resize: they ask here. Maximising and its undoing resize the window.
+  const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+  if ((old ^ windowState()) & Qt::WindowMinimized) QueueSizeQuestion();
+}
+
+void VexalonWindow::QueueSizeQuestion() {
+  if (ImageSizeCmd != kCmWindowImageSize || Control.Calculating) return;
+  // One question for a burst of changes (a live resize sends dozens of resizes,
+  // a minimise may come with a resize); one that is open covers the changes made
+  // while it is, since Yes takes the size at the answer.
+  if (sizeQuestionQueued_ || askingSize_) return;
+  sizeQuestionQueued_ = true;
+  QTimer::singleShot(0, this, [this] { EvSize(); });
+}
+
+void VexalonWindow::EvSize() {
+  sizeQuestionQueued_ = false;
+  if (ImageSizeCmd != kCmWindowImageSize || Control.Calculating || closing_) return;
+  askingSize_ = true;
+  const bool yes = AskYesNo(QStringLiteral("EV_WM_SIZE"),
+                            QStringLiteral("       You changed Window-size.\n"
+                                           "Do you want to adjust Image-size, too ?"));
+  askingSize_ = false;
+  if (!yes) return;
+  const QSize client = ClientSize();
+  // An empty client area (minimised) or one of the image's size keeps the picture.
+  if (client.isEmpty() || client == QSize(Image->Width(), Image->Height())) return;
+  RecreateImage(client.width(), client.height());
+}
+
+void VexalonWindow::CmCopyToClipboard() {
+  QApplication::clipboard()->setMimeData(Smooth ? MakeImageMimeData(*Smooth)
+                                                : MakeImageMimeData(*Image));
+}
+
+void VexalonWindow::CmHelp() {
+  ShowHelpContents();
+}
+
+void VexalonWindow::closeEvent(QCloseEvent* event) {
+  // A running calculation ends at its next poll; the program ends after it.
+  closing_ = true;
+  event->accept();
+}
+
+void VexalonWindow::keyPressEvent(QKeyEvent* event) {
+  if (TurnForKey(*event)) return event->accept();
+  QMainWindow::keyPressEvent(event);
+}
+
+void VexalonWindow::DispatchPendingEvents() {
+  // Called after every sample: the clock is the cheapest test there is.
+  if (std::chrono::steady_clock::now() < nextDispatch_) return;
+  surface_.Flush();
+  status_->Progress(surface_.Drawn());
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  nextDispatch_ = std::chrono::steady_clock::now() + kDispatchInterval;
+}
+
+}  // namespace vexalon

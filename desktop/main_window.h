@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QDialog>
+#include <QMainWindow>
+#include <QStringList>
+#include <QTimer>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "desktop/command_enablers.h"
+#include "desktop/display_surface.h"
+#include "desktop/file_dialogs.h"
+#include "desktop/image_view.h"
+#include "desktop/status_line.h"
+#include "engine/calculation_control.h"
+#include "engine/evaluation_pool.h"
+#include "image/indexed_image.h"
+#include "view/parameter_history.h"
+#include "view/view_navigation.h"
+
+namespace vexalon {
+
+class AnimationDialog;
+class MenuBuilder;
+
+// The main window: owns every piece of run-time state (both parameter records,
+// the render options, the image) and handles every menu command. A calculation
+// runs inside CmCalculate and keeps the window responsive through its poll.
+class VexalonWindow : public QMainWindow, private CalculationHost {
+ public:
+  VexalonWindow();
+  ~VexalonWindow() override;
+
+  CalculationControl Control;  // FractalParameters, WorkParameters, EdgeTrace, MinSubdivision,
+                               // Calculating
+  uint16_t ImageSizeCmd = 0;
+  std::unique_ptr<IndexedImage> Image;
+  // Smoothing: samples per side of a pixel (1, Off, by default; a window setting,
+  // not a parameter). When on, the calculation draws the samples of Smooth, the
+  // picture shown, saved and copied; Image keeps the size and the colours.
+  int Smoothing = 1;
+  std::unique_ptr<SmoothPicture> Smooth;
+
+  // Runs the command with this menu id.
+  void Command(int id);
+
+  // The main window's client area: the part below the menu bar.
+  QSize ClientSize() const;
+  EnablerState CurrentEnablerState() const;
+  ImageView& View() { return *view_; }
+
+  // Seams for the user's answers, replaced by tests.
+  std::function<bool(const QString& caption, const QString& text)> AskYesNo;
+  std::function<void(const QString& text)> ShowError;
+  // Runs the image size dialog on (width, height); true when it ended with OK.
+  std::function<bool(uint16_t& width, uint16_t& height)> RunCustomSizeDialog;
+  // Runs a modal dialog and returns its result (QDialog::Accepted or Rejected).
+  std::function<int(QDialog& dialog)> RunDialog;
+  // The file dialogs: the full path of an existing file to open, or of a file
+  // to save under (confirmed if it exists); empty when the user cancelled.
+  // `filters` are the dialog's filter texts, such as "Vexalon data (*.VXN)".
+  std::function<QString(const QStringList& filters)> ChooseFileToOpen;
+  std::function<QString(const QStringList& filters)> ChooseFileToSave;
+  // The file dialog of "Save Picture", which adds the chosen filter's ending.
+  std::function<ChosenFile(const QStringList& filters)> ChoosePictureFile;
+
+  // Menu commands.
+  void CmCalculate();
+  void CmEdgeTrace();
+  void CmMinSubdivision(int value);
+  void CmHorizontalBlock(int value);
+  void CmVerticalBlock(int value);
+  void CmImageSize(int id);
+  void CmWindowImageSize();
+  void CmCustomImageSize();
+  void CmSmoothing(int samples);
+  void CmCopyToClipboard();
+  void CmHelp();
+  void CmEditPalette();
+  void CmLoadPalette();
+  void CmSavePalette();
+  void CmInitValues();
+  void CmLoadValues();
+  void CmSaveValues();
+  void CmSavePicture();
+
+  // Opening a file named on the command line or dropped on the window: as
+  // "Load Values" and "Load Palette" open the file they ask for.
+  void LoadValuesFrom(const QString& path);
+  void LoadPaletteFrom(const QString& path);
+
+  // After the parameters changed: a running calculation starts over with them.
+  void RestartIfCalculating();
+
+  // Navigation: the mouse's zoom rectangles and the history of parameter steps.
+  void ZoomTo(const PictureRectangle& rectangle);
+  void CmUndo();
+  void CmRedo();
+  const ParameterHistory& History() const { return history_; }
+
+  // Turning by hand (turning_commands.cpp): a drag from the press by `moved`
+  // image pixels, shown as a draft at most every 30 ms and calculated in full
+  // at the release, one undo step; an arrow key's turn; wheel notches of the
+  // fourth coordinate. Each undo step starts a calculation.
+  void BeginTurn();
+  void TurnTo(QPoint moved);
+  void EndTurn(QPoint moved);
+  void TurnByKey(double aboutY, double aboutX);
+  void MoveFourthDimension(int notches, bool fine);
+  const StatusLine& Status() const { return *status_; }
+  int DraftBlockSize() const { return draftBlock_; }
+  // Animation: the keyframes live as long as the window; adding one is no parameter change
+  // and no undo step.
+  void CmAddKeyframe();
+  void CmAnimation();
+  std::vector<ParameterRecord>& Keyframes() { return keyframes_; }
+  // The record a calculation started now would use.
+  ParameterRecord CurrentView() const { return Control.WorkParameters; }
+  // Makes the record the current view, as an undo step, and calculates it.
+  void ShowView(const ParameterRecord& view);
+  // The Animation dialog, once it has been opened.
+  AnimationDialog* Animation() const { return animation_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  // CalculationHost
+  int ImageWidth() const override {
+    return Smooth ? Smooth->SampleImage().Width() : Image->Width();
+  }
+  int ImageHeight() const override {
+    return Smooth ? Smooth->SampleImage().Height() : Image->Height();
+  }
+  RenderSurface& Surface() override { return surface_; }
+  void ClearImage() override;
+  void InvalidateDisplay() override { view_->update(); }
+  bool QuitPending() override { return closing_; }
+  void DispatchPendingEvents() override;
+
+  // Makes a new cleared image with the gradient. When it cannot be made the user
+  // is told and the old image stays; returns whether the new one is in place.
+  bool RecreateImage(int width, int height);
+  // Makes the image and, with smoothing, its smooth picture, in these colours;
+  // false, with the user told, when they cannot be made.
+  bool MakePictures(int width, int height, int smoothing, const ColorTable& table,
+                    std::unique_ptr<IndexedImage>& image, std::unique_ptr<SmoothPicture>& smooth);
+  // The pictures that the window shows and the renderers draw.
+  void ShowPictures(std::unique_ptr<IndexedImage> image, std::unique_ptr<SmoothPicture> smooth);
+  // After the image's colour table changed: the smooth picture takes it too.
+  void ColoursChanged();
+  // Runs a start, stop or restart; a calculation that runs out of memory is
+  // reported, not passed on to the event loop.
+  void RunCalculation(const std::function<void()>& run);
+  // Asks the size question once the events at hand are handled, unless it is
+  // already coming or open.
+  void QueueSizeQuestion();
+  void EvSize();
+  // Navigation (navigation_commands.cpp).
+  void SetUpNavigation();
+  // A step from `before` to FractalParameters, if they differ.
+  void RecordStep(const ParameterRecord& before);
+  // FractalParameters and WorkParameters become `next`, and a calculation
+  // starts with them (a running one starts over).
+  void ShowParameters(const ParameterRecord& next);
+  // Undo and redo are enabled at once, not only when their popup opens.
+  void UpdateHistoryItems();
+  void SetUpTurning();
+  // An arrow key turns the object; false for any other key.
+  bool TurnForKey(const QKeyEvent& event);
+  // The latest drag position becomes the draft on screen.
+  void ShowTurn();
+  // Once a run has ended (finished or stopped), the status bar says so.
+  void ReportRunEnd();
+  // After a draft (finished or cut short by the next): the next one's block size.
+  void LearnDraftSpeed();
+  // The keyframe shortcut (animation_commands.cpp).
+  void SetUpAnimation();
+
+  EvaluationPool pool_;  // workers that evaluate ahead of the calculation
+  ImageView* view_;
+  DisplaySurface surface_;
+  std::unique_ptr<MenuBuilder> menu_;
+  ParameterHistory history_;
+  std::vector<ParameterRecord> keyframes_;
+  AnimationDialog* animation_ = nullptr;                // a child of the window
+  std::chrono::steady_clock::time_point nextDispatch_;  // none before the first dispatch
+  bool closing_ = false;
+  bool sizeQuestionQueued_ = false;
+  bool askingSize_ = false;
+
+  std::unique_ptr<StatusLine> status_;
+  bool stopRequested_ = false;  // the running calculation was told to stop
+
+  // The drag that turns the object: the record at the press, the latest
+  // record asked for, and when a draft last started.
+  bool turning_ = false;
+  bool turnShown_ = false;  // a draft of this drag has been calculated
+  ParameterRecord turnStart_{}, turnTarget_{};
+  std::chrono::steady_clock::time_point lastTurnShown_{};
+  QTimer turnTimer_;
+  // The drafts' block size, learnt from how fast the last draft went.
+  int draftBlock_ = 2;
+  int runDraftBlock_ = 0;  // the block size of the running draft; 0 for a full run
+};
+
+}  // namespace vexalon

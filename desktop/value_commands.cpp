@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QDir>
+
+#include "desktop/file_dialogs.h"
+#include "desktop/main_window.h"
+#include "params/parameter_file.h"
+
+namespace vexalon {
+
+namespace {
+
+QStringList ValueFilters() {
+  return {QStringLiteral("Vexalon data (*.VXN)")};
+}
+
+QString FileCaption(const QString& path) {
+  return QStringLiteral("Vexalon - ") + QDir::toNativeSeparators(path);
+}
+
+}  // namespace
+
+// Writes FractalParameters, which a running calculation does not change.
+void VexalonWindow::CmSaveValues() {
+  const QString path = ChooseFileToSave(ValueFilters());
+  if (path.isEmpty()) return;
+  const IoResult result = SaveParameterFile(SystemPath(path), Control.FractalParameters);
+  if (!result) {
+    ShowError(FailureText(result) + QStringLiteral("\nThe parameters were not saved."));
+    return;
+  }
+  setWindowTitle(FileCaption(path));
+}
+
+void VexalonWindow::CmLoadValues() {
+  const QString path = ChooseFileToOpen(ValueFilters());
+  if (!path.isEmpty()) LoadValuesFrom(path);
+}
+
+// A file that cannot be read changes nothing; a readable one replaces the
+// parameters and starts a running calculation over with them.
+void VexalonWindow::LoadValuesFrom(const QString& path) {
+  ParameterRecord loaded = Control.FractalParameters;
+  const IoResult result = LoadParameterFile(SystemPath(path), loaded);
+  if (!result) {
+    ShowError(FailureText(result) + QStringLiteral("\nThe parameters stay as they were."));
+    return;
+  }
+  const ParameterRecord before = Control.FractalParameters;
+  Control.FractalParameters = loaded;
+  setWindowTitle(FileCaption(path));
+  Control.UpdateWorkParameters();
+  RecordStep(before);
+  RestartIfCalculating();
+}
+
+}  // namespace vexalon

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "jobs/smooth_file.h"
+
+#include <algorithm>
+
+#include "image/true_colour_bmp.h"
+#include "image/true_colour_png.h"
+
+namespace vexalon {
+
+SmoothFileOutput::SmoothFileOutput(AtomicFileWriter& file, PictureFormat format, int width,
+                                   int height, int depth, const std::string& chunksAfterHeader)
+    : file_(file), width_(width), height_(height) {
+  if (format == PictureFormat::Png) {
+    PngLayout layout = TrueColourLayout(width, height, depth);
+    layout.ChunksAfterHeader = chunksAfterHeader;
+    png_ = std::make_unique<PngStreamWriter>(layout, 0, [this](const char* data, std::size_t size) {
+      written_ = file_.Write(data, size);
+      return bool(written_);
+    });
+    return;
+  }
+  const std::vector<uint8_t> head = Bmp24Head(width, height);
+  written_ = file_.Write(reinterpret_cast<const char*>(head.data()), head.size());
+  if (!file_.Seekable()) kept_.assign(Bmp24FileBytes(width, height) - kBmp24HeadBytes, 0);
+}
+
+void SmoothFileOutput::Take(const SmoothPiece& piece) {
+  if (!written_) return;
+  if (png_) {
+    png_->AddRows(piece.Pixels.data(), piece.Rows);
+    return;
+  }
+  // The piece's last row comes first in the file.
+  const std::size_t stride = Bmp24RowBytes(width_);
+  std::vector<uint8_t> rows(stride * std::size_t(piece.Rows));
+  for (int k = 0; k < piece.Rows; ++k) {
+    Bmp24Row(piece.Pixels.data() + std::size_t(width_) * 3u * std::size_t(k), width_,
+             rows.data() + stride * std::size_t(piece.Rows - 1 - k));
+  }
+  const std::size_t at = Bmp24RowOffset(width_, height_, piece.FirstRow + piece.Rows - 1);
+  if (!kept_.empty()) {
+    std::copy(rows.begin(), rows.end(), kept_.begin() + std::ptrdiff_t(at - kBmp24HeadBytes));
+  } else {
+    written_ = file_.WriteAt(at, reinterpret_cast<const char*>(rows.data()), rows.size());
+  }
+}
+
+IoResult SmoothFileOutput::Finish() {
+  if (written_ && png_) png_->Finish();
+  if (written_ && !kept_.empty()) {
+    written_ = file_.Write(reinterpret_cast<const char*>(kept_.data()), kept_.size());
+  }
+  return written_ ? file_.Commit() : written_;
+}
+
+bool SmoothFormatTakes(PictureFormat format, int depth, std::string& error) {
+  if (depth > EntryOf(format).DeepestComponent) {
+    error = "a BMP file holds 8-bit colours only: leave out --depth 16 or write a PNG";
+    return false;
+  }
+  return true;
+}
+
+SmoothWriteResult WriteSmoothPicture(SmoothRenderer& renderer, const ParameterRecord& record,
+                                     const SmoothPictureSettings& settings, PictureFormat format,
+                                     const std::string& path,
+                                     const std::string& chunksAfterHeader) {
+  SmoothWriteResult result;
+  AtomicFileWriter file;
+  result.Written = file.Open(path);
+  if (!result.Written) return result;
+  const int width = settings.HasRegion ? settings.Region.Width : settings.Width;
+  const int height = settings.HasRegion ? settings.Region.Height : settings.Height;
+  SmoothFileOutput output(file, format, width, height, settings.Depth, chunksAfterHeader);
+  if (!renderer.Render(record, settings, output)) {
+    result.Stopped = true;
+    return result;  // the writer removes its temporary file
+  }
+  result.Written = output.Finish();
+  return result;
+}
+
+}  // namespace vexalon

@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/render_options.h"
+
+namespace vexalon {
+namespace {
+
+// Parses a command line written as one string of words.
+bool Parse(const std::string& line, RenderOptions& options, std::string& error) {
+  std::vector<std::string> words{"vexalon-render"};
+  std::istringstream in(line);
+  for (std::string word; in >> word;) words.push_back(word);
+  std::vector<const char*> argv;
+  for (const std::string& word : words) argv.push_back(word.c_str());
+  return ParseRenderOptions(int(argv.size()), argv.data(), options, error);
+}
+
+TEST(RenderOptions, Animation) {
+  RenderOptions o;
+  std::string error;
+  ASSERT_TRUE(
+      Parse("--animate a.vxn b.vxn c.vxn --frames 10 -o f_%04d.png --frame-range 3-9 "
+            "--smooth --skip-existing --save-params p_%d.vxn",
+            o, error))
+      << error;
+  EXPECT_EQ(o.KeyPaths, (std::vector<std::string>{"a.vxn", "b.vxn", "c.vxn"}));
+  EXPECT_EQ(o.Frames, 10);
+  EXPECT_TRUE(o.HasFrameRange);
+  EXPECT_EQ(o.FirstFrame, 3);
+  EXPECT_EQ(o.LastFrame, 9);
+  EXPECT_TRUE(o.Smooth);
+  EXPECT_TRUE(o.SkipExisting);
+  EXPECT_EQ(o.OutputPath, "f_%04d.png");
+  EXPECT_EQ(o.SaveParamsPath, "p_%d.vxn");
+}
+
+TEST(RenderOptions, RegionAndJoin) {
+  RenderOptions o;
+  std::string error;
+  // The size may come after the region that must lie within it.
+  ASSERT_TRUE(Parse("--region 1900,1000,20,80 --size 1920x1080 -o t.png", o, error)) << error;
+  EXPECT_TRUE(o.HasRegion);
+  EXPECT_EQ(o.Region.Left, 1900);
+  EXPECT_EQ(o.Region.Top, 1000);
+  EXPECT_EQ(o.Region.Width, 20);
+  EXPECT_EQ(o.Region.Height, 80);
+
+  RenderOptions j;
+  ASSERT_TRUE(Parse("--join -o poster.png t1.png t2.png", j, error)) << error;
+  EXPECT_TRUE(j.Join);
+  EXPECT_EQ(j.OutputPath, "poster.png");
+  EXPECT_EQ(j.TilePaths, (std::vector<std::string>{"t1.png", "t2.png"}));
+}
+
+// --help and --version answer at once, whatever follows them; the first of the two counts.
+TEST(RenderOptions, HelpAndVersion) {
+  const struct {
+    const char* Line;
+    bool Help, Version;
+  } cases[] = {
+      {"--help", true, false},           {"-h", true, false},
+      {"--version", false, true},        {"--version --help", false, true},
+      {"--help --version", true, false}, {"-o out.png --version --no-such-option", false, true},
+  };
+  for (const auto& c : cases) {
+    RenderOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse(c.Line, o, error)) << c.Line << ": " << error;
+    EXPECT_EQ(o.Help, c.Help) << c.Line;
+    EXPECT_EQ(o.Version, c.Version) << c.Line;
+  }
+  EXPECT_EQ(std::string(kRenderVersion).rfind("vexalon-render ", 0), 0u);
+}
+
+TEST(RenderOptions, AcceptsTheEdgesOfTheRanges) {
+  const char* const lines[] = {
+      "--animate a b --frames 1 -o f%d.png --frame-range 0-0",
+      "--animate a b --frames 5 -o f%d.png --frame-range 4-4",
+      "--animate a b --frames 5 -o f%d.png --frame-range 0-4",
+      "--animate a b --frames 999999999 -o f%d.png",
+      "--animate a b --frames 2 --save-params p%03d.vxn",  // parameter files alone
+      "--region 0,0,640,480 -o t.png",
+      "--region 639,479,1,1 -o t.png",
+      "--size 65535x1 --region 65534,0,1,1 -o t.png",
+      "--region 0,0,1,1 --skip-existing -o t.png",
+      "--skip-existing -o still.png",
+  };
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    RenderOptions o;
+    std::string error;
+    EXPECT_TRUE(Parse(line, o, error)) << error;
+  }
+}
+
+TEST(RenderOptions, RefusesMistakes) {
+  const char* const lines[] = {
+      // animations
+      "--animate a.vxn --frames 3 -o f%d.png",  // one key
+      "--animate --frames 3 -o f%d.png",
+      "--animate a b -o f%d.png",  // no frame count
+      "--animate a b --frames 0 -o f%d.png", "--animate a b --frames 1000000000 -o f%d.png",
+      "--animate a b --frames -3 -o f%d.png",
+      "--animate a b --frames 3",                // nothing to write
+      "--animate a b --frames 3 -o f.png",       // no frame number
+      "--animate a b --frames 3 -o f%d_%d.png",  // two
+      "--animate a b --frames 3 -o f%s.png",     //
+      "--animate a b --frames 3 -o f%d.png --save-params p.vxn",
+      "--animate a b --frames 3 -o f%d.png --params c.vxn",
+      "--animate a b --frames 3 -o f%d.png --region 0,0,1,1",
+      "--animate a b --frames 3 -o f%d.png stray",  // no key after an option
+      // frame ranges
+      "--animate a b --frames 3 -o f%d.png --frame-range 2-3",  // past the last frame
+      "--animate a b --frames 3 -o f%d.png --frame-range 3-3",
+      "--animate a b --frames 9 -o f%d.png --frame-range 3-2",
+      "--animate a b --frames 9 -o f%d.png --frame-range 3",
+      "--animate a b --frames 9 -o f%d.png --frame-range 1-",
+      "--animate a b --frames 9 -o f%d.png --frame-range -1",
+      "--animate a b --frames 9 -o f%d.png --frame-range 1-2-3",
+      "--animate a b --frames 9 -o f%d.png --frame-range a-b",
+      "--animate a b --frames 9 -o f%d.png --frame-range +1-2",
+      "--frames 3 -o f.png",  // animation options without --animate
+      "--smooth -o f.png", "--frame-range 0-1 -o f.png",
+      // tiles
+      "--region 0,0,10,10 --edge-trace -o t.png",
+      "--region 600,0,41,480 -o t.png",  // beyond the picture
+      "--region 0,400,640,81 -o t.png",
+      "--region 0,0,0,10 -o t.png",  // empty
+      "--region 0,0,10,0 -o t.png", "--region 1,2,3 -o t.png", "--region 1,2,3,4,5 -o t.png",
+      "--region 1,2,3,x -o t.png", "--region -1,0,3,4 -o t.png",
+      "--region 0,0,10,10 -o t.bmp",  // tiles are PNG files
+      "--region 0,0,10,10 --save-params p.vxn",
+      // joins
+      "--join -o poster.png",  // no tiles
+      "--join t1.png t2.png",  // no poster
+      "--join -o poster.png --size 10x10 t1.png", "--join -o poster.png --threads 2 t1.png",
+      "-o poster.png t1.png t2.png",  // tiles without --join
+  };
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    RenderOptions o;
+    std::string error;
+    EXPECT_FALSE(Parse(line, o, error));
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+}  // namespace
+}  // namespace vexalon

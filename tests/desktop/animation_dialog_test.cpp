@@ -1,0 +1,435 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The keyframes of the window and the Animation dialog: the menu items, the list and its
+// buttons, the preview, the render in the background against vexalon-render's frames, the
+// checks before a render, cancelling, and the keys saved and opened again.
+
+#include "desktop/animation_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSet>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+#include <set>
+#include <vector>
+
+#include "desktop/command_ids.h"
+#include "desktop/main_window.h"
+#include "params/parameter_file.h"
+#include "tests/desktop/picture_helpers.h"
+#include "view/view_navigation.h"
+
+namespace vexalon {
+namespace {
+
+QByteArray Bytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class AnimationDialogTest : public ::testing::Test {
+ protected:
+  AnimationDialogTest() {
+    window.ShowError = [this](const QString& text) { errors.push_back(text); };
+    window.resize(500, 400);
+    window.show();
+    window.Command(FixedImageSizeCommand(320, 200));  // 320 x 200
+    MakeQuick(window.Control.FractalParameters);
+    window.Control.UpdateWorkParameters();
+    QApplication::processEvents();
+  }
+
+  // Two keys a zoom apart, added through the menu's command.
+  void AddTwoKeys() {
+    window.Command(kCmAddKeyframe);
+    const auto zoomed = ZoomToRectangle(window.Control.FractalParameters, 320, 200,
+                                        PictureRectangle{80, 240, 50, 150});
+    ASSERT_TRUE(zoomed);
+    window.Control.FractalParameters = *zoomed;
+    window.Control.FractalParameters.RotateY = 25;
+    window.Control.UpdateWorkParameters();
+    window.Command(kCmAddKeyframe);
+  }
+
+  AnimationDialog& Open() {
+    window.Command(kCmAnimation);
+    AnimationDialog* dialog = window.Animation();
+    EXPECT_NE(dialog, nullptr);
+    dialog->ShowError = [this](const QString& text) { dialogErrors.push_back(text); };
+    dialog->AskYesNo = [this](const QString& text) {
+      questions.push_back(text);
+      return true;
+    };
+    dialog->ChooseFolder = [this](const QString&) { return folderAnswer; };
+    return *dialog;
+  }
+
+  template <typename T>
+  static T* Labelled(QWidget& dialog, const QString& text) {
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+      if (label->text() == text) return qobject_cast<T*>(label->buddy());
+    }
+    return nullptr;
+  }
+  static QPushButton* Button(QWidget& dialog, const QString& text) {
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+      if (button->text() == text) return button;
+    }
+    return nullptr;
+  }
+
+  // Processes events until the condition holds; false after the time limit.
+  static bool Until(const std::function<bool()>& done, int milliseconds = 60000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+      if (clock.elapsed() > milliseconds) return false;
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+      QThread::msleep(2);
+    }
+    return true;
+  }
+
+  // Saves the window's keys as files and runs vexalon-render on them.
+  QStringList RenderWithTool(const QString& folder, int frames, bool smooth, int supersample = 0) {
+    QStringList arguments{QStringLiteral("--animate")};
+    for (std::size_t n = 0; n < window.Keyframes().size(); ++n) {
+      const QString key = folder + QStringLiteral("/k%1.vxn").arg(n);
+      EXPECT_TRUE(SaveParameterFile(key.toStdString(), window.Keyframes()[n]));
+      arguments << key;
+    }
+    arguments << QStringLiteral("--frames") << QString::number(frames) << QStringLiteral("--size")
+              << QStringLiteral("320x200") << QStringLiteral("-o") << folder + "/f_%02d.png";
+    if (smooth) arguments << QStringLiteral("--smooth");
+    if (supersample > 0)
+      arguments << QStringLiteral("--supersample") << QString::number(supersample);
+    EXPECT_EQ(QProcess::execute(QStringLiteral(VEXALON_RENDER), arguments), 0);
+    return QDir(folder).entryList({QStringLiteral("f_*.png")}, QDir::Files, QDir::Name);
+  }
+
+  VexalonWindow window;
+  QTemporaryDir temp;
+  std::vector<QString> errors, dialogErrors, questions;
+  QString folderAnswer;
+};
+
+TEST_F(AnimationDialogTest, TheMenuAddsKeyframesThatAreNoParameterChange) {
+  QMenu* vexalon = nullptr;
+  for (QAction* top : window.menuBar()->actions()) {
+    if (top->text() == QStringLiteral("&Vexalon")) vexalon = top->menu();
+  }
+  ASSERT_NE(vexalon, nullptr);
+  QStringList texts;
+  for (QAction* action : vexalon->actions()) {
+    texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+  }
+  const QStringList tail = texts.mid(texts.indexOf(QStringLiteral("&Calculate Fractal")) + 1);
+  EXPECT_EQ(tail, QStringList({"-", "Add &Keyframe\tCtrl+K", "&Animation..."}))
+      << texts.join("|").toStdString();
+  QAction* add = nullptr;
+  for (QAction* action : vexalon->actions()) {
+    if (action->data().toInt() == kCmAddKeyframe) add = action;
+  }
+  ASSERT_NE(add, nullptr);
+  EXPECT_EQ(add->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
+
+  const ParameterRecord before = window.Control.FractalParameters;
+  add->trigger();
+  add->trigger();
+  ASSERT_EQ(window.Keyframes().size(), 2u);
+  EXPECT_TRUE(SameParameters(window.Keyframes()[0], before));
+  EXPECT_TRUE(SameParameters(window.Control.FractalParameters, before));
+  EXPECT_FALSE(window.History().CanUndo());
+  EXPECT_EQ(window.Control.Calculating, 0);
+}
+
+TEST_F(AnimationDialogTest, TheDialogsFieldsMnemonicsAndEnabling) {
+  AnimationDialog& dialog = Open();
+  EXPECT_FALSE(dialog.isModal());
+  QSpinBox* frames = Labelled<QSpinBox>(dialog, QStringLiteral("&Frames:"));
+  QLineEdit* output = Labelled<QLineEdit>(dialog, QStringLiteral("&Output:"));
+  ASSERT_NE(frames, nullptr);
+  ASSERT_NE(output, nullptr);
+  EXPECT_EQ(frames->value(), 60);
+  EXPECT_TRUE(output->text().isEmpty());  // a name to choose, with an example shown
+
+  // Every mnemonic of the dialog once; the ones asked for among them.
+  std::multiset<QChar> letters;
+  for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+    QString text;
+    if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) text = button->text();
+    const int at = text.indexOf(QLatin1Char('&'));
+    if (at >= 0 && at + 1 < text.size()) letters.insert(text[at + 1].toUpper());
+  }
+  for (QChar letter : letters)
+    EXPECT_EQ(letters.count(letter), 1u) << QString(letter).toStdString();
+  for (char letter : std::string("FSOPRKEWUD"))
+    EXPECT_EQ(letters.count(QChar(letter)), 1u) << letter;
+
+  const QStringList needTwo{"&Render", "&Preview", "Save &Keys..."};
+  for (const QString& text : needTwo) {
+    ASSERT_NE(Button(dialog, text), nullptr) << text.toStdString();
+    EXPECT_FALSE(Button(dialog, text)->isEnabled()) << text.toStdString();
+  }
+  window.Command(kCmAddKeyframe);  // the open dialog follows the list
+  EXPECT_EQ(dialog.findChild<QListWidget*>()->count(), 1);
+  for (const QString& text : needTwo) EXPECT_FALSE(Button(dialog, text)->isEnabled());
+  window.Command(kCmAddKeyframe);
+  EXPECT_EQ(dialog.findChild<QListWidget*>()->count(), 2);
+  for (const QString& text : needTwo) EXPECT_TRUE(Button(dialog, text)->isEnabled());
+  EXPECT_TRUE(Button(dialog, QStringLiteral("Op&en Keys..."))->isEnabled());
+  EXPECT_FALSE(Button(dialog, QStringLiteral("Cancel"))->isEnabled());
+
+  // The thumbnails arrive from the background.
+  QListWidget* list = dialog.findChild<QListWidget*>();
+  EXPECT_TRUE(Until([&] {
+    const QImage icon = list->item(0)->icon().pixmap(list->iconSize()).toImage();
+    return !icon.isNull() && icon.pixelColor(0, 0) != QColor(Qt::lightGray);
+  }));
+}
+
+TEST_F(AnimationDialogTest, TheListsButtonsEditTheKeysAndShowIsAnUndoStep) {
+  AddTwoKeys();
+  const std::vector<ParameterRecord> keys = window.Keyframes();
+  AnimationDialog& dialog = Open();
+  QListWidget* list = dialog.findChild<QListWidget*>();
+  list->setCurrentRow(0);
+  Button(dialog, QStringLiteral("Move &Down"))->click();
+  EXPECT_TRUE(SameParameters(window.Keyframes()[0], keys[1]));
+  EXPECT_EQ(list->currentRow(), 1);
+  EXPECT_FALSE(Button(dialog, QStringLiteral("Move &Down"))->isEnabled());
+  Button(dialog, QStringLiteral("Move &Up"))->click();
+  EXPECT_TRUE(SameParameters(window.Keyframes()[0], keys[0]));
+
+  // Show: the key becomes the view, and Undo takes it back.
+  const ParameterRecord view = window.Control.FractalParameters;  // the second key's
+  list->setCurrentRow(0);
+  Button(dialog, QStringLiteral("Sho&w"))->click();
+  EXPECT_TRUE(Until([&] { return window.Control.Calculating == 0; }));
+  EXPECT_TRUE(SameParameters(window.Control.FractalParameters, keys[0]));
+  EXPECT_EQ(Pixels(*window.Image), HeadlessPixels(keys[0], 320, 200));
+  ASSERT_TRUE(window.History().CanUndo());
+  window.Command(kCmUndo);
+  EXPECT_TRUE(Until([&] { return window.Control.Calculating == 0; }));
+  EXPECT_TRUE(SameParameters(window.Control.FractalParameters, view));
+
+  // Replace takes the current view, which is no undo step; Remove drops the key.
+  list->setCurrentRow(0);
+  Button(dialog, QStringLiteral("Replace with current view"))->click();
+  EXPECT_TRUE(SameParameters(window.Keyframes()[0], view));
+  EXPECT_FALSE(window.History().CanUndo());
+  Button(dialog, QStringLiteral("Remove"))->click();
+  ASSERT_EQ(window.Keyframes().size(), 1u);
+  EXPECT_TRUE(SameParameters(window.Keyframes()[0], keys[1]));
+  EXPECT_FALSE(Button(dialog, QStringLiteral("&Render"))->isEnabled());
+}
+
+TEST_F(AnimationDialogTest, RendersTheFramesOfVexalonRenderWhileTheWindowResponds) {
+  AddTwoKeys();
+  AnimationDialog& dialog = Open();
+  ASSERT_TRUE(temp.isValid());
+  QComboBox* samples = Labelled<QComboBox>(dialog, QStringLiteral("Sa&mples per pixel:"));
+  ASSERT_NE(samples, nullptr);
+  EXPECT_EQ(samples->currentText(), QStringLiteral("Off"));
+  const struct {
+    bool smooth;
+    int supersample;  // the index of its item, too
+    const char* item;
+  } cases[] = {{false, 0, "Off"}, {true, 0, "Off"}, {false, 2, "2 x 2"}, {true, 3, "3 x 3"}};
+  for (const auto& c : cases) {
+    const bool smooth = c.smooth;
+    const QString name =
+        QStringLiteral("%1-%2").arg(smooth ? "smooth" : "straight").arg(c.supersample);
+    SCOPED_TRACE(name.toStdString());
+    const QString mine = temp.filePath("mine-" + name);
+    const QString tool = temp.filePath("tool-" + name);
+    QDir().mkpath(tool);
+    Labelled<QSpinBox>(dialog, QStringLiteral("&Frames:"))->setValue(5);
+    dialog.findChild<QCheckBox*>()->setChecked(smooth);
+    samples->setCurrentText(QString::fromUtf8(c.item));
+    // A folder that is not there yet is made.
+    Labelled<QLineEdit>(dialog, QStringLiteral("&Output:"))->setText(mine + "/f_%02d.png");
+    Button(dialog, QStringLiteral("&Render"))->click();
+    ASSERT_TRUE(dialog.Rendering());
+    EXPECT_FALSE(Button(dialog, QStringLiteral("&Render"))->isEnabled());
+    EXPECT_TRUE(Button(dialog, QStringLiteral("Cancel"))->isEnabled());
+    // The window goes on: a keyframe added and a calculation run meanwhile.
+    window.Command(kCmAddKeyframe);
+    window.Command(kCmCalculate);
+    ASSERT_TRUE(Until([&] { return !dialog.Rendering(); }));
+    window.Keyframes().pop_back();
+    EXPECT_TRUE(dialog.LastOutcome().Result) << dialog.LastOutcome().Result.Message;
+    EXPECT_EQ(dialog.LastOutcome().Written, 5);
+    EXPECT_EQ(dialog.findChild<QProgressBar*>()->text(), QStringLiteral("Frame 5 of 5"));
+
+    const QStringList names = RenderWithTool(tool, 5, smooth, c.supersample);
+    ASSERT_EQ(names.size(), 5);
+    EXPECT_EQ(QDir(mine).entryList(QDir::Files, QDir::Name), names);
+    for (const QString& name : names) {
+      EXPECT_EQ(Bytes(mine + "/" + name), Bytes(tool + "/" + name)) << name.toStdString();
+    }
+  }
+  EXPECT_TRUE(dialogErrors.empty());
+}
+
+TEST_F(AnimationDialogTest, BadPatternsAndFoldersAreReportedBeforeAnythingRenders) {
+  AddTwoKeys();
+  AnimationDialog& dialog = Open();
+  QFile blocker(temp.filePath("file"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  const struct {
+    QString Pattern;
+    const char* Message;
+  } cases[] = {
+      {"", "Type the name of the frame files"},  // as the dialog opens
+      {temp.filePath("f.png"), "it needs the frame number"},
+      {temp.filePath("f_%d_%d.png"), "more than one frame number"},
+      {temp.filePath("f_%s.png"), "write the frame number as %d"},
+      {temp.filePath("file/f_%d.png"), "cannot be made"},  // a file stands in the way
+  };
+  for (const auto& c : cases) {
+    dialogErrors.clear();
+    Labelled<QLineEdit>(dialog, QStringLiteral("&Output:"))->setText(c.Pattern);
+    Button(dialog, QStringLiteral("&Render"))->click();
+    EXPECT_FALSE(dialog.Rendering()) << c.Pattern.toStdString();
+    ASSERT_EQ(dialogErrors.size(), 1u) << c.Pattern.toStdString();
+    EXPECT_TRUE(dialogErrors[0].contains(QString::fromUtf8(c.Message)))
+        << dialogErrors[0].toStdString();
+  }
+  EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList({"file"}));
+
+  // Samples that would make too wide a picture: 9000 x 8 is over 65535.
+  window.RunCustomSizeDialog = [](uint16_t& width, uint16_t& height) {
+    width = 9000;
+    height = 10;
+    return true;
+  };
+  window.Command(kCmCustomImageSize);
+  Labelled<QComboBox>(dialog, QStringLiteral("Sa&mples per pixel:"))->setCurrentText("8 x 8");
+  Labelled<QLineEdit>(dialog, QStringLiteral("&Output:"))->setText(temp.filePath("wide/f_%d.png"));
+  dialogErrors.clear();
+  Button(dialog, QStringLiteral("&Render"))->click();
+  EXPECT_FALSE(dialog.Rendering());
+  ASSERT_EQ(dialogErrors.size(), 1u);
+  EXPECT_TRUE(dialogErrors[0].contains("at most 65535")) << dialogErrors[0].toStdString();
+  EXPECT_FALSE(QFileInfo::exists(temp.filePath("wide")));
+}
+
+TEST_F(AnimationDialogTest, CancelLeavesTheFinishedFramesWhole) {
+  AddTwoKeys();
+  window.Command(FixedImageSizeCommand(800, 600));  // 800 x 600: frames that take a while
+  AnimationDialog& dialog = Open();
+  Labelled<QSpinBox>(dialog, QStringLiteral("&Frames:"))->setValue(200);
+  Labelled<QLineEdit>(dialog, QStringLiteral("&Output:"))->setText(temp.filePath("f_%03d.bmp"));
+  Button(dialog, QStringLiteral("&Render"))->click();
+  ASSERT_TRUE(dialog.Rendering());
+  QProgressBar* progress = dialog.findChild<QProgressBar*>();
+  ASSERT_TRUE(Until([&] { return progress->value() >= progress->maximum() * 2 / 200; }));
+  Button(dialog, QStringLiteral("Cancel"))->click();
+  ASSERT_TRUE(Until([&] { return !dialog.Rendering(); }));
+  EXPECT_TRUE(dialog.LastOutcome().Cancelled);
+  const QStringList names =
+      QDir(temp.path())
+          .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+  ASSERT_GE(names.size(), 2);
+  EXPECT_LT(names.size(), 200);
+  EXPECT_EQ(int64_t(names.size()), dialog.LastOutcome().Written);
+  for (int n = 0; n < names.size(); ++n) {
+    EXPECT_EQ(names[n], QStringLiteral("f_%1.bmp").arg(n, 3, 10, QLatin1Char('0')));
+    EXPECT_EQ(QFileInfo(temp.filePath(names[n])).size(), 1078 + 800 * 600);
+  }
+  EXPECT_TRUE(Button(dialog, QStringLiteral("&Render"))->isEnabled());
+}
+
+TEST_F(AnimationDialogTest, SavedKeysOpenAgainAndTheirScriptRendersTheSameFrames) {
+  AddTwoKeys();
+  const std::vector<ParameterRecord> keys = window.Keyframes();
+  AnimationDialog& dialog = Open();
+  Labelled<QSpinBox>(dialog, QStringLiteral("&Frames:"))->setValue(3);
+  Labelled<QLineEdit>(dialog, QStringLiteral("&Output:"))->setText("frames/f_%d.png");
+  folderAnswer = temp.filePath("keys");
+  QDir().mkpath(folderAnswer);
+  Button(dialog, QStringLiteral("Save &Keys..."))->click();
+  ASSERT_TRUE(dialogErrors.empty()) << dialogErrors[0].toStdString();
+  EXPECT_EQ(QDir(folderAnswer).entryList(QDir::Files, QDir::Name),
+            QStringList({"key_00.vxn", "key_01.vxn", "render.sh"}));
+  QDir().mkpath(folderAnswer + "/frames");
+  QProcess script;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("VEXALON_RENDER", VEXALON_RENDER);
+  script.setProcessEnvironment(environment);
+  script.start(folderAnswer + "/render.sh", {});
+  ASSERT_TRUE(script.waitForFinished(60000));
+  EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
+
+  // Opened again over another list: asked first, then the keys in their order.
+  window.Keyframes().assign(3, keys[1]);
+  dialog.KeysChanged();
+  Button(dialog, QStringLiteral("Op&en Keys..."))->click();
+  ASSERT_EQ(questions.size(), 1u);
+  ASSERT_EQ(window.Keyframes().size(), 2u);
+  EXPECT_TRUE(SameParameters(window.Keyframes()[0], keys[0]));
+  EXPECT_TRUE(SameParameters(window.Keyframes()[1], keys[1]));
+
+  // The dialog renders what the script rendered.
+  Labelled<QLineEdit>(dialog, QStringLiteral("&Output:"))->setText(temp.filePath("mine/f_%d.png"));
+  Button(dialog, QStringLiteral("&Render"))->click();
+  ASSERT_TRUE(Until([&] { return !dialog.Rendering(); }));
+  for (const char* name : {"f_0.png", "f_1.png", "f_2.png"}) {
+    const QByteArray bytes = Bytes(temp.filePath(QStringLiteral("mine/") + name));
+    EXPECT_FALSE(bytes.isEmpty()) << name;
+    EXPECT_EQ(bytes, Bytes(folderAnswer + "/frames/" + name)) << name;
+  }
+
+  // A folder without keys changes nothing.
+  folderAnswer = temp.filePath("mine");
+  Button(dialog, QStringLiteral("Op&en Keys..."))->click();
+  ASSERT_EQ(dialogErrors.size(), 1u);
+  EXPECT_TRUE(dialogErrors[0].contains("key_00.vxn")) << dialogErrors[0].toStdString();
+  EXPECT_EQ(window.Keyframes().size(), 2u);
+}
+
+TEST_F(AnimationDialogTest, ThePreviewLoopsAtAQuarterOfTheSizeUntilStopped) {
+  AddTwoKeys();
+  AnimationDialog& dialog = Open();
+  dialog.show();
+  Labelled<QSpinBox>(dialog, QStringLiteral("&Frames:"))->setValue(4);
+  QPushButton* preview = Button(dialog, QStringLiteral("&Preview"));
+  preview->click();
+  ASSERT_TRUE(dialog.Previewing());
+  // Round the loop more than once: frame 0 again after frame 3.
+  std::vector<int> seen;
+  ASSERT_TRUE(Until([&] {
+    if (!dialog.PreviewPicture().isNull() && (seen.empty() || seen.back() != dialog.PreviewFrame()))
+      seen.push_back(dialog.PreviewFrame());
+    return seen.size() >= 6;
+  }));
+  EXPECT_EQ(dialog.PreviewPicture().size(), QSize(80, 50));
+  for (std::size_t n = 1; n < seen.size(); ++n) EXPECT_EQ(seen[n], (seen[n - 1] + 1) % 4);
+  preview->click();
+  EXPECT_FALSE(dialog.Previewing());
+}
+
+}  // namespace
+}  // namespace vexalon

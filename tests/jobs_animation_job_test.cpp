@@ -1,0 +1,224 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// An animation rendered in the background writes the frames vexalon-render writes from the same
+// keys, through the render.sh saved beside the keys; a cancelled one leaves whole frames only.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "jobs/animation_render_job.h"
+#include "jobs/key_folder.h"
+#include "params/parameter_file.h"
+#include "tests/animation_test_keys.h"
+
+namespace vexalon {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  if (!fs::exists(folder)) return names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class JobsAnimationJob : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "vexalon_job_XXXXXX";
+    ASSERT_NE(::mkdtemp(&pattern[0]), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  static std::vector<ParameterRecord> Keys() {
+    const ParameterRecord a = QuickKey();
+    ParameterRecord b = a;
+    b.RotateY = 50;
+    b.FourthDimension = 0.2f;
+    ParameterRecord c = b;
+    c.i = -0.3f;
+    c.MaxIterations = 13;
+    return {a, b, c};
+  }
+
+  // Runs the job to its end; the outcome and the last status it reported.
+  static AnimationJobOutcome RenderAll(const AnimationFrames& frames, const FrameSettings& settings,
+                                       std::vector<AnimationJobStatus>* statuses = nullptr,
+                                       bool cancelAfterFirst = false, int supersample = 0) {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    AnimationJobOutcome outcome;
+    AnimationRenderJob* running = nullptr;
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      AnimationRenderJob job(
+          frames, settings, supersample,
+          [&](const AnimationJobStatus& status) {
+            std::lock_guard<std::mutex> guard(mutex);
+            if (statuses) statuses->push_back(status);
+            if (cancelAfterFirst && status.Rendered == 1 && running) running->Cancel();
+          },
+          [&](const AnimationJobOutcome& result) {
+            std::lock_guard<std::mutex> guard(mutex);
+            outcome = result;
+            done = true;
+            ended.notify_all();
+          });
+      running = &job;
+      ended.wait(lock, [&] { return done; });
+      running = nullptr;
+    }
+    return outcome;
+  }
+
+  fs::path dir_;
+};
+
+// The render.sh beside the saved keys runs vexalon-render; its frames are the job's, for the
+// straight and the smooth curve, indexed and with 2 x 2 or 3 x 3 samples a pixel.
+TEST_F(JobsAnimationJob, WritesTheFramesOfVexalonRenderThroughRenderSh) {
+  const struct {
+    bool smooth;
+    int supersample;
+  } cases[] = {{false, 0}, {true, 0}, {false, 2}, {true, 3}};
+  for (const auto& c : cases) {
+    const bool smooth = c.smooth;
+    const std::string name =
+        std::string(smooth ? "smooth" : "straight") + " " + std::to_string(c.supersample);
+    SCOPED_TRACE(name);
+    const fs::path keys = dir_ / ("keys " + name);
+    const fs::path mine = dir_ / ("mine " + name);
+    fs::create_directories(keys);
+    fs::create_directories(keys / "frames");
+    fs::create_directories(mine);
+
+    AnimationScriptSettings script;
+    script.Keys = 3;
+    script.Frames = 5;
+    script.Smooth = smooth;
+    script.Width = 36;
+    script.Height = 28;
+    script.Pattern = "frames/it's f_%03d.png";  // relative, with a quote and a space
+    script.Supersample = c.supersample;
+    ASSERT_TRUE(SaveKeyFolder(keys.string(), Keys()));
+    ASSERT_TRUE(SaveAnimationScript(keys.string(), script));
+    struct stat info;
+    ASSERT_EQ(::stat((keys / "render.sh").c_str(), &info), 0);
+    EXPECT_TRUE(info.st_mode & S_IXUSR);
+    const std::string command = "cd / && VEXALON_RENDER='" VEXALON_RENDER "' '" +
+                                (keys / "render.sh").string() + "' 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    AnimationFrames frames(Keys(), 5, smooth ? FrameCurve::CatmullRom : FrameCurve::Linear);
+    std::string error;
+    ASSERT_TRUE(frames.SetPictures((mine / "it's f_%03d.png").string(), error)) << error;
+    std::vector<AnimationJobStatus> statuses;
+    const AnimationJobOutcome outcome =
+        RenderAll(frames, QuickFrameSettings(36, 28), &statuses, false, c.supersample);
+    EXPECT_TRUE(outcome.Result) << outcome.Result.Message;
+    EXPECT_FALSE(outcome.Cancelled);
+    EXPECT_EQ(outcome.Written, 5);
+
+    const std::vector<std::string> names = Names(mine);
+    ASSERT_EQ(names.size(), 5u);
+    // An RGB PNG (colour type 2) with samples, a palette PNG (3) without.
+    EXPECT_EQ(Read(mine / names[0])[25], c.supersample > 0 ? 2 : 3);
+    EXPECT_EQ(Names(keys / "frames"), names);
+    for (const std::string& name : names) {
+      EXPECT_EQ(Read(mine / name), Read(keys / "frames" / name)) << name;
+    }
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back().Rendered, 5);
+    EXPECT_EQ(statuses.back().Frames, 5);
+    EXPECT_EQ(statuses.back().SecondsLeft, 0);
+  }
+}
+
+TEST_F(JobsAnimationJob, ACancelledJobLeavesWholeFramesAndNoTemporaryFile) {
+  AnimationFrames frames(Keys(), 40, FrameCurve::Linear);
+  std::string error;
+  ASSERT_TRUE(frames.SetPictures((dir_ / "f_%02d.bmp").string(), error));
+  const AnimationJobOutcome outcome = RenderAll(frames, QuickFrameSettings(120, 90), nullptr, true);
+  EXPECT_TRUE(outcome.Result) << outcome.Result.Message;
+  EXPECT_TRUE(outcome.Cancelled);
+  const std::vector<std::string> names = Names(dir_);
+  EXPECT_EQ(int64_t(names.size()), outcome.Written);
+  ASSERT_GE(names.size(), 1u);
+  EXPECT_LT(names.size(), 40u);
+  for (std::size_t n = 0; n < names.size(); ++n) {
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "f_%02zu.bmp", n);
+    EXPECT_EQ(names[n], expected);  // the first frames, each whole, nothing else
+    EXPECT_EQ(Read(dir_ / names[n]).substr(0, 2), "BM");
+  }
+}
+
+TEST_F(JobsAnimationJob, AFrameThatCannotBeWrittenEndsTheJobWithItsName) {
+  AnimationFrames frames(Keys(), 3, FrameCurve::Linear);
+  std::string error;
+  ASSERT_TRUE(frames.SetPictures((dir_ / "missing" / "f_%d.png").string(), error));
+  const AnimationJobOutcome outcome = RenderAll(frames, QuickFrameSettings(20, 15));
+  EXPECT_FALSE(outcome.Result);
+  EXPECT_FALSE(outcome.Cancelled);
+  EXPECT_EQ(outcome.Written, 0);
+  EXPECT_NE(outcome.Result.Message.find((dir_ / "missing" / "f_0.png").string()), std::string::npos)
+      << outcome.Result.Message;
+}
+
+TEST_F(JobsAnimationJob, AKeyFolderReadsBackAsItsKeys) {
+  const std::vector<ParameterRecord> keys = Keys();
+  // An earlier save of more keys leaves nothing behind; other files stay.
+  std::vector<ParameterRecord> five = keys;
+  five.push_back(keys[0]);
+  five.push_back(keys[1]);
+  ASSERT_TRUE(SaveKeyFolder(dir_.string(), five));
+  std::ofstream(dir_ / "notes.txt") << "mine";
+  ASSERT_TRUE(SaveKeyFolder(dir_.string(), keys));
+  EXPECT_EQ(Names(dir_),
+            (std::vector<std::string>{"key_00.vxn", "key_01.vxn", "key_02.vxn", "notes.txt"}));
+  std::vector<ParameterRecord> read;
+  std::string error;
+  ASSERT_TRUE(LoadKeyFolder(dir_.string(), read, error)) << error;
+  ASSERT_EQ(read.size(), keys.size());
+  for (std::size_t n = 0; n < keys.size(); ++n) EXPECT_TRUE(SameParameters(read[n], keys[n])) << n;
+  // Each file is the key as Load Values reads it.
+  ParameterRecord loaded;
+  SetDefaultParameters(loaded);
+  ASSERT_TRUE(LoadParameterFile((dir_ / "key_02.vxn").string(), loaded));
+  EXPECT_TRUE(SameParameters(loaded, keys[2]));
+
+  EXPECT_EQ(KeyFileName(7), "key_07.vxn");
+  EXPECT_EQ(KeyFileName(123), "key_123.vxn");
+  const fs::path empty = dir_ / "empty";
+  fs::create_directory(empty);
+  read = keys;
+  EXPECT_FALSE(LoadKeyFolder(empty.string(), read, error));
+  EXPECT_NE(error.find("key_00.vxn"), std::string::npos) << error;
+  EXPECT_EQ(read.size(), keys.size());  // a failed read changes nothing
+}
+
+}  // namespace
+}  // namespace vexalon
