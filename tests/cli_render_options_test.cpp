@@ -33,7 +33,7 @@ TEST(RenderOptions, Animation) {
   EXPECT_TRUE(o.HasFrameRange);
   EXPECT_EQ(o.FirstFrame, 3);
   EXPECT_EQ(o.LastFrame, 9);
-  EXPECT_TRUE(o.Smooth);
+  EXPECT_EQ(o.Curve, FrameCurve::CatmullRom);
   EXPECT_TRUE(o.SkipExisting);
   EXPECT_EQ(o.OutputPath, "f_%04d.png");
   EXPECT_EQ(o.SaveParamsPath, "p_%d.vxn");
@@ -44,11 +44,11 @@ TEST(RenderOptions, RegionAndJoin) {
   std::string error;
   // The size may come after the region that must lie within it.
   ASSERT_TRUE(Parse("--region 1900,1000,20,80 --size 1920x1080 -o t.png", o, error)) << error;
-  EXPECT_TRUE(o.HasRegion);
-  EXPECT_EQ(o.Region.Left, 1900);
-  EXPECT_EQ(o.Region.Top, 1000);
-  EXPECT_EQ(o.Region.Width, 20);
-  EXPECT_EQ(o.Region.Height, 80);
+  EXPECT_TRUE(o.Picture.HasRegion);
+  EXPECT_EQ(o.Picture.Region.Left, 1900);
+  EXPECT_EQ(o.Picture.Region.Top, 1000);
+  EXPECT_EQ(o.Picture.Region.Width, 20);
+  EXPECT_EQ(o.Picture.Region.Height, 80);
 
   RenderOptions j;
   ASSERT_TRUE(Parse("--join -o poster.png t1.png t2.png", j, error)) << error;
