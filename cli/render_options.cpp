@@ -129,8 +129,9 @@ const OptionEntry kOptions[] = {
      }},
     {"-o", true, Section::General,
      "  -o OUT                   write the picture to OUT: a BMP when OUT ends in .bmp,\n"
-     "                           else a PNG; pixel values are the palette indices\n"
-     "                           (with --supersample: red, green, blue)\n",
+     "                           a PNG when it ends in .png or has no ending (another\n"
+     "                           ending is refused); pixel values are the palette\n"
+     "                           indices (with --supersample: red, green, blue)\n",
      [](const std::string& v, RenderOptions& o, std::string&) {
        o.OutputPath = v;
        return true;

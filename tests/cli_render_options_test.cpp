@@ -89,6 +89,9 @@ TEST(RenderOptions, AcceptsTheEdgesOfTheRanges) {
       "--size 65535x1 --region 65534,0,1,1 -o t.png",
       "--region 0,0,1,1 --skip-existing -o t.png",
       "--skip-existing -o still.png",
+      // a PNG: a name without an ending, in any letter case
+      "-o /dev/stdout", "-o f.0001", "-o .png", "-o x.PNG", "-o x.Bmp",
+      "--animate a b --frames 2 -o f.%04d", "--join -o /dev/stdout t.png",
   };
   for (const char* line : lines) {
     SCOPED_TRACE(line);
@@ -140,6 +143,9 @@ TEST(RenderOptions, RefusesMistakes) {
       "--join t1.png t2.png",  // no poster
       "--join -o poster.png --size 10x10 t1.png", "--join -o poster.png --threads 2 t1.png",
       "-o poster.png t1.png t2.png",  // tiles without --join
+      // endings of no format, refused before anything is read or rendered
+      "-o x.exr", "-o x.png.tmp", "-o dir/x.jpg", "--supersample 2 -o x.tif",
+      "--animate a b --frames 3 -o f_%04d.exr", "--join -o poster.exr t1.png t2.png",
   };
   for (const char* line : lines) {
     SCOPED_TRACE(line);
