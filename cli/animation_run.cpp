@@ -56,7 +56,7 @@ class AnimationRun {
   // Everything read before anything is written.
   int Prepare() {
     std::string error;
-    std::vector<ParameterRecord> keys;
+    std::vector<SceneRecord> keys;
     if (!LoadKeys(options_.KeyPaths, keys, error)) return Fail(kBadInput, error);
     frames_ = std::make_unique<AnimationFrames>(std::move(keys), options_.Frames, options_.Curve);
     hasPictures_ = !options_.OutputPath.empty();
@@ -97,7 +97,7 @@ class AnimationRun {
     if (!parameters_.Empty()) {
       const std::string path = parameters_.FileName(frame);
       if (!(options_.SkipExisting && FileExists(path))) {
-        const IoResult saved = SaveParameterFile(path, frames_->Record(frame));
+        const IoResult saved = SaveParameterFile(path, frames_->Scene(frame));
         if (!saved) return Stop(kWriteFailed, saved.Message);
       }
     }
@@ -109,7 +109,7 @@ class AnimationRun {
     }
     progress_.Start(frame);
     const auto start = std::chrono::steady_clock::now();
-    picture_.Record = frames_->Record(frame);
+    picture_.Scene = frames_->Scene(frame);
     PictureFileSink file(path, frames_->Format(), &writer_);
     const RenderOutcome rendered = render_.Render(picture_, file);
     if (rendered.Stopped) return 0;  // incomplete: it is not written

@@ -40,11 +40,12 @@ class ProgressLine {
   bool shown_ = false;
 };
 
-// The record of --params over the defaults; false with the file's message.
-bool ReadRecord(const std::string& path, ParameterRecord& record, std::string& error) {
-  SetDefaultParameters(record);
+// The records of --params over the defaults; false with the file's message. The file's
+// [Lighting] travels on to --save-params.
+bool ReadParams(const std::string& path, SceneRecord& scene, std::string& error) {
+  scene = DefaultScene();
   if (path.empty()) return true;
-  const IoResult loaded = LoadParameterFile(path, record);
+  const IoResult loaded = LoadParameterFile(path, scene);
   error = loaded.Message;
   return bool(loaded);
 }
@@ -71,19 +72,19 @@ int RunStill(const RenderOptions& options) {
   const bool saving = !options.SaveParamsPath.empty() &&
                       !(options.SkipExisting && FileExists(options.SaveParamsPath));
   RenderSettings picture = options.Picture;
-  ParameterRecord record;
+  SceneRecord scene;
   std::string error;
-  if (!ReadRecord(options.ParamsPath, record, error) ||
+  if (!ReadParams(options.ParamsPath, scene, error) ||
       (!options.OutputPath.empty() && !PictureTable(options.PalettePath, picture.Table, error))) {
     return Fail(kBadInput, error);
   }
-  picture.Record = record;
+  picture.Scene = scene;
   PictureRender render;
   // The image before anything is written: a run that cannot have it writes nothing.
   const IoResult ready = rendering ? render.Prepare(picture) : IoResult::Success();
   if (!ready) return Fail(StatusOf(ready), ready.Message);
   const IoResult saved =
-      saving ? SaveParameterFile(options.SaveParamsPath, record) : IoResult::Success();
+      saving ? SaveParameterFile(options.SaveParamsPath, scene) : IoResult::Success();
   if (!saved) return Fail(kWriteFailed, saved.Message);
   if (skipPicture) std::fprintf(stderr, "Skipped %s: it exists\n", options.OutputPath.c_str());
   if (!rendering) return 0;

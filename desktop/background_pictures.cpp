@@ -79,7 +79,7 @@ void BackgroundPictures::Loop() {
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
     lock.unlock();
-    settings.Record = job.Record;
+    settings.Scene.Fractal = job.Record;
     settings.Width = job.Width;
     settings.Height = job.Height;
     ThumbnailSink thumbnail;

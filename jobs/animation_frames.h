@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/parameter_record.h"
+#include "engine/scene_record.h"
 #include "jobs/frame_pattern.h"
 #include "jobs/output_formats.h"
 #include "view/keyframe_animation.h"
@@ -19,20 +20,23 @@ namespace vexalon {
 class AnimationFrames {
  public:
   // At least two keys and one frame.
-  AnimationFrames(std::vector<ParameterRecord> keys, int64_t frames, FrameCurve curve);
+  AnimationFrames(std::vector<SceneRecord> keys, int64_t frames, FrameCurve curve);
 
   // The pictures' file pattern; its ending chooses the format (jobs/output_formats.h). False
   // with a message when the pattern rules or the formats refuse it.
   bool SetPictures(const std::string& pattern, std::string& error);
 
   int64_t Frames() const { return frames_; }
-  ParameterRecord Record(int64_t frame) const;
+  // The frame's records: both (for its parameter file and its render), and the fractal record a
+  // classic renderer draws.
+  SceneRecord Scene(int64_t frame) const;
+  ParameterRecord Record(int64_t frame) const { return Scene(frame).Fractal; }
   std::string PicturePath(int64_t frame) const { return pictures_.FileName(frame); }
   // The pictures' format, by the pattern's ending.
   const OutputFormat& Format() const { return format_; }
 
  private:
-  std::vector<ParameterRecord> keys_;
+  std::vector<SceneRecord> keys_;
   int64_t frames_;
   FrameCurve curve_;
   FramePattern pictures_;

@@ -83,7 +83,7 @@ AnimationJobOutcome AnimationRenderJob::RenderFrames() {
     FrameWriter writer;  // finishes the frame it writes before the job ends
     for (int64_t frame = 0; frame < status.Frames && !cancelled_; ++frame) {
       const Clock::time_point frameStart = Clock::now();
-      settings.Record = frames_.Record(frame);
+      settings.Scene = frames_.Scene(frame);
       PictureFileSink file(frames_.PicturePath(frame), frames_.Format(), &writer);
       const RenderOutcome rendered = render.Render(settings, file);
       if (rendered.Stopped) break;  // cancelled: the frame is not written

@@ -17,7 +17,7 @@ bool HeadlessCalculation::Calculate(const RenderSettings& settings) {
   } else {
     control_.ClearRegion();
   }
-  control_.FractalParameters = settings.Record;
+  control_.FractalParameters = settings.Scene.Fractal;
   control_.UpdateWorkParameters();
   return control_.Start() && !host_.QuitPending();
 }

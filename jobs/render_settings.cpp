@@ -6,9 +6,7 @@
 
 namespace vexalon {
 
-RenderSettings::RenderSettings() : Table(BuiltInTable()) {
-  SetDefaultParameters(Record);
-}
+RenderSettings::RenderSettings() : Scene(DefaultScene()), Table(BuiltInTable()) {}
 
 PictureRegion RenderSettings::Rendered() const {
   return HasRegion ? Region : PictureRegion{0, 0, Width, Height};

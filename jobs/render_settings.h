@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "engine/parameter_record.h"
+#include "engine/scene_record.h"
 #include "engine/region_scan_renderer.h"
 #include "image/indexed_image.h"
 
@@ -19,9 +19,11 @@ constexpr std::size_t kRenderKinds = 2;
 // Everything one render needs, in one record: what vexalon-render's options parse into, what
 // the window's animation job and its background pictures fill in.
 struct RenderSettings {
-  RenderSettings();  // the default record, 640 x 480, the plain scan, the built-in colours
+  RenderSettings();  // the default scene, 640 x 480, the plain scan, the built-in colours
 
-  ParameterRecord Record;
+  // The records: the fractal record the classic renderers draw, and the lit renderer's
+  // settings, whose Renderer will choose the lit kind.
+  SceneRecord Scene;
   int Width = 640;  // the whole picture, in pixels
   int Height = 480;
   bool EdgeTrace = false;  // the edge-trace renderer instead of the plain scan

@@ -189,7 +189,7 @@ bool TraceBands(const RenderSettings& settings, EvaluationPool& pool, const Rend
   const PictureRegion region = settings.Rendered();
   const int traceRows = BandRows(region.Width, n, kBandSampleBytes / 4);
   const int width = n * settings.Width;
-  const ParameterRecord& record = settings.Record;
+  const ParameterRecord& record = settings.Scene.Fractal;
   const EvaluationContext context =
       MakeEvaluationContext(record, record, width, n * settings.Height);
   std::array<bool, 256> background{};
@@ -229,7 +229,7 @@ bool ScanBands(const RenderSettings& settings, EvaluationPool& pool, const Rende
     };
     const PictureRegion samples{n * region.Left, n * (region.Top + top), n * region.Width,
                                 n * rows};
-    if (!band.CalculateRegion(settings.Record, settings.Table, n * settings.Width,
+    if (!band.CalculateRegion(settings.Scene.Fractal, settings.Table, n * settings.Width,
                               n * settings.Height, samples)) {
       return false;
     }

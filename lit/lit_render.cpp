@@ -172,7 +172,7 @@ bool LitSamples::TraceDraft(const LitScene& scene, int draftBlock, const LitRunO
     MarchCount cost;
     const double x = double(block.Left);
     const double y = double(scene.Height - 1 - block.Top);
-    const LitSample sample = TraceSurface(scene, x, y, cost);
+    const LitSample sample = TraceSurface(scene, x, y, cost, true);
     const int top = std::max(block.Top, region_.Top);
     const int bottom = std::min(block.Top + block.Height, region_.Top + region_.Height);
     const int left = std::max(block.Left, region_.Left);

@@ -52,7 +52,8 @@ class LitSamples {
   // Surfaces and light of every sample. False when stopped: the samples are then incomplete.
   bool Trace(const LitScene& scene, const LitRunOptions& options);
   // A quick picture while the view moves: one sample a block of draftBlock x draftBlock pixels
-  // (the block's top-left pixel, its first sample), no shadows and no occlusion.
+  // (the block's top-left pixel, its first sample), no shadows, no occlusion and the normal
+  // from the surface's gradient alone.
   bool TraceDraft(const LitScene& scene, int draftBlock, const LitRunOptions& options);
   // Shadows and occlusion again from the kept surfaces, for a change that needs only them.
   bool Relight(const LitScene& scene, const LitRunOptions& options);

@@ -73,7 +73,7 @@ bool NormalFromNeighbours(const LitScene& scene, double x, double y, double t, D
 
 }  // namespace
 
-LitSample TraceSurface(const LitScene& scene, double x, double y, MarchCount& count) {
+LitSample TraceSurface(const LitScene& scene, double x, double y, MarchCount& count, bool draft) {
   LitSample sample{};
   sample.Depth = std::numeric_limits<float>::infinity();
   sample.Shadow = 1.0f;
@@ -92,7 +92,7 @@ LitSample TraceSurface(const LitScene& scene, double x, double y, MarchCount& co
   const bool escaped = SurfaceOrbitAt(scene.Orbit, px, py, pz, orbit);
   if (hit.Inside > 0.0 && escaped) {
     DVec3 slope;
-    if (!NormalFromNeighbours(scene, x, y, hit.Inside, inside, slope, count))
+    if (draft || !NormalFromNeighbours(scene, x, y, hit.Inside, inside, slope, count))
       slope = {orbit.Gradient[0], orbit.Gradient[1], orbit.Gradient[2]};
     normal = ViewerSideNormal(slope, ray.Direction);
   } else {

@@ -20,8 +20,10 @@ struct LitSample {
 };
 
 // The sample at (x, y) in pixel units of the whole picture, y from the bottom: the ray, its
-// surface, normal and orbit value. Shadow and Openness are left 1.
-LitSample TraceSurface(const LitScene& scene, double x, double y, MarchCount& count);
+// surface, normal and orbit value. Shadow and Openness are left 1. A draft takes the normal
+// from the escaping iterate's gradient alone, without the rays beside it.
+LitSample TraceSurface(const LitScene& scene, double x, double y, MarchCount& count,
+                       bool draft = false);
 
 // Shadow and Openness of a sample that hit, from its kept point and normal alone, so that a
 // change of shadows or occlusion traces only these again.
