@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <string>
 
-#include "engine/scene_record.h"
 #include "engine/region_scan_renderer.h"
+#include "engine/scene_record.h"
 #include "image/indexed_image.h"
 
 namespace vexalon {
