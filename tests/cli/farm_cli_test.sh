@@ -152,8 +152,9 @@ leftovers() {
   # it writes (by the file size limit: SIGXFSZ ends it before it can clean up).
   rm frames/f_0003.png
   status=0
-  (ulimit -f 1 && exec "$RENDER" --params a.vxn --size 200x200 -o frames/f_0003.png) 2>/dev/null ||
-    status=$?
+  # (not the subshell's last command, so that the subshell, whose errors go nowhere, waits for it)
+  (ulimit -f 1 && "$RENDER" --params a.vxn --size 200x200 -o frames/f_0003.png; exit $?) \
+    2>/dev/null || status=$?
   [ "$status" -eq $((128 + $(kill -l XFSZ))) ] || fail "a render over the size limit: status $status"
   shopt -s nullglob
   local left=(frames/.f_0003.png.vexalon-tmp-*)
