@@ -67,7 +67,7 @@ class AnimationRun {
   // Everything read before anything is written.
   int Prepare() {
     std::string error;
-    std::vector<ParameterRecord> keys;
+    std::vector<SceneRecord> keys;
     if (!LoadKeys(options_.KeyPaths, keys, error)) return Fail(kBadInput, error);
     frames_ = std::make_unique<AnimationFrames>(
         std::move(keys), options_.Frames,
@@ -147,7 +147,7 @@ class AnimationRun {
     if (!parameters_.Empty()) {
       const std::string path = parameters_.FileName(frame);
       if (!(options_.SkipExisting && FileExists(path))) {
-        const IoResult saved = SaveParameterFile(path, frames_->Record(frame));
+        const IoResult saved = SaveParameterFile(path, frames_->Scene(frame));
         if (!saved) return Stop(kWriteFailed, saved.Message);
       }
     }

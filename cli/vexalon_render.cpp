@@ -72,9 +72,12 @@ int RunStill(const RenderOptions& options) {
   HeadlessHost host(image ? *image : placeholder);
   CalculationControl control(host);
 
+  // The file's [Lighting] travels on to --save-params; the classic renderers read none of it.
+  SceneRecord scene{control.FractalParameters};
   if (!options.ParamsPath.empty()) {
-    const IoResult loaded = LoadParameterFile(options.ParamsPath, control.FractalParameters);
+    const IoResult loaded = LoadParameterFile(options.ParamsPath, scene);
     if (!loaded) return Fail(kBadInput, loaded.Message);
+    control.FractalParameters = scene.Fractal;
     control.UpdateWorkParameters();
   }
   if (!options.PalettePath.empty() && image) {
@@ -85,7 +88,7 @@ int RunStill(const RenderOptions& options) {
   }
   if (!options.SaveParamsPath.empty() &&
       !(options.SkipExisting && FileExists(options.SaveParamsPath))) {
-    const IoResult saved = SaveParameterFile(options.SaveParamsPath, control.FractalParameters);
+    const IoResult saved = SaveParameterFile(options.SaveParamsPath, scene);
     if (!saved) return Fail(kWriteFailed, saved.Message);
   }
   if (skipPicture) {
@@ -132,10 +135,9 @@ int RunStill(const RenderOptions& options) {
 int RunSmoothStill(const RenderOptions& options) {
   const bool skipPicture =
       options.SkipExisting && !options.OutputPath.empty() && FileExists(options.OutputPath);
-  ParameterRecord record;
-  SetDefaultParameters(record);
+  SceneRecord scene = DefaultScene();
   if (!options.ParamsPath.empty()) {
-    const IoResult loaded = LoadParameterFile(options.ParamsPath, record);
+    const IoResult loaded = LoadParameterFile(options.ParamsPath, scene);
     if (!loaded) return Fail(kBadInput, loaded.Message);
   }
   SmoothPictureSettings settings;
@@ -145,7 +147,7 @@ int RunSmoothStill(const RenderOptions& options) {
   }
   if (!options.SaveParamsPath.empty() &&
       !(options.SkipExisting && FileExists(options.SaveParamsPath))) {
-    const IoResult saved = SaveParameterFile(options.SaveParamsPath, record);
+    const IoResult saved = SaveParameterFile(options.SaveParamsPath, scene);
     if (!saved) return Fail(kWriteFailed, saved.Message);
   }
   if (skipPicture) {
@@ -172,7 +174,7 @@ int RunSmoothStill(const RenderOptions& options) {
   const auto start = std::chrono::steady_clock::now();
   SmoothWriteResult result;
   try {
-    result = WriteSmoothPicture(renderer, record, settings,
+    result = WriteSmoothPicture(renderer, scene.Fractal, settings,
                                 PictureFormatOf(options.OutputPath, PictureFormat::Png),
                                 options.OutputPath, chunks);
   } catch (const std::bad_alloc&) {

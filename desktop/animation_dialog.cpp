@@ -247,14 +247,14 @@ void AnimationDialog::UpdateButtons() {
 }
 
 void AnimationDialog::FillList(int selectRow) {
-  const std::vector<ParameterRecord>& keys = window_.Keyframes();
+  const std::vector<SceneRecord>& keys = window_.Keyframes();
   const QSize icon = ThumbnailSize();
   QPixmap blank(icon);
   blank.fill(Qt::lightGray);
   keys_->clear();
   for (std::size_t n = 0; n < keys.size(); ++n) {
-    const std::string id = WriteParameters("", keys[n]) + std::to_string(icon.width()) + "x" +
-                           std::to_string(icon.height());
+    const std::string id = WriteParameters("", keys[n].Fractal) + std::to_string(icon.width()) +
+                           "x" + std::to_string(icon.height());
     const auto cached = thumbnailCache_.find(id);
     const bool ready = cached != thumbnailCache_.end() && !cached->second.isNull();
     auto* item =
@@ -263,22 +263,23 @@ void AnimationDialog::FillList(int selectRow) {
     item->setData(Qt::UserRole, Text(id));
     if (cached == thumbnailCache_.end()) {
       thumbnailCache_[id] = QImage();  // asked for once
-      thumbnails_.Request(keys[n], icon.width(), icon.height(), [this, id](const QImage& picture) {
-        thumbnailCache_[id] = picture;
-        for (int row = 0; row < keys_->count(); ++row) {
-          QListWidgetItem* shown = keys_->item(row);
-          if (shown->data(Qt::UserRole).toString() == Text(id)) {
-            shown->setIcon(QIcon(QPixmap::fromImage(picture)));
-          }
-        }
-      });
+      thumbnails_.Request(keys[n].Fractal, icon.width(), icon.height(),
+                          [this, id](const QImage& picture) {
+                            thumbnailCache_[id] = picture;
+                            for (int row = 0; row < keys_->count(); ++row) {
+                              QListWidgetItem* shown = keys_->item(row);
+                              if (shown->data(Qt::UserRole).toString() == Text(id)) {
+                                shown->setIcon(QIcon(QPixmap::fromImage(picture)));
+                              }
+                            }
+                          });
     }
   }
   if (!keys.empty()) keys_->setCurrentRow(std::clamp(selectRow, 0, int(keys.size()) - 1));
   UpdateButtons();
 }
 
-void AnimationDialog::ChangeKeys(const std::function<void(std::vector<ParameterRecord>&)>& change,
+void AnimationDialog::ChangeKeys(const std::function<void(std::vector<SceneRecord>&)>& change,
                                  int selectRow) {
   change(window_.Keyframes());
   FillList(selectRow);
@@ -288,29 +289,28 @@ void AnimationDialog::ChangeKeys(const std::function<void(std::vector<ParameterR
 void AnimationDialog::RemoveKey() {
   const int row = SelectedRow();
   if (row < 0) return;
-  ChangeKeys([row](std::vector<ParameterRecord>& keys) { keys.erase(keys.begin() + row); }, row);
+  ChangeKeys([row](std::vector<SceneRecord>& keys) { keys.erase(keys.begin() + row); }, row);
 }
 
 void AnimationDialog::MoveKey(int by) {
   const int row = SelectedRow();
   const int to = row + by;
   if (row < 0 || to < 0 || to >= int(window_.Keyframes().size())) return;
-  ChangeKeys([row, to](std::vector<ParameterRecord>& keys) { std::swap(keys[row], keys[to]); }, to);
+  ChangeKeys([row, to](std::vector<SceneRecord>& keys) { std::swap(keys[row], keys[to]); }, to);
 }
 
 void AnimationDialog::ShowKey() {
   const int row = SelectedRow();
   if (row < 0) return;
-  const ParameterRecord key = window_.Keyframes()[std::size_t(row)];
+  const SceneRecord key = window_.Keyframes()[std::size_t(row)];
   window_.ShowView(key);  // may calculate here, in the window's way
 }
 
 void AnimationDialog::ReplaceKey() {
   const int row = SelectedRow();
   if (row < 0) return;
-  const ParameterRecord view = window_.CurrentView();
-  ChangeKeys([row, view](std::vector<ParameterRecord>& keys) { keys[std::size_t(row)] = view; },
-             row);
+  const SceneRecord view = window_.CurrentView();
+  ChangeKeys([row, view](std::vector<SceneRecord>& keys) { keys[std::size_t(row)] = view; }, row);
 }
 
 void AnimationDialog::ChooseOutputFolder() {
@@ -355,7 +355,7 @@ void AnimationDialog::SaveKeys() {
 void AnimationDialog::OpenKeys() {
   const QString folder = ChooseFolder(QStringLiteral("Open the keys of the folder"));
   if (folder.isEmpty()) return;
-  std::vector<ParameterRecord> keys;
+  std::vector<SceneRecord> keys;
   std::string error;
   if (!LoadKeyFolder(SystemPath(folder), keys, error)) {
     ShowError(Text(error) + QStringLiteral("\nThe keyframes stay as they were."));
@@ -368,7 +368,7 @@ void AnimationDialog::OpenKeys() {
                                  .arg(QDir::toNativeSeparators(folder)))) {
     return;
   }
-  ChangeKeys([&keys](std::vector<ParameterRecord>& list) { list = std::move(keys); }, 0);
+  ChangeKeys([&keys](std::vector<SceneRecord>& list) { list = std::move(keys); }, 0);
 }
 
 void AnimationDialog::TogglePreview(bool on) {
@@ -391,7 +391,7 @@ void AnimationDialog::RestartPreview() {
 }
 
 void AnimationDialog::PreviewTick() {
-  const std::vector<ParameterRecord>& keys = window_.Keyframes();
+  const std::vector<SceneRecord>& keys = window_.Keyframes();
   const int frames = frames_->value();
   if (previewWaiting_ || keys.size() < 2 || frames < 1) return;
   if (previewCache_.size() != std::size_t(std::min(frames, kPreviewCacheFrames))) RestartPreview();

@@ -5,8 +5,7 @@
 
 namespace vexalon {
 
-AnimationFrames::AnimationFrames(std::vector<ParameterRecord> keys, int64_t frames,
-                                 FrameCurve curve)
+AnimationFrames::AnimationFrames(std::vector<SceneRecord> keys, int64_t frames, FrameCurve curve)
     : keys_(std::move(keys)), frames_(frames), curve_(curve) {}
 
 bool AnimationFrames::SetPictures(const std::string& pattern, std::string& error) {
@@ -15,8 +14,8 @@ bool AnimationFrames::SetPictures(const std::string& pattern, std::string& error
   return true;
 }
 
-ParameterRecord AnimationFrames::Record(int64_t frame) const {
-  return FrameParameters(keys_, frame, frames_, curve_);
+SceneRecord AnimationFrames::Scene(int64_t frame) const {
+  return FrameScene(keys_, frame, frames_, curve_);
 }
 
 bool AnimationFrames::Render(int64_t frame, FrameRenderer& renderer) const {

@@ -7,6 +7,7 @@
 
 #include "common/io_result.h"
 #include "engine/parameter_record.h"
+#include "engine/scene_record.h"
 #include "image/picture_file.h"
 #include "jobs/frame_pattern.h"
 #include "jobs/frame_renderer.h"
@@ -22,14 +23,17 @@ namespace vexalon {
 class AnimationFrames {
  public:
   // At least two keys and one frame.
-  AnimationFrames(std::vector<ParameterRecord> keys, int64_t frames, FrameCurve curve);
+  AnimationFrames(std::vector<SceneRecord> keys, int64_t frames, FrameCurve curve);
 
   // The pictures' file pattern; the ending of the text chooses the format (PNG otherwise).
   // False with a message when the pattern rules refuse it.
   bool SetPictures(const std::string& pattern, std::string& error);
 
   int64_t Frames() const { return frames_; }
-  ParameterRecord Record(int64_t frame) const;
+  // The frame's records: both (for its parameter file), and the fractal record a classic
+  // renderer draws.
+  SceneRecord Scene(int64_t frame) const;
+  ParameterRecord Record(int64_t frame) const { return Scene(frame).Fractal; }
   std::string PicturePath(int64_t frame) const { return pictures_.FileName(frame); }
 
   // Renders the frame's picture. False when the renderer's host asked it to stop: the frame is
@@ -48,7 +52,7 @@ class AnimationFrames {
                  FrameWriter::Done done) const;
 
  private:
-  std::vector<ParameterRecord> keys_;
+  std::vector<SceneRecord> keys_;
   int64_t frames_;
   FrameCurve curve_;
   FramePattern pictures_;

@@ -65,10 +65,17 @@ std::string KeyFileName(std::size_t index) {
   return name;
 }
 
-IoResult SaveKeyFolder(const std::string& folder, const std::vector<ParameterRecord>& keys) {
+IoResult SaveKeyFolder(const std::string& folder, const std::vector<SceneRecord>& keys) {
+  for (std::size_t n = 0; n < keys.size(); ++n) {
+    const std::string problem = UnwritableValue(keys[n]);
+    if (!problem.empty()) {
+      return IoResult::Failure(
+          EINVAL, "Cannot write \"" + InFolder(folder, KeyFileName(n)) + "\": " + problem);
+    }
+  }
   for (std::size_t n = 0; n < keys.size(); ++n) {
     const IoResult written =
-        WriteFileAtomically(InFolder(folder, KeyFileName(n)), WriteParameters("", keys[n]));
+        WriteFileAtomically(InFolder(folder, KeyFileName(n)), WriteScene("", keys[n]));
     if (!written) return written;
   }
   for (std::size_t n = keys.size();; ++n) {
@@ -79,13 +86,12 @@ IoResult SaveKeyFolder(const std::string& folder, const std::vector<ParameterRec
   return IoResult::Success();
 }
 
-bool LoadKeyFolder(const std::string& folder, std::vector<ParameterRecord>& keys,
-                   std::string& error) {
-  std::vector<ParameterRecord> read;
+bool LoadKeyFolder(const std::string& folder, std::vector<SceneRecord>& keys, std::string& error) {
+  std::vector<SceneRecord> read;
   for (std::size_t n = 0;; ++n) {
     const std::string path = InFolder(folder, KeyFileName(n));
     if (n > 0 && !Exists(path)) break;
-    ParameterRecord key;
+    SceneRecord key;
     if (!LoadKey(path, key, error)) return false;
     read.push_back(key);
   }

@@ -36,13 +36,13 @@ class JobsAnimationFrames : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   // Two quick keys that differ in view, constant and iterations.
-  static std::vector<ParameterRecord> Keys() {
+  static std::vector<SceneRecord> Keys() {
     const ParameterRecord a = QuickKey();
     ParameterRecord b = a;
     b.RotateY = 40;
     b.i = -0.4f;
     b.MaxIterations = 14;
-    return {a, b};
+    return {SceneRecord{a}, SceneRecord{b}};
   }
 
   static FrameSettings Settings() { return QuickFrameSettings(40, 30); }
@@ -114,8 +114,8 @@ TEST_F(JobsAnimationFrames, EachFrameFileIsTheStillOfItsRecord) {
           << frame;
     }
     // The end frames are the keys themselves.
-    EXPECT_EQ(Read(dir_ + "/" + c.names[0]), StillBytes(Keys()[0], c.format));
-    EXPECT_EQ(Read(dir_ + "/" + c.names[2]), StillBytes(Keys()[1], c.format));
+    EXPECT_EQ(Read(dir_ + "/" + c.names[0]), StillBytes(Keys()[0].Fractal, c.format));
+    EXPECT_EQ(Read(dir_ + "/" + c.names[2]), StillBytes(Keys()[1].Fractal, c.format));
   }
 }
 
@@ -158,14 +158,13 @@ TEST_F(JobsAnimationFrames, RefusesPatternsAndKeysWithTheirMessages) {
   }
 
   std::ofstream(dir_ + "/a.vxn") << "[Vexalon_v1.1]\r\nMaxIterations=9\r\n";
-  std::vector<ParameterRecord> keys;
+  std::vector<SceneRecord> keys;
   std::string error;
   ASSERT_TRUE(LoadKeys({dir_ + "/a.vxn"}, keys, error)) << error;
-  ParameterRecord expected;
-  SetDefaultParameters(expected);
-  expected.MaxIterations = 9;  // the keys left out keep their defaults
+  SceneRecord expected = DefaultScene();
+  expected.Fractal.MaxIterations = 9;  // the keys left out keep their defaults
   ASSERT_EQ(keys.size(), 1u);
-  EXPECT_TRUE(SameParameters(keys[0], expected));
+  EXPECT_TRUE(SameScene(keys[0], expected));
   EXPECT_FALSE(LoadKeys({dir_ + "/a.vxn", dir_ + "/none.vxn"}, keys, error));
   EXPECT_NE(error.find(dir_ + "/none.vxn"), std::string::npos) << error;
 }

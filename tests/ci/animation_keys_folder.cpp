@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     ++first;
   }
   std::vector<std::string> paths(argv + first, argv + argc);
-  std::vector<ParameterRecord> keys;
+  std::vector<SceneRecord> keys;
   std::string error;
   if (!LoadKeys(paths, keys, error)) {
     std::fprintf(stderr, "animation_keys_folder: %s\n", error.c_str());
