@@ -28,7 +28,6 @@
 #include "image/smooth_colour.h"
 #include "jobs/duration_text.h"
 #include "jobs/key_folder.h"
-#include "jobs/picture_table.h"
 #include "jobs/smooth_renderer.h"
 #include "params/parameter_file.h"
 
@@ -118,7 +117,7 @@ void AnimationDialog::Build() {
   frames_->setValue(60);
   auto* framesLabel = new QLabel(QStringLiteral("&Frames:"), this);
   framesLabel->setBuddy(frames_);
-  smooth_ = new QCheckBox(QStringLiteral("&Smooth curve"), this);
+  curve_ = new QCheckBox(QStringLiteral("&Smooth curve"), this);
   samples_ = new QComboBox(this);
   samples_->addItem(QStringLiteral("Off"), 0);
   for (int n = 2; n <= kMaxSupersample; ++n) {
@@ -133,13 +132,13 @@ void AnimationDialog::Build() {
   auto* browse = new QPushButton(QStringLiteral("&Browse..."), this);
   size_ = new QLabel(this);
   connect(frames_, qOverload<int>(&QSpinBox::valueChanged), this, [this] { RestartPreview(); });
-  connect(smooth_, &QCheckBox::toggled, this, [this] { RestartPreview(); });
+  connect(curve_, &QCheckBox::toggled, this, [this] { RestartPreview(); });
   connect(browse, &QPushButton::clicked, this, [this] { ChooseOutputFolder(); });
 
   auto* settings = new QGridLayout;
   settings->addWidget(framesLabel, 0, 0);
   settings->addWidget(frames_, 0, 1);
-  settings->addWidget(smooth_, 0, 2);
+  settings->addWidget(curve_, 0, 2);
   settings->addWidget(samplesLabel, 1, 0);
   settings->addWidget(samples_, 1, 1);
   settings->addWidget(outputLabel, 2, 0);
@@ -194,7 +193,7 @@ QSize AnimationDialog::ThumbnailSize() const {
 }
 
 FrameCurve AnimationDialog::Curve() const {
-  return smooth_->isChecked() ? FrameCurve::CatmullRom : FrameCurve::Linear;
+  return curve_->isChecked() ? FrameCurve::CatmullRom : FrameCurve::Linear;
 }
 
 int AnimationDialog::Supersample() const {
@@ -336,7 +335,7 @@ void AnimationDialog::SaveKeys() {
   AnimationScriptSettings script;
   script.Keys = window_.Keyframes().size();
   script.Frames = frames_->value();
-  script.Smooth = smooth_->isChecked();
+  script.Curve = Curve();
   script.Width = FrameSize().width();
   script.Height = FrameSize().height();
   script.Supersample = Supersample();
@@ -468,14 +467,14 @@ void AnimationDialog::StartRender() {
   if (job_ || window_.Keyframes().size() < 2) return;
   AnimationFrames frames(window_.Keyframes(), frames_->value(), Curve());
   if (!ReadyToRender(frames)) return;
-  FrameSettings settings;  // as vexalon-render's defaults: every core, the plain scan
+  RenderSettings settings;  // as vexalon-render's defaults: every core, the plain scan
   settings.Width = FrameSize().width();
   settings.Height = FrameSize().height();
-  settings.Table = BuiltInTable();
+  settings.Samples = Supersample();
   progress_->setRange(0, kProgressSteps);
   ShowProgress({0, frames.Frames(), 0, -1});
   job_ = std::make_unique<AnimationRenderJob>(
-      std::move(frames), settings, Supersample(),
+      std::move(frames), settings,
       [this](const AnimationJobStatus& status) {
         QMetaObject::invokeMethod(
             this, [this, status] { ShowProgress(status); }, Qt::QueuedConnection);

@@ -108,7 +108,7 @@ class AnimationDialog : public QDialog {
   QPushButton* saveKeys_;
   QPushButton* openKeys_;
   QSpinBox* frames_;
-  QCheckBox* smooth_;
+  QCheckBox* curve_;
   QComboBox* samples_;
   QLineEdit* output_;
   QLabel* size_;

@@ -104,7 +104,8 @@ std::string AnimationScript(const AnimationScriptSettings& s) {
   for (std::size_t n = 0; n < s.Keys; ++n) keys += " " + KeyFileName(n);
   const std::string frames = std::to_string(s.Frames);
   const std::string pattern = ShellWord(s.Pattern);
-  const std::string smooth = s.Smooth ? " --smooth" : "";
+  const bool catmullRom = s.Curve == FrameCurve::CatmullRom;
+  const std::string curve = catmullRom ? " --smooth" : "";
   const std::string samples =
       s.Supersample > 0 ? " --supersample " + std::to_string(s.Supersample) : "";
   const std::string size = " --size " + std::to_string(s.Width) + "x" + std::to_string(s.Height);
@@ -112,7 +113,7 @@ std::string AnimationScript(const AnimationScriptSettings& s) {
   script += "#!/bin/sh\n";
   script += "# An animation saved by Vexalon: " + frames + " frames through the " +
             std::to_string(s.Keys) + " keys of this folder, " + std::to_string(s.Width) + " x " +
-            std::to_string(s.Height) + (s.Smooth ? ", on the smooth curve" : "") +
+            std::to_string(s.Height) + (catmullRom ? ", on the smooth curve" : "") +
             (s.Supersample > 0 ? ", " + std::to_string(s.Supersample) + " x " +
                                      std::to_string(s.Supersample) + " samples a pixel"
                                : "") +
@@ -144,9 +145,9 @@ std::string AnimationScript(const AnimationScriptSettings& s) {
   script +=
       "    \"${FARM:?set FARM to the folder of render-animation.sbatch}/render-animation.sbatch\" "
       "\\\n";
-  script += "    " + frames + " " + pattern + keys + " --" + size + smooth + samples + "\n";
+  script += "    " + frames + " " + pattern + keys + " --" + size + curve + samples + "\n";
   script += "fi\n";
-  script += "exec \"$VEXALON_RENDER\" --animate" + keys + " --frames " + frames + smooth + size +
+  script += "exec \"$VEXALON_RENDER\" --animate" + keys + " --frames " + frames + curve + size +
             samples + " -o " + pattern + "\n";
   return script;
 }

@@ -7,6 +7,7 @@
 
 #include "common/io_result.h"
 #include "engine/scene_record.h"
+#include "view/keyframe_animation.h"
 
 namespace vexalon {
 
@@ -27,7 +28,7 @@ bool LoadKeyFolder(const std::string& folder, std::vector<SceneRecord>& keys, st
 struct AnimationScriptSettings {
   std::size_t Keys = 2;
   long long Frames = 60;
-  bool Smooth = false;
+  FrameCurve Curve = FrameCurve::Linear;
   int Width = 640;
   int Height = 480;
   std::string Pattern;  // the frame pattern of -o

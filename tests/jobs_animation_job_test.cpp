@@ -68,9 +68,10 @@ class JobsAnimationJob : public ::testing::Test {
   }
 
   // Runs the job to its end; the outcome and the last status it reported.
-  static AnimationJobOutcome RenderAll(const AnimationFrames& frames, const FrameSettings& settings,
+  static AnimationJobOutcome RenderAll(const AnimationFrames& frames, RenderSettings settings,
                                        std::vector<AnimationJobStatus>* statuses = nullptr,
                                        bool cancelAfterFirst = false, int supersample = 0) {
+    settings.Samples = supersample;
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
@@ -79,7 +80,7 @@ class JobsAnimationJob : public ::testing::Test {
     {
       std::unique_lock<std::mutex> lock(mutex);
       AnimationRenderJob job(
-          frames, settings, supersample,
+          frames, settings,
           [&](const AnimationJobStatus& status) {
             std::lock_guard<std::mutex> guard(mutex);
             if (statuses) statuses->push_back(status);
@@ -122,7 +123,7 @@ TEST_F(JobsAnimationJob, WritesTheFramesOfVexalonRenderThroughRenderSh) {
     AnimationScriptSettings script;
     script.Keys = 3;
     script.Frames = 5;
-    script.Smooth = smooth;
+    script.Curve = smooth ? FrameCurve::CatmullRom : FrameCurve::Linear;
     script.Width = 36;
     script.Height = 28;
     script.Pattern = "frames/it's f_%03d.png";  // relative, with a quote and a space
