@@ -34,6 +34,7 @@
 #include "desktop/command_ids.h"
 #include "desktop/main_window.h"
 #include "params/parameter_file.h"
+#include "tests/desktop/calculation_waits.h"
 #include "tests/desktop/picture_helpers.h"
 #include "view/view_navigation.h"
 
@@ -274,7 +275,7 @@ TEST_F(AnimationDialogTest, RendersTheFramesOfVexalonRenderWhileTheWindowRespond
     EXPECT_TRUE(Button(dialog, QStringLiteral("Cancel"))->isEnabled());
     // The window goes on: a keyframe added and a calculation run meanwhile.
     window.Command(kCmAddKeyframe);
-    window.Command(kCmCalculate);
+    Calculate(window);
     ASSERT_TRUE(Until([&] { return !dialog.Rendering(); }));
     window.Keyframes().pop_back();
     EXPECT_TRUE(dialog.LastOutcome().Result) << dialog.LastOutcome().Result.Message;
