@@ -414,22 +414,29 @@ TEST_F(AnimationDialogTest, SavedKeysOpenAgainAndTheirScriptRendersTheSameFrames
 TEST_F(AnimationDialogTest, ThePreviewLoopsAtAQuarterOfTheSizeUntilStopped) {
   AddTwoKeys();
   AnimationDialog& dialog = Open();
+  bool clockRuns = false;
+  dialog.RunPreviewClock = [&](bool run) { clockRuns = run; };  // the test takes the ticks
   dialog.show();
   Labelled<QSpinBox>(dialog, QStringLiteral("&Frames:"))->setValue(4);
   QPushButton* preview = Button(dialog, QStringLiteral("&Preview"));
   preview->click();
   ASSERT_TRUE(dialog.Previewing());
-  // Round the loop more than once: frame 0 again after frame 3.
+  EXPECT_TRUE(clockRuns);
+  // Round the loop more than once: frame 0 again after frame 3, rendered the first time round
+  // and kept the second. Each tick shows the next frame, once it is there.
   std::vector<int> seen;
-  ASSERT_TRUE(Until([&] {
-    if (!dialog.PreviewPicture().isNull() && (seen.empty() || seen.back() != dialog.PreviewFrame()))
-      seen.push_back(dialog.PreviewFrame());
-    return seen.size() >= 6;
-  }));
+  for (int tick = 0; tick < 6; ++tick) {
+    const int next = dialog.PreviewFrame();
+    dialog.PreviewTick();
+    ASSERT_TRUE(Until([&] { return dialog.PreviewFrame() != next; })) << tick;
+    seen.push_back(next);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 0, 1}));
   EXPECT_EQ(dialog.PreviewPicture().size(), QSize(80, 50));
-  for (std::size_t n = 1; n < seen.size(); ++n) EXPECT_EQ(seen[n], (seen[n - 1] + 1) % 4);
   preview->click();
   EXPECT_FALSE(dialog.Previewing());
+  EXPECT_FALSE(clockRuns);
+  dialog.RunPreviewClock = [](bool) {};  // `clockRuns` ends with the test; the dialog later
 }
 
 }  // namespace
