@@ -73,15 +73,12 @@ bool ParsePoint(std::istringstream& words, Float3& p) {
 }  // namespace
 
 std::string MeshSceneText(const ParameterRecord& r) {
-  static const char* const kNames[] = {
-      "MinX",    "MinY",    "MinZ",    "MaxX", "MaxY", "MaxZ", "LightX", "LightY",       "LightZ",
-      "RotateX", "RotateY", "RotateZ", "i",    "j",    "k",    "l",      "4th-Dimension"};
   std::string text;
-  int n = 0;
-  for (ParameterFloatField field : kParameterFloatFields) {
-    const std::string name = kNames[n++];
+  for (const FieldRow<ParameterRecord>& row : kParameterFields) {
+    if (row.Kind != FieldKind::Float) continue;
+    const std::string name = row.Key;
     if (name.rfind("Light", 0) == 0) continue;  // the light shades; it shapes nothing
-    text += name + "=" + Hex(FloatBits(r.*field), 8) + " ";
+    text += name + "=" + Hex(FloatBits(r.*row.Float), 8) + " ";
   }
   return text + "MaxIterations=" + std::to_string(r.MaxIterations);
 }
