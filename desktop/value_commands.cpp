@@ -33,13 +33,14 @@ void VexalonWindow::CmSaveValues() {
 }
 
 void VexalonWindow::CmLoadValues() {
+  const bool wasCalculating = Control.Calculating;  // it may end while the dialog is open
   const QString path = ChooseFileToOpen(ValueFilters());
-  if (!path.isEmpty()) LoadValuesFrom(path);
+  if (!path.isEmpty()) LoadValuesFrom(path, wasCalculating);
 }
 
 // A file that cannot be read changes nothing; a readable one replaces the
 // parameters and starts a running calculation over with them.
-void VexalonWindow::LoadValuesFrom(const QString& path) {
+void VexalonWindow::LoadValuesFrom(const QString& path, bool wasCalculating) {
   SceneRecord loaded = CurrentScene();
   const IoResult result = LoadParameterFile(SystemPath(path), loaded);
   if (!result) {
@@ -52,7 +53,7 @@ void VexalonWindow::LoadValuesFrom(const QString& path) {
   setWindowTitle(FileCaption(path));
   Control.UpdateWorkParameters();
   RecordStep(before);
-  RestartIfCalculating();
+  RestartIfCalculating(wasCalculating);
 }
 
 }  // namespace vexalon
