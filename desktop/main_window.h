@@ -15,7 +15,9 @@
 #include "desktop/display_surface.h"
 #include "desktop/file_dialogs.h"
 #include "desktop/image_view.h"
+#include "desktop/recent_files.h"
 #include "desktop/status_line.h"
+#include "desktop/window_settings.h"
 #include "engine/calculation_control.h"
 #include "engine/evaluation_pool.h"
 #include "image/indexed_image.h"
@@ -90,7 +92,8 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
 
   // Opening a file named on the command line or dropped on the window: as
   // "Load Values" and "Load Palette" open the file they ask for.
-  void LoadValuesFrom(const QString& path);
+  // True when the file was read; `remember` puts it at the head of the recent files.
+  bool LoadValuesFrom(const QString& path, bool remember = true);
   void LoadPaletteFrom(const QString& path);
 
   // After the parameters changed: a running calculation starts over with them.
@@ -124,6 +127,25 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   void ShowView(const ParameterRecord& view);
   // The Animation dialog, once it has been opened.
   AnimationDialog* Animation() const { return animation_; }
+  // Whether the keyframes differ from those last saved or opened (an empty list never does).
+  bool KeyframesUnsaved() const;
+  // The keyframes as they are now were saved or opened.
+  void KeyframesSaved() { savedKeyframes_ = keyframes_; }
+
+  // What the window keeps between runs (settings_commands.cpp): the settings start in memory,
+  // as the defaults; UseSettings reads a file's and applies them to the window (the smoothing,
+  // the recent files). Closing the window writes them back.
+  void UseSettings(std::unique_ptr<WindowSettings> settings);
+  WindowSettings& Settings() { return *settings_; }
+  // Places the window where it last was; false when nothing usable was kept.
+  bool RestoreGeometry();
+  const RecentFiles& Recent() const { return recent_; }
+  // System > Recent Files and System > Examples (file_list_commands.cpp).
+  void CmRecentFile(int place);
+  void CmExample(int id);
+  // The question before closing with keyframes that were not saved: QMessageBox::Save,
+  // QMessageBox::Discard or QMessageBox::Cancel. Replaced by tests.
+  std::function<int(const QString& text)> AskSaveKeys;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -183,6 +205,21 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   void LearnDraftSpeed();
   // The keyframe shortcut (animation_commands.cpp).
   void SetUpAnimation();
+  // Before the window closes: a running animation render and unsaved keyframes are asked
+  // about (animation_commands.cpp); false when the user keeps the window open.
+  bool ReadyToClose();
+  // The keys of the standard commands, and Esc for a stop (settings_commands.cpp).
+  void SetUpShortcuts();
+  // The items with a key follow the state at once, not only when their popup opens.
+  void UpdateShortcutItems();
+  // A file dialog that opens in the folder its kind of file was last chosen from, and keeps
+  // the folder of the file chosen now.
+  QString AskForFileInItsFolder(bool save, const QStringList& filters);
+  ChosenFile AskForPictureInItsFolder(const QStringList& filters);
+  // A parameter file was opened or saved: it heads the recent files.
+  void RememberRecentFile(const QString& path);
+  // The window's place, smoothing and lists go into the settings, and the file is written.
+  void RememberSettings();
 
   EvaluationPool pool_;  // workers that evaluate ahead of the calculation
   ImageView* view_;
@@ -190,6 +227,9 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   std::unique_ptr<MenuBuilder> menu_;
   ParameterHistory history_;
   std::vector<ParameterRecord> keyframes_;
+  std::vector<ParameterRecord> savedKeyframes_;  // as last saved or opened
+  std::unique_ptr<WindowSettings> settings_;
+  RecentFiles recent_;
   AnimationDialog* animation_ = nullptr;                // a child of the window
   std::chrono::steady_clock::time_point nextDispatch_;  // none before the first dispatch
   bool closing_ = false;

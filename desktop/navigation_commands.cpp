@@ -42,6 +42,10 @@ void VexalonWindow::UpdateHistoryItems() {
 void VexalonWindow::RecordStep(const ParameterRecord& before) {
   history_.Record(before, Control.FractalParameters);
   UpdateHistoryItems();
+  // Between runs the picture on screen is that of the values before.
+  if (Control.Calculating || SameParameters(before, Control.FractalParameters)) return;
+  status_->NotCalculated(Image->Width(), Image->Height());
+  status_->ShowView(Control.FractalParameters, Smoothing);
 }
 
 void VexalonWindow::ShowParameters(const ParameterRecord& next) {

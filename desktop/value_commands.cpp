@@ -29,6 +29,7 @@ void VexalonWindow::CmSaveValues() {
     return;
   }
   setWindowTitle(FileCaption(path));
+  RememberRecentFile(path);
 }
 
 void VexalonWindow::CmLoadValues() {
@@ -38,19 +39,21 @@ void VexalonWindow::CmLoadValues() {
 
 // A file that cannot be read changes nothing; a readable one replaces the
 // parameters and starts a running calculation over with them.
-void VexalonWindow::LoadValuesFrom(const QString& path) {
+bool VexalonWindow::LoadValuesFrom(const QString& path, bool remember) {
   ParameterRecord loaded = Control.FractalParameters;
   const IoResult result = LoadParameterFile(SystemPath(path), loaded);
   if (!result) {
     ShowError(FailureText(result) + QStringLiteral("\nThe parameters stay as they were."));
-    return;
+    return false;
   }
+  if (remember) RememberRecentFile(path);
   const ParameterRecord before = Control.FractalParameters;
   Control.FractalParameters = loaded;
   setWindowTitle(FileCaption(path));
   Control.UpdateWorkParameters();
   RecordStep(before);
   RestartIfCalculating();
+  return true;
 }
 
 }  // namespace vexalon

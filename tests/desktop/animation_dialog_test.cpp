@@ -304,7 +304,7 @@ TEST_F(AnimationDialogTest, BadPatternsAndFoldersAreReportedBeforeAnythingRender
       {"", "Type the name of the frame files"},  // as the dialog opens
       {temp.filePath("f.png"), "it needs the frame number"},
       {temp.filePath("f_%d_%d.png"), "more than one frame number"},
-      {temp.filePath("f_%s.png"), "write the frame number as %d"},
+      {temp.filePath("f_%s.png"), "Write the frame number as %d"},
       {temp.filePath("file/f_%d.png"), "cannot be made"},  // a file stands in the way
   };
   for (const auto& c : cases) {
@@ -315,6 +315,9 @@ TEST_F(AnimationDialogTest, BadPatternsAndFoldersAreReportedBeforeAnythingRender
     ASSERT_EQ(dialogErrors.size(), 1u) << c.Pattern.toStdString();
     EXPECT_TRUE(dialogErrors[0].contains(QString::fromUtf8(c.Message)))
         << dialogErrors[0].toStdString();
+    // Sentences of the program's own, not the command line's "bad file name pattern".
+    EXPECT_TRUE(dialogErrors[0].front().isUpper()) << dialogErrors[0].toStdString();
+    EXPECT_TRUE(dialogErrors[0].endsWith(QStringLiteral("Nothing was rendered.")));
   }
   EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
             QStringList({"file"}));
@@ -410,7 +413,7 @@ TEST_F(AnimationDialogTest, SavedKeysOpenAgainAndTheirScriptRendersTheSameFrames
   EXPECT_EQ(window.Keyframes().size(), 2u);
 }
 
-TEST_F(AnimationDialogTest, ThePreviewLoopsAtAQuarterOfTheSizeUntilStopped) {
+TEST_F(AnimationDialogTest, ThePreviewLoopsInItsBoxUntilStopped) {
   AddTwoKeys();
   AnimationDialog& dialog = Open();
   dialog.show();
@@ -425,7 +428,8 @@ TEST_F(AnimationDialogTest, ThePreviewLoopsAtAQuarterOfTheSizeUntilStopped) {
       seen.push_back(dialog.PreviewFrame());
     return seen.size() >= 6;
   }));
-  EXPECT_EQ(dialog.PreviewPicture().size(), QSize(80, 50));
+  // The frames' shape in the preview's box: 320 x 200 fills its width.
+  EXPECT_EQ(dialog.PreviewPicture().size(), QSize(320, 200));
   for (std::size_t n = 1; n < seen.size(); ++n) EXPECT_EQ(seen[n], (seen[n - 1] + 1) % 4);
   preview->click();
   EXPECT_FALSE(dialog.Previewing());

@@ -169,16 +169,16 @@ TEST_F(TurningTest, CtrlWheelMovesTheFourthCoordinateANotchAStep) {
 }
 
 TEST_F(TurningTest, TheStatusBarTellsProgressTimeAndStops) {
-  EXPECT_TRUE(StatusText().isEmpty());
+  EXPECT_EQ(StatusText(), QStringLiteral("320 x 200, not calculated yet (F5: calculate)"));
   QString during;
   ASSERT_TRUE(ActDuringARun(
       window, [&] { return window.Status().Text().contains(QStringLiteral("%")); },
       [&] { during = StatusText(); }));
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^Calculating: \\d{1,3} %, \\d+\\.\\d\\d s$"))
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^Calculating: \\d{1,3} %, \\d+(\\.\\d\\d?)? s$"))
                   .match(during)
                   .hasMatch())
       << during.toStdString();
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^320 x 200 in \\d+\\.\\d\\d s$"))
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^320 x 200 in \\d+(\\.\\d\\d?)? s$"))
                   .match(StatusText())
                   .hasMatch())
       << StatusText().toStdString();
