@@ -32,7 +32,7 @@ void VexalonWindow::CmAnimation() {
 bool VexalonWindow::KeyframesUnsaved() const {
   if (keyframes_.size() < 2) return false;  // no animation: nothing that Save Keys could save
   return !std::equal(keyframes_.begin(), keyframes_.end(), savedKeyframes_.begin(),
-                     savedKeyframes_.end(), SameParameters);
+                     savedKeyframes_.end(), SameScene);
 }
 
 bool VexalonWindow::ReadyToClose() {
@@ -57,9 +57,9 @@ bool VexalonWindow::ReadyToClose() {
   return true;
 }
 
-void VexalonWindow::ShowView(const ParameterRecord& view) {
-  history_.Record(Control.FractalParameters, view);
-  ShowParameters(view);
+void VexalonWindow::ShowView(const SceneRecord& view) {
+  history_.Record(CurrentScene(), view);
+  ShowScene(view);
 }
 
 }  // namespace vexalon

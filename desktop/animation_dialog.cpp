@@ -32,7 +32,6 @@
 #include "jobs/duration_text.h"
 #include "jobs/frame_pattern.h"
 #include "jobs/key_folder.h"
-#include "jobs/picture_table.h"
 #include "jobs/smooth_renderer.h"
 #include "params/parameter_file.h"
 
@@ -140,7 +139,7 @@ void AnimationDialog::Build() {
   frames_->setValue(60);
   auto* framesLabel = new QLabel(QStringLiteral("&Frames:"), this);
   framesLabel->setBuddy(frames_);
-  smooth_ = new QCheckBox(QStringLiteral("&Smooth curve"), this);
+  curve_ = new QCheckBox(QStringLiteral("&Smooth curve"), this);
   samples_ = new QComboBox(this);
   samples_->addItem(QStringLiteral("Off"), 0);
   for (int n = 2; n <= kMaxSupersample; ++n) {
@@ -158,13 +157,13 @@ void AnimationDialog::Build() {
   auto* browse = new QPushButton(QStringLiteral("&Browse..."), this);
   size_ = new QLabel(this);
   connect(frames_, qOverload<int>(&QSpinBox::valueChanged), this, [this] { RestartPreview(); });
-  connect(smooth_, &QCheckBox::toggled, this, [this] { RestartPreview(); });
+  connect(curve_, &QCheckBox::toggled, this, [this] { RestartPreview(); });
   connect(browse, &QPushButton::clicked, this, [this] { ChooseOutputFolder(); });
 
   auto* settings = new QGridLayout;
   settings->addWidget(framesLabel, 0, 0);
   settings->addWidget(frames_, 0, 1);
-  settings->addWidget(smooth_, 0, 2);
+  settings->addWidget(curve_, 0, 2);
   settings->addWidget(samplesLabel, 1, 0);
   settings->addWidget(samples_, 1, 1);
   settings->addWidget(outputLabel, 2, 0);
@@ -211,7 +210,7 @@ void AnimationDialog::Build() {
 
   const AnimationFields& kept = window_.Settings().Animation;
   frames_->setValue(kept.Frames);
-  smooth_->setChecked(kept.SmoothCurve);
+  curve_->setChecked(kept.SmoothCurve);
   samples_->setCurrentIndex(std::max(0, samples_->findData(kept.Samples)));
   output_->setText(kept.Output);
   ImageSizeChanged();
@@ -226,7 +225,7 @@ QSize AnimationDialog::PreviewBox() {
 }
 
 AnimationFields AnimationDialog::Fields() const {
-  return {frames_->value(), smooth_->isChecked(), Supersample(), output_->text()};
+  return {frames_->value(), curve_->isChecked(), Supersample(), output_->text()};
 }
 
 QString AnimationDialog::RenderPlace() const {
@@ -263,7 +262,7 @@ void AnimationDialog::ShowPreviewPicture(const QImage& picture) {
 }
 
 FrameCurve AnimationDialog::Curve() const {
-  return smooth_->isChecked() ? FrameCurve::CatmullRom : FrameCurve::Linear;
+  return curve_->isChecked() ? FrameCurve::CatmullRom : FrameCurve::Linear;
 }
 
 int AnimationDialog::Supersample() const {
@@ -314,14 +313,14 @@ void AnimationDialog::UpdateButtons() {
 }
 
 void AnimationDialog::FillList(int selectRow) {
-  const std::vector<ParameterRecord>& keys = window_.Keyframes();
+  const std::vector<SceneRecord>& keys = window_.Keyframes();
   const QSize icon = ThumbnailSize();
   QPixmap blank(icon);
   blank.fill(Qt::lightGray);
   keys_->clear();
   for (std::size_t n = 0; n < keys.size(); ++n) {
-    const std::string id = WriteParameters("", keys[n]) + std::to_string(icon.width()) + "x" +
-                           std::to_string(icon.height());
+    const std::string id = WriteParameters("", keys[n].Fractal) + std::to_string(icon.width()) +
+                           "x" + std::to_string(icon.height());
     const auto cached = thumbnailCache_.find(id);
     const bool ready = cached != thumbnailCache_.end() && !cached->second.isNull();
     auto* item =
@@ -330,22 +329,23 @@ void AnimationDialog::FillList(int selectRow) {
     item->setData(Qt::UserRole, Text(id));
     if (cached == thumbnailCache_.end()) {
       thumbnailCache_[id] = QImage();  // asked for once
-      thumbnails_.Request(keys[n], icon.width(), icon.height(), [this, id](const QImage& picture) {
-        thumbnailCache_[id] = picture;
-        for (int row = 0; row < keys_->count(); ++row) {
-          QListWidgetItem* shown = keys_->item(row);
-          if (shown->data(Qt::UserRole).toString() == Text(id)) {
-            shown->setIcon(QIcon(QPixmap::fromImage(picture)));
-          }
-        }
-      });
+      thumbnails_.Request(keys[n].Fractal, icon.width(), icon.height(),
+                          [this, id](const QImage& picture) {
+                            thumbnailCache_[id] = picture;
+                            for (int row = 0; row < keys_->count(); ++row) {
+                              QListWidgetItem* shown = keys_->item(row);
+                              if (shown->data(Qt::UserRole).toString() == Text(id)) {
+                                shown->setIcon(QIcon(QPixmap::fromImage(picture)));
+                              }
+                            }
+                          });
     }
   }
   if (!keys.empty()) keys_->setCurrentRow(std::clamp(selectRow, 0, int(keys.size()) - 1));
   UpdateButtons();
 }
 
-void AnimationDialog::ChangeKeys(const std::function<void(std::vector<ParameterRecord>&)>& change,
+void AnimationDialog::ChangeKeys(const std::function<void(std::vector<SceneRecord>&)>& change,
                                  int selectRow) {
   change(window_.Keyframes());
   FillList(selectRow);
@@ -355,29 +355,28 @@ void AnimationDialog::ChangeKeys(const std::function<void(std::vector<ParameterR
 void AnimationDialog::RemoveKey() {
   const int row = SelectedRow();
   if (row < 0) return;
-  ChangeKeys([row](std::vector<ParameterRecord>& keys) { keys.erase(keys.begin() + row); }, row);
+  ChangeKeys([row](std::vector<SceneRecord>& keys) { keys.erase(keys.begin() + row); }, row);
 }
 
 void AnimationDialog::MoveKey(int by) {
   const int row = SelectedRow();
   const int to = row + by;
   if (row < 0 || to < 0 || to >= int(window_.Keyframes().size())) return;
-  ChangeKeys([row, to](std::vector<ParameterRecord>& keys) { std::swap(keys[row], keys[to]); }, to);
+  ChangeKeys([row, to](std::vector<SceneRecord>& keys) { std::swap(keys[row], keys[to]); }, to);
 }
 
 void AnimationDialog::ShowKey() {
   const int row = SelectedRow();
   if (row < 0) return;
-  const ParameterRecord key = window_.Keyframes()[std::size_t(row)];
+  const SceneRecord key = window_.Keyframes()[std::size_t(row)];
   window_.ShowView(key);  // may calculate here, in the window's way
 }
 
 void AnimationDialog::ReplaceKey() {
   const int row = SelectedRow();
   if (row < 0) return;
-  const ParameterRecord view = window_.CurrentView();
-  ChangeKeys([row, view](std::vector<ParameterRecord>& keys) { keys[std::size_t(row)] = view; },
-             row);
+  const SceneRecord view = window_.CurrentView();
+  ChangeKeys([row, view](std::vector<SceneRecord>& keys) { keys[std::size_t(row)] = view; }, row);
 }
 
 void AnimationDialog::ChooseOutputFolder() {
@@ -399,7 +398,7 @@ bool AnimationDialog::SaveKeys() {
   AnimationScriptSettings script;
   script.Keys = window_.Keyframes().size();
   script.Frames = frames_->value();
-  script.Smooth = smooth_->isChecked();
+  script.Curve = Curve();
   script.Width = FrameSize().width();
   script.Height = FrameSize().height();
   script.Supersample = Supersample();
@@ -426,7 +425,7 @@ void AnimationDialog::OpenKeys() {
 }
 
 bool AnimationDialog::OpenKeysFrom(const QString& folder) {
-  std::vector<ParameterRecord> keys;
+  std::vector<SceneRecord> keys;
   std::string error;
   if (!LoadKeyFolder(SystemPath(folder), keys, error)) {
     ShowError(Text(error) + QStringLiteral("\nThe keyframes stay as they were."));
@@ -439,7 +438,7 @@ bool AnimationDialog::OpenKeysFrom(const QString& folder) {
                                  .arg(QDir::toNativeSeparators(folder)))) {
     return false;
   }
-  ChangeKeys([&keys](std::vector<ParameterRecord>& list) { list = std::move(keys); }, 0);
+  ChangeKeys([&keys](std::vector<SceneRecord>& list) { list = std::move(keys); }, 0);
   window_.KeyframesSaved();
   return true;
 }
@@ -464,7 +463,7 @@ void AnimationDialog::RestartPreview() {
 }
 
 void AnimationDialog::PreviewTick() {
-  const std::vector<ParameterRecord>& keys = window_.Keyframes();
+  const std::vector<SceneRecord>& keys = window_.Keyframes();
   const int frames = frames_->value();
   if (previewWaiting_ || keys.size() < 2 || frames < 1) return;
   if (previewCache_.size() != std::size_t(std::min(frames, kPreviewCacheFrames))) RestartPreview();
@@ -574,16 +573,16 @@ void AnimationDialog::StartRender() {
   if (job_ || window_.Keyframes().size() < 2) return;
   AnimationFrames frames(window_.Keyframes(), frames_->value(), Curve());
   if (!ReadyToRender(frames)) return;
-  FrameSettings settings;  // as vexalon-render's defaults: every core, the plain scan
+  RenderSettings settings;  // as vexalon-render's defaults: every core, the plain scan
   settings.Width = FrameSize().width();
   settings.Height = FrameSize().height();
-  settings.Table = BuiltInTable();
+  settings.Samples = Supersample();
   progress_->setRange(0, kProgressSteps);
   timeLeftEstimate_.Reset();
   renderClock_.start();
   ShowProgress({0, frames.Frames(), 0, -1});
   job_ = std::make_unique<AnimationRenderJob>(
-      std::move(frames), settings, Supersample(),
+      std::move(frames), settings,
       [this](const AnimationJobStatus& status) {
         QMetaObject::invokeMethod(
             this, [this, status] { ShowProgress(status); }, Qt::QueuedConnection);

@@ -15,6 +15,7 @@
 #include "desktop/background_pictures.h"
 #include "desktop/window_settings.h"
 #include "engine/parameter_record.h"
+#include "engine/scene_record.h"
 #include "jobs/animation_render_job.h"
 #include "jobs/duration_text.h"
 
@@ -90,7 +91,7 @@ class AnimationDialog : public QDialog {
   void UpdateButtons();
   void FillList(int selectRow);
   void RequestThumbnail(const ParameterRecord& key);
-  void ChangeKeys(const std::function<void(std::vector<ParameterRecord>&)>& change, int selectRow);
+  void ChangeKeys(const std::function<void(std::vector<SceneRecord>&)>& change, int selectRow);
 
   void RemoveKey();
   void MoveKey(int by);
@@ -127,7 +128,7 @@ class AnimationDialog : public QDialog {
   QPushButton* saveKeys_;
   QPushButton* openKeys_;
   QSpinBox* frames_;
-  QCheckBox* smooth_;
+  QCheckBox* curve_;
   QComboBox* samples_;
   QLineEdit* output_;
   QLabel* size_;

@@ -20,6 +20,7 @@
 #include "desktop/window_settings.h"
 #include "engine/calculation_control.h"
 #include "engine/evaluation_pool.h"
+#include "engine/scene_record.h"
 #include "image/indexed_image.h"
 #include "view/parameter_history.h"
 #include "view/view_navigation.h"
@@ -39,6 +40,10 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
 
   CalculationControl Control;  // FractalParameters, WorkParameters, EdgeTrace, MinSubdivision,
                                // Calculating
+  // The lit renderer's settings that came with FractalParameters: loaded, saved, kept in the
+  // keyframes and the history with them, though the window draws classic pictures only.
+  LightingRecord Lighting = kDefaultLighting;
+  SceneRecord CurrentScene() const { return {Control.FractalParameters, Lighting}; }
   uint16_t ImageSizeCmd = 0;
   std::unique_ptr<IndexedImage> Image;
   // Smoothing: samples per side of a pixel (1, Off, by default; a window setting,
@@ -120,11 +125,11 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   // and no undo step.
   void CmAddKeyframe();
   void CmAnimation();
-  std::vector<ParameterRecord>& Keyframes() { return keyframes_; }
-  // The record a calculation started now would use.
-  ParameterRecord CurrentView() const { return Control.WorkParameters; }
-  // Makes the record the current view, as an undo step, and calculates it.
-  void ShowView(const ParameterRecord& view);
+  std::vector<SceneRecord>& Keyframes() { return keyframes_; }
+  // The records a calculation started now would use.
+  SceneRecord CurrentView() const { return {Control.WorkParameters, Lighting}; }
+  // Makes the records the current view, as an undo step, and calculates it.
+  void ShowView(const SceneRecord& view);
   // The Animation dialog, once it has been opened.
   AnimationDialog* Animation() const { return animation_; }
   // Whether the keyframes differ from those last saved or opened (an empty list never does).
@@ -187,11 +192,14 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   void EvSize();
   // Navigation (navigation_commands.cpp).
   void SetUpNavigation();
-  // A step from `before` to FractalParameters, if they differ.
+  // A step from `before` to FractalParameters (and Lighting), if they differ.
   void RecordStep(const ParameterRecord& before);
+  void RecordStep(const SceneRecord& before);
   // FractalParameters and WorkParameters become `next`, and a calculation
   // starts with them (a running one starts over).
   void ShowParameters(const ParameterRecord& next);
+  // The same, with Lighting too.
+  void ShowScene(const SceneRecord& next);
   // Undo and redo are enabled at once, not only when their popup opens.
   void UpdateHistoryItems();
   void SetUpTurning();
@@ -226,8 +234,8 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   DisplaySurface surface_;
   std::unique_ptr<MenuBuilder> menu_;
   ParameterHistory history_;
-  std::vector<ParameterRecord> keyframes_;
-  std::vector<ParameterRecord> savedKeyframes_;  // as last saved or opened
+  std::vector<SceneRecord> keyframes_;
+  std::vector<SceneRecord> savedKeyframes_;  // as last saved or opened
   std::unique_ptr<WindowSettings> settings_;
   RecentFiles recent_;
   AnimationDialog* animation_ = nullptr;                // a child of the window

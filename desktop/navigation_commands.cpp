@@ -40,10 +40,14 @@ void VexalonWindow::UpdateHistoryItems() {
 }
 
 void VexalonWindow::RecordStep(const ParameterRecord& before) {
-  history_.Record(before, Control.FractalParameters);
+  RecordStep(SceneRecord{before, Lighting});
+}
+
+void VexalonWindow::RecordStep(const SceneRecord& before) {
+  history_.Record(before, CurrentScene());
   UpdateHistoryItems();
   // Between runs the picture on screen is that of the values before.
-  if (Control.Calculating || SameParameters(before, Control.FractalParameters)) return;
+  if (Control.Calculating || SameScene(before, CurrentScene())) return;
   status_->NotCalculated(Image->Width(), Image->Height());
   status_->ShowView(Control.FractalParameters, Smoothing);
 }
@@ -59,6 +63,11 @@ void VexalonWindow::ShowParameters(const ParameterRecord& next) {
   }
 }
 
+void VexalonWindow::ShowScene(const SceneRecord& next) {
+  Lighting = next.Lighting;
+  ShowParameters(next.Fractal);
+}
+
 void VexalonWindow::ZoomTo(const PictureRectangle& rectangle) {
   const std::optional<ParameterRecord> next =
       ZoomToRectangle(Control.FractalParameters, Image->Width(), Image->Height(), rectangle);
@@ -71,14 +80,14 @@ void VexalonWindow::ZoomTo(const PictureRectangle& rectangle) {
 }
 
 void VexalonWindow::CmUndo() {
-  if (const std::optional<ParameterRecord> before = history_.Undo(Control.FractalParameters)) {
-    ShowParameters(*before);
+  if (const std::optional<SceneRecord> before = history_.Undo(CurrentScene())) {
+    ShowScene(*before);
   }
 }
 
 void VexalonWindow::CmRedo() {
-  if (const std::optional<ParameterRecord> after = history_.Redo(Control.FractalParameters)) {
-    ShowParameters(*after);
+  if (const std::optional<SceneRecord> after = history_.Redo(CurrentScene())) {
+    ShowScene(*after);
   }
 }
 

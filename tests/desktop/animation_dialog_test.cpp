@@ -155,7 +155,7 @@ TEST_F(AnimationDialogTest, TheMenuAddsKeyframesThatAreNoParameterChange) {
   add->trigger();
   add->trigger();
   ASSERT_EQ(window.Keyframes().size(), 2u);
-  EXPECT_TRUE(SameParameters(window.Keyframes()[0], before));
+  EXPECT_TRUE(SameParameters(window.Keyframes()[0].Fractal, before));
   EXPECT_TRUE(SameParameters(window.Control.FractalParameters, before));
   EXPECT_FALSE(window.History().CanUndo());
   EXPECT_EQ(window.Control.Calculating, 0);
@@ -209,24 +209,24 @@ TEST_F(AnimationDialogTest, TheDialogsFieldsMnemonicsAndEnabling) {
 
 TEST_F(AnimationDialogTest, TheListsButtonsEditTheKeysAndShowIsAnUndoStep) {
   AddTwoKeys();
-  const std::vector<ParameterRecord> keys = window.Keyframes();
+  const std::vector<SceneRecord> keys = window.Keyframes();
   AnimationDialog& dialog = Open();
   QListWidget* list = dialog.findChild<QListWidget*>();
   list->setCurrentRow(0);
   Button(dialog, QStringLiteral("Move &Down"))->click();
-  EXPECT_TRUE(SameParameters(window.Keyframes()[0], keys[1]));
+  EXPECT_TRUE(SameScene(window.Keyframes()[0], keys[1]));
   EXPECT_EQ(list->currentRow(), 1);
   EXPECT_FALSE(Button(dialog, QStringLiteral("Move &Down"))->isEnabled());
   Button(dialog, QStringLiteral("Move &Up"))->click();
-  EXPECT_TRUE(SameParameters(window.Keyframes()[0], keys[0]));
+  EXPECT_TRUE(SameScene(window.Keyframes()[0], keys[0]));
 
   // Show: the key becomes the view, and Undo takes it back.
   const ParameterRecord view = window.Control.FractalParameters;  // the second key's
   list->setCurrentRow(0);
   Button(dialog, QStringLiteral("Sho&w"))->click();
   EXPECT_TRUE(Until([&] { return window.Control.Calculating == 0; }));
-  EXPECT_TRUE(SameParameters(window.Control.FractalParameters, keys[0]));
-  EXPECT_EQ(Pixels(*window.Image), HeadlessPixels(keys[0], 320, 200));
+  EXPECT_TRUE(SameParameters(window.Control.FractalParameters, keys[0].Fractal));
+  EXPECT_EQ(Pixels(*window.Image), HeadlessPixels(keys[0].Fractal, 320, 200));
   ASSERT_TRUE(window.History().CanUndo());
   window.Command(kCmUndo);
   EXPECT_TRUE(Until([&] { return window.Control.Calculating == 0; }));
@@ -235,11 +235,11 @@ TEST_F(AnimationDialogTest, TheListsButtonsEditTheKeysAndShowIsAnUndoStep) {
   // Replace takes the current view, which is no undo step; Remove drops the key.
   list->setCurrentRow(0);
   Button(dialog, QStringLiteral("Replace with current view"))->click();
-  EXPECT_TRUE(SameParameters(window.Keyframes()[0], view));
+  EXPECT_TRUE(SameParameters(window.Keyframes()[0].Fractal, view));
   EXPECT_FALSE(window.History().CanUndo());
   Button(dialog, QStringLiteral("Remove"))->click();
   ASSERT_EQ(window.Keyframes().size(), 1u);
-  EXPECT_TRUE(SameParameters(window.Keyframes()[0], keys[1]));
+  EXPECT_TRUE(SameScene(window.Keyframes()[0], keys[1]));
   EXPECT_FALSE(Button(dialog, QStringLiteral("&Render"))->isEnabled());
 }
 
@@ -367,7 +367,7 @@ TEST_F(AnimationDialogTest, CancelLeavesTheFinishedFramesWhole) {
 
 TEST_F(AnimationDialogTest, SavedKeysOpenAgainAndTheirScriptRendersTheSameFrames) {
   AddTwoKeys();
-  const std::vector<ParameterRecord> keys = window.Keyframes();
+  const std::vector<SceneRecord> keys = window.Keyframes();
   AnimationDialog& dialog = Open();
   Labelled<QSpinBox>(dialog, QStringLiteral("&Frames:"))->setValue(3);
   Labelled<QLineEdit>(dialog, QStringLiteral("&Output:"))->setText("frames/f_%d.png");
@@ -392,8 +392,8 @@ TEST_F(AnimationDialogTest, SavedKeysOpenAgainAndTheirScriptRendersTheSameFrames
   Button(dialog, QStringLiteral("Op&en Keys..."))->click();
   ASSERT_EQ(questions.size(), 1u);
   ASSERT_EQ(window.Keyframes().size(), 2u);
-  EXPECT_TRUE(SameParameters(window.Keyframes()[0], keys[0]));
-  EXPECT_TRUE(SameParameters(window.Keyframes()[1], keys[1]));
+  EXPECT_TRUE(SameScene(window.Keyframes()[0], keys[0]));
+  EXPECT_TRUE(SameScene(window.Keyframes()[1], keys[1]));
 
   // The dialog renders what the script rendered.
   Labelled<QLineEdit>(dialog, QStringLiteral("&Output:"))->setText(temp.filePath("mine/f_%d.png"));

@@ -90,9 +90,9 @@ TEST_F(ValueCommandsTest, SaveKeepsEveryOtherLineOfAnExistingFile) {
                        0),
             0u)
       << text;
-  ParameterRecord read = Defaults();
+  SceneRecord read{Defaults()};
   ASSERT_TRUE(LoadParameterFile(SystemPath(chosen), read));
-  EXPECT_TRUE(SameParameters(read, window.Control.FractalParameters));
+  EXPECT_TRUE(SameParameters(read.Fractal, window.Control.FractalParameters));
 }
 
 TEST_F(ValueCommandsTest, LoadSetsBothRecordsAndTheCaption) {
