@@ -90,6 +90,13 @@ AnimationDialog::AnimationDialog(VexalonWindow& window)
                ? dialog.selectedFiles().first()
                : QString();
   };
+  RunPreviewClock = [this](bool run) {
+    if (run) {
+      previewTimer_.start();
+    } else {
+      previewTimer_.stop();
+    }
+  };
   Build();
   previewTimer_.setInterval(kPreviewInterval);
   connect(&previewTimer_, &QTimer::timeout, this, [this] { PreviewTick(); });
@@ -444,14 +451,15 @@ bool AnimationDialog::OpenKeysFrom(const QString& folder) {
 }
 
 void AnimationDialog::TogglePreview(bool on) {
+  previewing_ = on;
   if (!on) {
-    previewTimer_.stop();
+    RunPreviewClock(false);
     previewPictures_.Clear();
     previewWaiting_ = false;
     return;
   }
   RestartPreview();
-  previewTimer_.start();
+  RunPreviewClock(true);
 }
 
 void AnimationDialog::RestartPreview() {

@@ -49,9 +49,16 @@ class AnimationDialog : public QDialog {
   std::function<bool(const QString& text)> AskYesNo;
   // The folder chosen, or an empty text when the user cancelled.
   std::function<QString(const QString& caption)> ChooseFolder;
+  // Starts (true) or stops the preview's clock, which takes a PreviewTick every 40 ms; a
+  // test replaces it and takes the ticks itself.
+  std::function<void(bool run)> RunPreviewClock;
+
+  // One step of the preview's loop: the next frame is shown, at once when it is kept, else
+  // once it is rendered (steps taken meanwhile do nothing).
+  void PreviewTick();
 
   bool Rendering() const { return bool(job_); }
-  bool Previewing() const { return previewTimer_.isActive(); }
+  bool Previewing() const { return previewing_; }
   // The picture the preview shows now (null before its first frame).
   QImage PreviewPicture() const { return previewShown_; }
   int PreviewFrame() const { return previewFrame_; }
@@ -110,7 +117,6 @@ class AnimationDialog : public QDialog {
 
   void TogglePreview(bool on);
   void RestartPreview();
-  void PreviewTick();
 
   // Checks the pattern and the frames' folder; false after telling the user.
   bool ReadyToRender(AnimationFrames& frames);
@@ -147,6 +153,7 @@ class AnimationDialog : public QDialog {
   std::size_t previewBytes_ = 0;
   QTimer previewTimer_;
   QElapsedTimer previewClock_;
+  bool previewing_ = false;
   int previewFrame_ = 0;
   bool previewWaiting_ = false;  // a frame is being rendered for the preview
   QImage previewShown_;

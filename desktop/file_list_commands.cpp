@@ -62,7 +62,7 @@ void VexalonWindow::CmExample(int id) {
     animation_->OpenKeysFrom(QDir::cleanPath(path));
     return;
   }
-  if (LoadValuesFrom(path, false) && !Control.Calculating) CmCalculate();
+  if (ReadValuesFile(path, false) && !Control.Calculating) CmCalculate();
 }
 
 }  // namespace vexalon

@@ -34,27 +34,31 @@ void VexalonWindow::CmSaveValues() {
 }
 
 void VexalonWindow::CmLoadValues() {
+  const bool wasCalculating = Control.Calculating;  // it may end while the dialog is open
   const QString path = ChooseFileToOpen(ValueFilters());
-  if (!path.isEmpty()) LoadValuesFrom(path);
+  if (!path.isEmpty()) LoadValuesFrom(path, wasCalculating);
 }
 
 // A file that cannot be read changes nothing; a readable one replaces the
 // parameters and starts a running calculation over with them.
-bool VexalonWindow::LoadValuesFrom(const QString& path, bool remember) {
+void VexalonWindow::LoadValuesFrom(const QString& path, bool wasCalculating) {
+  if (ReadValuesFile(path, wasCalculating)) RememberRecentFile(path);
+}
+
+bool VexalonWindow::ReadValuesFile(const QString& path, bool wasCalculating) {
   SceneRecord loaded = CurrentScene();
   const IoResult result = LoadParameterFile(SystemPath(path), loaded);
   if (!result) {
     ShowError(FailureText(result) + QStringLiteral("\nThe parameters stay as they were."));
     return false;
   }
-  if (remember) RememberRecentFile(path);
   const SceneRecord before = CurrentScene();
   Control.FractalParameters = loaded.Fractal;
   Lighting = loaded.Lighting;
   setWindowTitle(FileCaption(path));
   Control.UpdateWorkParameters();
   RecordStep(before);
-  RestartIfCalculating();
+  RestartIfCalculating(wasCalculating);
   return true;
 }
 

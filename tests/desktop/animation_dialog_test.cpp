@@ -34,6 +34,7 @@
 #include "desktop/command_ids.h"
 #include "desktop/main_window.h"
 #include "params/parameter_file.h"
+#include "tests/desktop/calculation_waits.h"
 #include "tests/desktop/picture_helpers.h"
 #include "view/view_navigation.h"
 
@@ -274,7 +275,7 @@ TEST_F(AnimationDialogTest, RendersTheFramesOfVexalonRenderWhileTheWindowRespond
     EXPECT_TRUE(Button(dialog, QStringLiteral("Cancel"))->isEnabled());
     // The window goes on: a keyframe added and a calculation run meanwhile.
     window.Command(kCmAddKeyframe);
-    window.Command(kCmCalculate);
+    Calculate(window);
     ASSERT_TRUE(Until([&] { return !dialog.Rendering(); }));
     window.Keyframes().pop_back();
     EXPECT_TRUE(dialog.LastOutcome().Result) << dialog.LastOutcome().Result.Message;
@@ -416,23 +417,30 @@ TEST_F(AnimationDialogTest, SavedKeysOpenAgainAndTheirScriptRendersTheSameFrames
 TEST_F(AnimationDialogTest, ThePreviewLoopsInItsBoxUntilStopped) {
   AddTwoKeys();
   AnimationDialog& dialog = Open();
+  bool clockRuns = false;
+  dialog.RunPreviewClock = [&](bool run) { clockRuns = run; };  // the test takes the ticks
   dialog.show();
   Labelled<QSpinBox>(dialog, QStringLiteral("&Frames:"))->setValue(4);
   QPushButton* preview = Button(dialog, QStringLiteral("&Preview"));
   preview->click();
   ASSERT_TRUE(dialog.Previewing());
-  // Round the loop more than once: frame 0 again after frame 3.
+  EXPECT_TRUE(clockRuns);
+  // Round the loop more than once: frame 0 again after frame 3, rendered the first time round
+  // and kept the second. Each tick shows the next frame, once it is there.
   std::vector<int> seen;
-  ASSERT_TRUE(Until([&] {
-    if (!dialog.PreviewPicture().isNull() && (seen.empty() || seen.back() != dialog.PreviewFrame()))
-      seen.push_back(dialog.PreviewFrame());
-    return seen.size() >= 6;
-  }));
+  for (int tick = 0; tick < 6; ++tick) {
+    const int next = dialog.PreviewFrame();
+    dialog.PreviewTick();
+    ASSERT_TRUE(Until([&] { return dialog.PreviewFrame() != next; })) << tick;
+    seen.push_back(next);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 0, 1}));
   // The frames' shape in the preview's box: 320 x 200 fills its width.
   EXPECT_EQ(dialog.PreviewPicture().size(), QSize(320, 200));
-  for (std::size_t n = 1; n < seen.size(); ++n) EXPECT_EQ(seen[n], (seen[n - 1] + 1) % 4);
   preview->click();
   EXPECT_FALSE(dialog.Previewing());
+  EXPECT_FALSE(clockRuns);
+  dialog.RunPreviewClock = [](bool) {};  // `clockRuns` ends with the test; the dialog later
 }
 
 }  // namespace
