@@ -398,6 +398,12 @@ void AnimationDialog::ChooseOutputFolder() {
 
 bool AnimationDialog::SaveKeys() {
   if (window_.Keyframes().size() < 2) return false;
+  // render.sh writes where Render writes ("~/" the home folder); without a name of their own
+  // the frames go beside the keys. What Render would refuse, render.sh would: nothing is saved.
+  const std::string pattern =
+      output_->text().trimmed().isEmpty() ? std::string("frames/f_%04d.png") : Pattern();
+  AnimationFrames frames(window_.Keyframes(), frames_->value(), Curve());
+  if (!CheckFrames(frames, pattern, QStringLiteral("\nNothing was saved."))) return false;
   const QString folder =
       AskFolder(QStringLiteral("Save Keys into the folder"), QStringLiteral("Keys"));
   if (folder.isEmpty()) return false;
@@ -409,9 +415,7 @@ bool AnimationDialog::SaveKeys() {
   script.Width = FrameSize().width();
   script.Height = FrameSize().height();
   script.Supersample = Supersample();
-  // Without a name of their own the frames go beside the keys.
-  script.Pattern = output_->text().trimmed().isEmpty() ? std::string("frames/f_%04d.png")
-                                                       : SystemPath(output_->text());
+  script.Pattern = pattern;
   IoResult saved = SaveKeyFolder(path, window_.Keyframes());
   if (saved) saved = SaveAnimationScript(path, script);
   if (!saved) {
@@ -504,13 +508,15 @@ void AnimationDialog::hideEvent(QHideEvent* event) {
   QDialog::hideEvent(event);
 }
 
-QString AnimationDialog::PatternProblem() const {
+QString AnimationDialog::PatternProblem(const std::string& text) const {
   FramePattern pattern;
   std::string error;
-  if (pattern.Parse(Pattern(), error)) return QString();
+  if (pattern.Parse(text, error)) return QString();
   // Put together, not formatted: the texts hold % signs of their own.
+  const QString typed = output_->text().trimmed();
   const QString name = QStringLiteral("The frame file name \"") +
-                       QDir::toNativeSeparators(output_->text().trimmed()) + QStringLiteral("\"");
+                       QDir::toNativeSeparators(typed.isEmpty() ? Text(text) : typed) +
+                       QStringLiteral("\"");
   switch (pattern.LastFault()) {
     case FramePattern::Fault::BadPercent:
       return name + QStringLiteral(
@@ -525,15 +531,8 @@ QString AnimationDialog::PatternProblem() const {
   }
 }
 
-bool AnimationDialog::ReadyToRender(AnimationFrames& frames) {
-  const QString nothing = QStringLiteral("\nNothing was rendered.");
-  if (output_->text().trimmed().isEmpty()) {
-    ShowError(QStringLiteral("Type the name of the frame files under Output, with the frame "
-                             "number as %d or %0Wd (say f_%04d.png), or choose their folder with "
-                             "Browse.") +
-              nothing);
-    return false;
-  }
+bool AnimationDialog::CheckFrames(AnimationFrames& frames, const std::string& pattern,
+                                  const QString& outcome) {
   const QSize size = FrameSize();
   const int n = Supersample();
   std::string error;
@@ -546,17 +545,30 @@ bool AnimationDialog::ReadyToRender(AnimationFrames& frames) {
                   .arg(n)
                   .arg(qint64(size.width()) * n)
                   .arg(qint64(size.height()) * n) +
+              outcome);
+    return false;
+  }
+  if (const QString problem = PatternProblem(pattern); !problem.isEmpty()) {
+    ShowError(problem + outcome);
+    return false;
+  }
+  if (!frames.SetPictures(pattern, error)) {
+    ShowError(Text(error) + outcome);
+    return false;
+  }
+  return true;
+}
+
+bool AnimationDialog::ReadyToRender(AnimationFrames& frames) {
+  const QString nothing = QStringLiteral("\nNothing was rendered.");
+  if (output_->text().trimmed().isEmpty()) {
+    ShowError(QStringLiteral("Type the name of the frame files under Output, with the frame "
+                             "number as %d or %0Wd (say f_%04d.png), or choose their folder with "
+                             "Browse.") +
               nothing);
     return false;
   }
-  if (const QString problem = PatternProblem(); !problem.isEmpty()) {
-    ShowError(problem + nothing);
-    return false;
-  }
-  if (!frames.SetPictures(Pattern(), error)) {
-    ShowError(Text(error) + nothing);
-    return false;
-  }
+  if (!CheckFrames(frames, Pattern(), nothing)) return false;
   for (const int64_t frame : {int64_t(0), frames.Frames() - 1}) {
     const QString folder = QFileInfo(Text(frames.PicturePath(frame))).absolutePath();
     QString reason;

@@ -112,12 +112,15 @@ class AnimationDialog : public QDialog {
   // The preview's frames: the frames' shape fitted into the preview box, at most their size.
   QSize PreviewSize() const;
   void ShowPreviewPicture(const QImage& picture);
-  // The frame pattern's fault as a sentence, or empty when it is a pattern.
-  QString PatternProblem() const;
+  // The fault of a frame pattern as a sentence, or empty when it is a pattern.
+  QString PatternProblem(const std::string& text) const;
 
   void TogglePreview(bool on);
   void RestartPreview();
 
+  // Checks the samples' size and the pattern, and gives the frames their pictures; false after
+  // telling the user, the message ending in `outcome`.
+  bool CheckFrames(AnimationFrames& frames, const std::string& pattern, const QString& outcome);
   // Checks the pattern and the frames' folder; false after telling the user.
   bool ReadyToRender(AnimationFrames& frames);
   void StartRender();
