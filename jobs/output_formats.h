@@ -9,16 +9,19 @@
 
 namespace vexalon {
 
-// What an output file holds: a picture. The mesh export adds its kind.
-enum class OutputKind { Picture };
+// What an output file holds: a picture (palette indices, or the colours of a smooth or lit
+// picture), or a lit picture's passes (linear light, coverage, depth, normal, shadow,
+// occlusion). The mesh export adds its kind.
+enum class OutputKind { Picture, Passes };
 
 // What a run writes, by the ending of the output's name: one row each. The picture formats are
-// image/picture_file.h's; the lit renderer's ".exr" and the mesh export's ".stl", ".ply" and
-// ".obj" come in as rows of their own.
+// image/picture_file.h's; the mesh export's ".stl", ".ply" and ".obj" come in as rows of their
+// own.
 struct OutputFormat {
   const char* Ending;  // ".png", in any letter case
   OutputKind Kind;
   PictureFormat Picture;  // the picture's format, for OutputKind::Picture
+  bool HoldsTiles;        // a tile of a poster is written in it
 };
 
 const std::vector<OutputFormat>& OutputFormats();
@@ -27,8 +30,8 @@ const std::vector<OutputFormat>& OutputFormats();
 // PNG, as ever. False with a message for an ending that no row has.
 bool OutputFormatOf(const std::string& path, OutputFormat& format, std::string& error);
 
-// Whether the format holds the settings' picture: its kind, its depth, a tile. False with a
-// message.
+// Whether the format holds the settings' picture: its kind, its depth, its alpha, a tile.
+// False with a message.
 bool OutputTakes(const OutputFormat& format, const RenderSettings& settings, std::string& error);
 
 }  // namespace vexalon

@@ -7,6 +7,7 @@
 #include "common/io_result.h"
 #include "image/indexed_image.h"
 #include "jobs/render_settings.h"
+#include "lit/lit_picture.h"
 
 namespace vexalon {
 
@@ -30,6 +31,9 @@ class PictureSink {
   virtual void TakeRows(const SmoothPiece&) {}
   // An indexed picture, once it is complete.
   virtual void TakeImage(const IndexedImage&) {}
+  // A lit picture: its passes in bands of rows (each the rendered rectangle's width, regions
+  // of the whole picture), every band once, from the top down, on one thread.
+  virtual void TakeLit(const LitPicture&) {}
 };
 
 }  // namespace vexalon
