@@ -17,11 +17,12 @@ fi
 cd "$1" || exit 2
 
 # Not source: the licence itself, texts for readers, a list that xargs reads word by word,
-# fuzzer inputs, and palette and parameter files exactly as users have them.
+# fuzzer inputs, the manual's pictures, and palette and parameter files exactly as users have
+# them.
 exempt() {
   case $1 in
     LICENSE | README.md | NEWS | packaging/debian-packages.txt) return 0 ;;
-    tests/fuzz/corpus/*) return 0 ;;
+    tests/fuzz/corpus/* | doc/images/*.png) return 0 ;;
     *.map | *.MAP | *.pal | *.PAL | *.vxn | *.VXN) return 0 ;;
   esac
   return 1
