@@ -29,7 +29,14 @@ build() {
     { tail -30 "$dir.log"; exit 1; }
 }
 # The program in a build of any release: cli/ now, tools/ before.
-program() { ls "$1"/cli/vexalon-render "$1"/tools/vexalon-render 2>/dev/null | head -1; }
+program() {
+  local binary
+  for binary in "$1"/cli/vexalon-render "$1"/tools/vexalon-render; do
+    [[ -x $binary ]] && { echo "$binary"; return; }
+  done
+  echo "no vexalon-render in $1" >&2
+  return 1
+}
 
 echo "building HEAD hardened and $([[ -n $baseline ]] && echo "$baseline as it builds" || echo "HEAD with VEXALON_HARDEN=OFF")"
 # export COMMIT DIR: the commit's files, as git holds them.
