@@ -3,10 +3,8 @@
 
 #include <cstring>
 
-#include "image/picture_file.h"
 #include "image/smooth_colour.h"
 #include "jobs/frame_pattern.h"
-#include "jobs/smooth_file.h"
 #include "jobs/smooth_renderer.h"
 
 namespace vexalon {
@@ -90,20 +88,20 @@ const OptionEntry kOptions[] = {
     {"--size", true, Section::General,
      "  --size WIDTHxHEIGHT      image size in pixels, 1 to 65535 each (default 640x480)\n",
      [](const std::string& v, RenderOptions& o, std::string& e) {
-       return ParseSize(v, o.Width, o.Height) ||
+       return ParseSize(v, o.Picture.Width, o.Picture.Height) ||
               Refuse(e, "bad size '" + v + "': give WIDTHxHEIGHT, each from 1 to 65535");
      }},
     {"--edge-trace", false, Section::General,
      "  --edge-trace             use the edge-trace renderer instead of the plain scan\n",
      [](const std::string&, RenderOptions& o, std::string&) {
-       o.EdgeTrace = true;
+       o.Picture.EdgeTrace = true;
        return true;
      }},
     {"--min-subdivision", true, Section::General,
      "  --min-subdivision N      minimum subdivision of the edge-trace renderer, 1 to 5\n"
      "                           (default 1)\n",
      [](const std::string& v, RenderOptions& o, std::string& e) {
-       return ParseNumber(v, 1, 5, o.MinSubdivision) ||
+       return ParseNumber(v, 1, 5, o.Picture.MinSubdivision) ||
               Refuse(e, "bad minimum subdivision '" + v + "': give 1 to 5");
      }},
     {"--palette", true, Section::General,
@@ -118,7 +116,7 @@ const OptionEntry kOptions[] = {
      "  --threads N              number of evaluation threads, at least 1\n"
      "                           (default: one per usable processor)\n",
      [](const std::string& v, RenderOptions& o, std::string& e) {
-       return ParseNumber(v, 1, 1024, o.Threads) ||
+       return ParseNumber(v, 1, 1024, o.Picture.Threads) ||
               Refuse(e, "bad thread count '" + v + "': give 1 to 1024");
      }},
     {"--save-params", true, Section::General,
@@ -131,8 +129,9 @@ const OptionEntry kOptions[] = {
      }},
     {"-o", true, Section::General,
      "  -o OUT                   write the picture to OUT: a BMP when OUT ends in .bmp,\n"
-     "                           else a PNG; pixel values are the palette indices\n"
-     "                           (with --supersample: red, green, blue)\n",
+     "                           a PNG when it ends in .png or has no ending (another\n"
+     "                           ending is refused); pixel values are the palette\n"
+     "                           indices (with --supersample: red, green, blue)\n",
      [](const std::string& v, RenderOptions& o, std::string&) {
        o.OutputPath = v;
        return true;
@@ -155,7 +154,7 @@ const OptionEntry kOptions[] = {
      "                           pixel, written as an RGB PNG or a 24-bit BMP; also\n"
      "                           for --edge-trace, --region, --join and --animate\n",
      [](const std::string& v, RenderOptions& o, std::string& e) {
-       return ParseNumber(v, kMinSupersample, kMaxSupersample, o.Supersample, 1) ||
+       return ParseNumber(v, kMinSupersample, kMaxSupersample, o.Picture.Samples, 1) ||
               Refuse(e, "bad supersampling '" + v + "': give 1 to 8");
      }},
     {"--depth", true, Section::Smooth,
@@ -163,7 +162,7 @@ const OptionEntry kOptions[] = {
      "                           (default 8); 16 bits are written as PNG only\n",
      [](const std::string& v, RenderOptions& o, std::string& e) {
        if (v != "8" && v != "16") return Refuse(e, "bad depth '" + v + "': give 8 or 16");
-       o.Depth = v == "8" ? 8 : 16;
+       o.Picture.Depth = v == "8" ? 8 : 16;
        o.HasDepth = true;
        return true;
      }},
@@ -185,7 +184,7 @@ const OptionEntry kOptions[] = {
      "  --smooth                 float values follow a Catmull-Rom curve through the\n"
      "                           keys instead of straight lines from key to key\n",
      [](const std::string&, RenderOptions& o, std::string&) {
-       o.Smooth = true;
+       o.Curve = FrameCurve::CatmullRom;
        return true;
      }},
     {"--frame-range", true, Section::Animation,
@@ -203,8 +202,8 @@ const OptionEntry kOptions[] = {
      "                           PNG tile that records its place (an oFFs chunk) and\n"
      "                           the picture's size (a tEXt chunk)\n",
      [](const std::string& v, RenderOptions& o, std::string& e) {
-       o.HasRegion = true;
-       return ParseRegion(v, o.Region) ||
+       o.Picture.HasRegion = true;
+       return ParseRegion(v, o.Picture.Region) ||
               Refuse(e, "bad region '" + v + "': give X,Y,WIDTH,HEIGHT in pixels");
      }},
     {"--join", false, Section::Poster,
@@ -266,7 +265,7 @@ bool CheckPattern(const std::string& option, const std::string& text, std::strin
 
 bool CheckAnimation(const RenderOptions& options, std::string& error) {
   if (!options.Animate()) {
-    if (options.Frames > 0 || options.Smooth || options.HasFrameRange) {
+    if (options.Frames > 0 || options.Curve != FrameCurve::Linear || options.HasFrameRange) {
       error = "--frames, --smooth and --frame-range belong to --animate";
       return false;
     }
@@ -276,7 +275,7 @@ bool CheckAnimation(const RenderOptions& options, std::string& error) {
     error = "--animate needs the number of frames: --frames N";
     return false;
   }
-  if (!options.ParamsPath.empty() || options.HasRegion) {
+  if (!options.ParamsPath.empty() || options.Picture.HasRegion) {
     error = "--animate takes its parameters from the keys: leave out --params and --region";
     return false;
   }
@@ -292,20 +291,20 @@ bool CheckAnimation(const RenderOptions& options, std::string& error) {
 }
 
 bool CheckRegion(const RenderOptions& options, std::string& error) {
-  if (!options.HasRegion) return true;
-  const PictureRegion& r = options.Region;
-  if (options.EdgeTrace) {
+  const RenderSettings& picture = options.Picture;
+  if (!picture.HasRegion) return true;
+  const PictureRegion& r = picture.Region;
+  if (picture.EdgeTrace) {
     error = "--region renders with the plain scan only: leave out --edge-trace";
     return false;
   }
-  if (int64_t(r.Left) + r.Width > options.Width || int64_t(r.Top) + r.Height > options.Height) {
+  if (int64_t(r.Left) + r.Width > picture.Width || int64_t(r.Top) + r.Height > picture.Height) {
     error = "region " + std::to_string(r.Left) + "," + std::to_string(r.Top) + "," +
             std::to_string(r.Width) + "," + std::to_string(r.Height) + " does not lie within the " +
-            std::to_string(options.Width) + "x" + std::to_string(options.Height) + " picture";
+            std::to_string(picture.Width) + "x" + std::to_string(picture.Height) + " picture";
     return false;
   }
-  if (options.OutputPath.empty() ||
-      !EntryOf(PictureFormatOf(options.OutputPath, PictureFormat::Png)).HoldsTiles) {
+  if (options.OutputPath.empty()) {
     error = "a tile is written as a PNG: give -o TILE.png";
     return false;
   }
@@ -316,34 +315,30 @@ bool CheckRegion(const RenderOptions& options, std::string& error) {
 RenderMode ModeOf(const RenderOptions& options) {
   if (options.Join) return RenderMode::Join;
   if (options.Animate()) return RenderMode::Animation;
-  if (options.HasRegion) return RenderMode::Tile;
+  if (options.Picture.HasRegion) return RenderMode::Tile;
   return RenderMode::Still;
 }
 
 bool CheckSmooth(const RenderOptions& options, std::string& error) {
-  if (options.HasDepth && options.Supersample == 0) {
+  const RenderSettings& picture = options.Picture;
+  if (options.HasDepth && picture.Samples == 0) {
     error = "--depth belongs to --supersample";
     return false;
   }
-  if (options.Supersample == 0) return true;
-  if (!CheckSmoothSize(options.Width, options.Height, options.Supersample, error)) return false;
-  return options.OutputPath.empty() ||
-         SmoothFormatTakes(PictureFormatOf(options.OutputPath, PictureFormat::Png), options.Depth,
-                           error);
+  return picture.Samples == 0 ||
+         CheckSmoothSize(picture.Width, picture.Height, picture.Samples, error);
+}
+
+// The output's format by its ending, and whether it holds the picture: before any work.
+bool CheckOutput(RenderOptions& options, std::string& error) {
+  if (options.OutputPath.empty()) return true;
+  return OutputFormatOf(options.OutputPath, options.Format, error) &&
+         (options.Join || OutputTakes(options.Format, options.Picture, error));
 }
 
 }  // namespace
 
 const std::string kRenderUsage = MakeUsage();
-
-void SetSmoothOptions(const RenderOptions& options, SmoothPictureSettings& settings) {
-  settings.Width = options.Width;
-  settings.Height = options.Height;
-  settings.Samples = options.Supersample;
-  settings.Depth = options.Depth;
-  settings.EdgeTrace = options.EdgeTrace;
-  settings.MinSubdivision = options.MinSubdivision;
-}
 
 bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& options,
                         std::string& error) {
@@ -397,7 +392,7 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& option
       return false;
     }
     options.TilePaths = loose;
-    return true;
+    return CheckOutput(options, error);
   }
   if (!loose.empty()) {
     error = "unexpected argument '" + loose.front() + "'";
@@ -408,7 +403,7 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& option
     return false;
   }
   return CheckAnimation(options, error) && CheckRegion(options, error) &&
-         CheckSmooth(options, error);
+         CheckSmooth(options, error) && CheckOutput(options, error);
 }
 
 }  // namespace vexalon

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace vexalon {
@@ -10,6 +11,10 @@ namespace vexalon {
 int Fail(int status, const std::string& message) {
   std::fprintf(stderr, "vexalon-render: %s\n", message.c_str());
   return status;
+}
+
+int StatusOf(const IoResult& failure) {
+  return failure.ErrorNumber == ENOMEM ? kBadInput : kWriteFailed;
 }
 
 bool FileExists(const std::string& path) {

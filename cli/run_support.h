@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/io_result.h"
+
 namespace vexalon {
 
 constexpr int kBadInput = 2;
@@ -13,6 +15,10 @@ constexpr int kWriteFailed = 1;
 
 // Prints "vexalon-render: message" and returns status.
 int Fail(int status, const std::string& message);
+
+// The exit status of a failure: memory the machine lacks is the input's fault (the picture is
+// too large for it), as for a still; the rest is the writing's.
+int StatusOf(const IoResult& failure);
 
 // Whether the path names an existing file (a link counts by its target).
 bool FileExists(const std::string& path);

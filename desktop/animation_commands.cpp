@@ -27,9 +27,9 @@ void VexalonWindow::CmAnimation() {
   animation_->activateWindow();
 }
 
-void VexalonWindow::ShowView(const ParameterRecord& view) {
-  history_.Record(Control.FractalParameters, view);
-  ShowParameters(view);
+void VexalonWindow::ShowView(const SceneRecord& view) {
+  history_.Record(CurrentScene(), view);
+  ShowScene(view);
 }
 
 }  // namespace vexalon

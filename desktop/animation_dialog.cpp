@@ -28,7 +28,6 @@
 #include "image/smooth_colour.h"
 #include "jobs/duration_text.h"
 #include "jobs/key_folder.h"
-#include "jobs/picture_table.h"
 #include "jobs/smooth_renderer.h"
 #include "params/parameter_file.h"
 
@@ -68,6 +67,13 @@ AnimationDialog::AnimationDialog(VexalonWindow& window)
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
                ? dialog.selectedFiles().first()
                : QString();
+  };
+  RunPreviewClock = [this](bool run) {
+    if (run) {
+      previewTimer_.start();
+    } else {
+      previewTimer_.stop();
+    }
   };
   Build();
   previewTimer_.setInterval(kPreviewInterval);
@@ -118,7 +124,7 @@ void AnimationDialog::Build() {
   frames_->setValue(60);
   auto* framesLabel = new QLabel(QStringLiteral("&Frames:"), this);
   framesLabel->setBuddy(frames_);
-  smooth_ = new QCheckBox(QStringLiteral("&Smooth curve"), this);
+  curve_ = new QCheckBox(QStringLiteral("&Smooth curve"), this);
   samples_ = new QComboBox(this);
   samples_->addItem(QStringLiteral("Off"), 0);
   for (int n = 2; n <= kMaxSupersample; ++n) {
@@ -133,13 +139,13 @@ void AnimationDialog::Build() {
   auto* browse = new QPushButton(QStringLiteral("&Browse..."), this);
   size_ = new QLabel(this);
   connect(frames_, qOverload<int>(&QSpinBox::valueChanged), this, [this] { RestartPreview(); });
-  connect(smooth_, &QCheckBox::toggled, this, [this] { RestartPreview(); });
+  connect(curve_, &QCheckBox::toggled, this, [this] { RestartPreview(); });
   connect(browse, &QPushButton::clicked, this, [this] { ChooseOutputFolder(); });
 
   auto* settings = new QGridLayout;
   settings->addWidget(framesLabel, 0, 0);
   settings->addWidget(frames_, 0, 1);
-  settings->addWidget(smooth_, 0, 2);
+  settings->addWidget(curve_, 0, 2);
   settings->addWidget(samplesLabel, 1, 0);
   settings->addWidget(samples_, 1, 1);
   settings->addWidget(outputLabel, 2, 0);
@@ -194,7 +200,7 @@ QSize AnimationDialog::ThumbnailSize() const {
 }
 
 FrameCurve AnimationDialog::Curve() const {
-  return smooth_->isChecked() ? FrameCurve::CatmullRom : FrameCurve::Linear;
+  return curve_->isChecked() ? FrameCurve::CatmullRom : FrameCurve::Linear;
 }
 
 int AnimationDialog::Supersample() const {
@@ -247,14 +253,14 @@ void AnimationDialog::UpdateButtons() {
 }
 
 void AnimationDialog::FillList(int selectRow) {
-  const std::vector<ParameterRecord>& keys = window_.Keyframes();
+  const std::vector<SceneRecord>& keys = window_.Keyframes();
   const QSize icon = ThumbnailSize();
   QPixmap blank(icon);
   blank.fill(Qt::lightGray);
   keys_->clear();
   for (std::size_t n = 0; n < keys.size(); ++n) {
-    const std::string id = WriteParameters("", keys[n]) + std::to_string(icon.width()) + "x" +
-                           std::to_string(icon.height());
+    const std::string id = WriteParameters("", keys[n].Fractal) + std::to_string(icon.width()) +
+                           "x" + std::to_string(icon.height());
     const auto cached = thumbnailCache_.find(id);
     const bool ready = cached != thumbnailCache_.end() && !cached->second.isNull();
     auto* item =
@@ -263,22 +269,23 @@ void AnimationDialog::FillList(int selectRow) {
     item->setData(Qt::UserRole, Text(id));
     if (cached == thumbnailCache_.end()) {
       thumbnailCache_[id] = QImage();  // asked for once
-      thumbnails_.Request(keys[n], icon.width(), icon.height(), [this, id](const QImage& picture) {
-        thumbnailCache_[id] = picture;
-        for (int row = 0; row < keys_->count(); ++row) {
-          QListWidgetItem* shown = keys_->item(row);
-          if (shown->data(Qt::UserRole).toString() == Text(id)) {
-            shown->setIcon(QIcon(QPixmap::fromImage(picture)));
-          }
-        }
-      });
+      thumbnails_.Request(keys[n].Fractal, icon.width(), icon.height(),
+                          [this, id](const QImage& picture) {
+                            thumbnailCache_[id] = picture;
+                            for (int row = 0; row < keys_->count(); ++row) {
+                              QListWidgetItem* shown = keys_->item(row);
+                              if (shown->data(Qt::UserRole).toString() == Text(id)) {
+                                shown->setIcon(QIcon(QPixmap::fromImage(picture)));
+                              }
+                            }
+                          });
     }
   }
   if (!keys.empty()) keys_->setCurrentRow(std::clamp(selectRow, 0, int(keys.size()) - 1));
   UpdateButtons();
 }
 
-void AnimationDialog::ChangeKeys(const std::function<void(std::vector<ParameterRecord>&)>& change,
+void AnimationDialog::ChangeKeys(const std::function<void(std::vector<SceneRecord>&)>& change,
                                  int selectRow) {
   change(window_.Keyframes());
   FillList(selectRow);
@@ -288,29 +295,28 @@ void AnimationDialog::ChangeKeys(const std::function<void(std::vector<ParameterR
 void AnimationDialog::RemoveKey() {
   const int row = SelectedRow();
   if (row < 0) return;
-  ChangeKeys([row](std::vector<ParameterRecord>& keys) { keys.erase(keys.begin() + row); }, row);
+  ChangeKeys([row](std::vector<SceneRecord>& keys) { keys.erase(keys.begin() + row); }, row);
 }
 
 void AnimationDialog::MoveKey(int by) {
   const int row = SelectedRow();
   const int to = row + by;
   if (row < 0 || to < 0 || to >= int(window_.Keyframes().size())) return;
-  ChangeKeys([row, to](std::vector<ParameterRecord>& keys) { std::swap(keys[row], keys[to]); }, to);
+  ChangeKeys([row, to](std::vector<SceneRecord>& keys) { std::swap(keys[row], keys[to]); }, to);
 }
 
 void AnimationDialog::ShowKey() {
   const int row = SelectedRow();
   if (row < 0) return;
-  const ParameterRecord key = window_.Keyframes()[std::size_t(row)];
+  const SceneRecord key = window_.Keyframes()[std::size_t(row)];
   window_.ShowView(key);  // may calculate here, in the window's way
 }
 
 void AnimationDialog::ReplaceKey() {
   const int row = SelectedRow();
   if (row < 0) return;
-  const ParameterRecord view = window_.CurrentView();
-  ChangeKeys([row, view](std::vector<ParameterRecord>& keys) { keys[std::size_t(row)] = view; },
-             row);
+  const SceneRecord view = window_.CurrentView();
+  ChangeKeys([row, view](std::vector<SceneRecord>& keys) { keys[std::size_t(row)] = view; }, row);
 }
 
 void AnimationDialog::ChooseOutputFolder() {
@@ -330,7 +336,7 @@ void AnimationDialog::SaveKeys() {
   AnimationScriptSettings script;
   script.Keys = window_.Keyframes().size();
   script.Frames = frames_->value();
-  script.Smooth = smooth_->isChecked();
+  script.Curve = Curve();
   script.Width = FrameSize().width();
   script.Height = FrameSize().height();
   script.Supersample = Supersample();
@@ -351,7 +357,7 @@ void AnimationDialog::SaveKeys() {
 void AnimationDialog::OpenKeys() {
   const QString folder = ChooseFolder(QStringLiteral("Open the keys of the folder"));
   if (folder.isEmpty()) return;
-  std::vector<ParameterRecord> keys;
+  std::vector<SceneRecord> keys;
   std::string error;
   if (!LoadKeyFolder(SystemPath(folder), keys, error)) {
     ShowError(Text(error) + QStringLiteral("\nThe keyframes stay as they were."));
@@ -364,18 +370,19 @@ void AnimationDialog::OpenKeys() {
                                  .arg(QDir::toNativeSeparators(folder)))) {
     return;
   }
-  ChangeKeys([&keys](std::vector<ParameterRecord>& list) { list = std::move(keys); }, 0);
+  ChangeKeys([&keys](std::vector<SceneRecord>& list) { list = std::move(keys); }, 0);
 }
 
 void AnimationDialog::TogglePreview(bool on) {
+  previewing_ = on;
   if (!on) {
-    previewTimer_.stop();
+    RunPreviewClock(false);
     previewPictures_.Clear();
     previewWaiting_ = false;
     return;
   }
   RestartPreview();
-  previewTimer_.start();
+  RunPreviewClock(true);
 }
 
 void AnimationDialog::RestartPreview() {
@@ -387,7 +394,7 @@ void AnimationDialog::RestartPreview() {
 }
 
 void AnimationDialog::PreviewTick() {
-  const std::vector<ParameterRecord>& keys = window_.Keyframes();
+  const std::vector<SceneRecord>& keys = window_.Keyframes();
   const int frames = frames_->value();
   if (previewWaiting_ || keys.size() < 2 || frames < 1) return;
   if (previewCache_.size() != std::size_t(std::min(frames, kPreviewCacheFrames))) RestartPreview();
@@ -461,14 +468,14 @@ void AnimationDialog::StartRender() {
   if (job_ || window_.Keyframes().size() < 2) return;
   AnimationFrames frames(window_.Keyframes(), frames_->value(), Curve());
   if (!ReadyToRender(frames)) return;
-  FrameSettings settings;  // as vexalon-render's defaults: every core, the plain scan
+  RenderSettings settings;  // as vexalon-render's defaults: every core, the plain scan
   settings.Width = FrameSize().width();
   settings.Height = FrameSize().height();
-  settings.Table = BuiltInTable();
+  settings.Samples = Supersample();
   progress_->setRange(0, kProgressSteps);
   ShowProgress({0, frames.Frames(), 0, -1});
   job_ = std::make_unique<AnimationRenderJob>(
-      std::move(frames), settings, Supersample(),
+      std::move(frames), settings,
       [this](const AnimationJobStatus& status) {
         QMetaObject::invokeMethod(
             this, [this, status] { ShowProgress(status); }, Qt::QueuedConnection);

@@ -14,6 +14,7 @@
 
 #include "desktop/background_pictures.h"
 #include "engine/parameter_record.h"
+#include "engine/scene_record.h"
 #include "jobs/animation_render_job.h"
 
 class QCheckBox;
@@ -46,9 +47,16 @@ class AnimationDialog : public QDialog {
   std::function<bool(const QString& text)> AskYesNo;
   // The folder chosen, or an empty text when the user cancelled.
   std::function<QString(const QString& caption)> ChooseFolder;
+  // Starts (true) or stops the preview's clock, which takes a PreviewTick every 40 ms; a
+  // test replaces it and takes the ticks itself.
+  std::function<void(bool run)> RunPreviewClock;
+
+  // One step of the preview's loop: the next frame is shown, at once when it is kept, else
+  // once it is rendered (steps taken meanwhile do nothing).
+  void PreviewTick();
 
   bool Rendering() const { return bool(job_); }
-  bool Previewing() const { return previewTimer_.isActive(); }
+  bool Previewing() const { return previewing_; }
   // The picture the preview shows now (null before its first frame).
   QImage PreviewPicture() const { return previewShown_; }
   int PreviewFrame() const { return previewFrame_; }
@@ -73,7 +81,7 @@ class AnimationDialog : public QDialog {
   void UpdateButtons();
   void FillList(int selectRow);
   void RequestThumbnail(const ParameterRecord& key);
-  void ChangeKeys(const std::function<void(std::vector<ParameterRecord>&)>& change, int selectRow);
+  void ChangeKeys(const std::function<void(std::vector<SceneRecord>&)>& change, int selectRow);
 
   void RemoveKey();
   void MoveKey(int by);
@@ -85,7 +93,6 @@ class AnimationDialog : public QDialog {
 
   void TogglePreview(bool on);
   void RestartPreview();
-  void PreviewTick();
 
   // Checks the pattern and the frames' folder; false after telling the user.
   bool ReadyToRender(AnimationFrames& frames);
@@ -104,7 +111,7 @@ class AnimationDialog : public QDialog {
   QPushButton* saveKeys_;
   QPushButton* openKeys_;
   QSpinBox* frames_;
-  QCheckBox* smooth_;
+  QCheckBox* curve_;
   QComboBox* samples_;
   QLineEdit* output_;
   QLabel* size_;
@@ -123,6 +130,7 @@ class AnimationDialog : public QDialog {
   std::size_t previewBytes_ = 0;
   QTimer previewTimer_;
   QElapsedTimer previewClock_;
+  bool previewing_ = false;
   int previewFrame_ = 0;
   bool previewWaiting_ = false;  // a frame is being rendered for the preview
   QImage previewShown_;

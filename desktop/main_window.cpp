@@ -32,19 +32,12 @@ namespace {
 
 const char kCaption[] = "Vexalon v1.2b";
 
-// Events are handled at most this often while a calculation runs: often enough
-// for the screen and for input to feel immediate, seldom enough that the
-// calculation, not the event loop, takes the time.
-constexpr std::chrono::milliseconds kDispatchInterval(10);
-
 }  // namespace
 
-VexalonWindow::VexalonWindow()
-    : Control(*this),
-      pool_(EvaluationPool::DefaultThreads()),
-      view_(new ImageView(this)),
-      surface_(*view_) {
-  Control.Pool = &pool_;
+VexalonWindow::VexalonWindow() : view_(new ImageView(this)), surface_(*view_) {
+  connect(&calculation_, &CalculationThread::PixelsDrawn, this,
+          [this](const DrawnPixels& pixels) { ShowDrawn(pixels); });
+  connect(&calculation_, &CalculationThread::RunEnded, this, [this](RunEnd end) { RunEnded(end); });
   setWindowTitle(QString::fromUtf8(kCaption));
   setWindowIcon(QIcon(QStringLiteral(":/icons/vexalon.xpm")));
   setCentralWidget(view_);
@@ -150,40 +143,71 @@ void VexalonWindow::Command(int id) {
 }
 
 void VexalonWindow::CmCalculate() {
-  if (Control.Calculating) stopRequested_ = true;
-  RunCalculation([this] { Control.CmCalculate(); });
+  if (Control.Calculating) return StopCalculation();
+  StartCalculation();
 }
 
-void VexalonWindow::RestartIfCalculating() {
-  RunCalculation([this] { Control.RestartIfCalculating(); });
+void VexalonWindow::RestartIfCalculating(bool wasCalculating) {
+  if (Control.Calculating || wasCalculating) StartCalculation();
 }
 
-void VexalonWindow::RunCalculation(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const std::bad_alloc&) {
-    // The run has ended (Calculating is clear); what it drew so far stays.
+void VexalonWindow::StartCalculation() {
+  LearnDraftSpeed();  // from a draft cut short by this run
+  Control.Calculating = 1;
+  runDraftBlock_ = Control.DraftBlockSize;
+  runDrawn_ = 0;
+  runSeconds_ = 0.0;
+  IndexedImage& drawn = DrawnImage();
+  drawn.Clear();
+  if (Smooth) Smooth->UpdateAll();
+  view_->update();
+  status_->RunStarted(int64_t(drawn.Width()) * drawn.Height());  // in samples, as drawn
+  CalculationRequest request;
+  request.Settings = Control;
+  request.Width = drawn.Width();
+  request.Height = drawn.Height();
+  request.Table = drawn.Table();
+  calculation_.Start(request);
+}
+
+void VexalonWindow::StopCalculation() {
+  calculation_.Stop();
+  Control.Calculating = 0;
+  Control.UpdateWorkParameters();
+  ReportRunEnd(false);
+}
+
+void VexalonWindow::ShowDrawn(const DrawnPixels& pixels) {
+  surface_.Show(pixels);
+  runDrawn_ = pixels.Drawn;
+  runSeconds_ = pixels.Seconds;
+  status_->Progress(runDrawn_);
+}
+
+void VexalonWindow::RunEnded(RunEnd end) {
+  Control.Calculating = 0;
+  Control.UpdateWorkParameters();
+  if (end == RunEnd::OutOfMemory) {
+    // What the run drew so far stays.
     ShowError(QStringLiteral("There is not enough memory to calculate an image of %1 * %2 pixels.")
                   .arg(Image->Width())
                   .arg(Image->Height()));
   }
-  surface_.Flush();
-  ReportRunEnd();
+  ReportRunEnd(end == RunEnd::Finished);
 }
 
 void VexalonWindow::LearnDraftSpeed() {
   const int block = runDraftBlock_;
   runDraftBlock_ = 0;
-  const double share = status_->Share(surface_.Drawn());
+  const double share = status_->Share(runDrawn_);
   // Too little drawn to tell the speed; a run that drew nothing says nothing.
   if (block == 0 || share < 0.1) return;
-  draftBlock_ = NextDraftBlockSize(block, status_->Seconds() / share);
+  draftBlock_ = NextDraftBlockSize(block, runSeconds_ / share);
 }
 
-void VexalonWindow::ReportRunEnd() {
-  if (Control.Calculating) return;
+void VexalonWindow::ReportRunEnd(bool finished) {
   LearnDraftSpeed();
-  status_->RunEnded(!stopRequested_, Image->Width(), Image->Height(), surface_.Drawn());
+  status_->RunEnded(finished, Image->Width(), Image->Height(), runDrawn_);
 }
 
 void VexalonWindow::CmEdgeTrace() {
@@ -281,6 +305,8 @@ bool VexalonWindow::MakePictures(int width, int height, int smoothing, const Col
 
 void VexalonWindow::ShowPictures(std::unique_ptr<IndexedImage> image,
                                  std::unique_ptr<SmoothPicture> smooth) {
+  // A run draws the old pictures' size: it ends before they go.
+  if (Control.Calculating) StopCalculation();
   // The view lets go of the old pictures before they are freed.
   view_->SetImage(image.get());
   view_->SetSmoothPicture(smooth.get());
@@ -293,20 +319,9 @@ void VexalonWindow::ShowPictures(std::unique_ptr<IndexedImage> image,
   Smooth = std::move(smooth);
 }
 
-void VexalonWindow::ClearImage() {
-  // Every run starts here.
-  LearnDraftSpeed();
-  runDraftBlock_ = Control.DraftBlockSize;
-  surface_.ResetDrawn();
-  stopRequested_ = false;
-  status_->RunStarted(int64_t(ImageWidth()) * ImageHeight());  // in samples, as drawn
-  if (!Smooth) return Image->Clear();
-  Smooth->SampleImage().Clear();
-  Smooth->UpdateAll();
-}
-
 void VexalonWindow::ColoursChanged() {
   if (Smooth) Smooth->Recolour(Image->Table());
+  calculation_.SetColours(Image->Table());
   view_->update();
 }
 
@@ -359,23 +374,16 @@ void VexalonWindow::CmHelp() {
 }
 
 void VexalonWindow::closeEvent(QCloseEvent* event) {
-  // A running calculation ends at its next poll; the program ends after it.
+  // A running calculation ends at its next poll; the program ends after it, once the
+  // calculation thread has let it go (~CalculationThread).
   closing_ = true;
+  if (Control.Calculating) StopCalculation();
   event->accept();
 }
 
 void VexalonWindow::keyPressEvent(QKeyEvent* event) {
   if (TurnForKey(*event)) return event->accept();
   QMainWindow::keyPressEvent(event);
-}
-
-void VexalonWindow::DispatchPendingEvents() {
-  // Called after every sample: the clock is the cheapest test there is.
-  if (std::chrono::steady_clock::now() < nextDispatch_) return;
-  surface_.Flush();
-  status_->Progress(surface_.Drawn());
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
-  nextDispatch_ = std::chrono::steady_clock::now() + kDispatchInterval;
 }
 
 }  // namespace vexalon

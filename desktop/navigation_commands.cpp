@@ -44,6 +44,11 @@ void VexalonWindow::RecordStep(const ParameterRecord& before) {
   UpdateHistoryItems();
 }
 
+void VexalonWindow::RecordStep(const SceneRecord& before) {
+  history_.Record(before, CurrentScene());
+  UpdateHistoryItems();
+}
+
 void VexalonWindow::ShowParameters(const ParameterRecord& next) {
   Control.FractalParameters = next;
   Control.UpdateWorkParameters();
@@ -53,6 +58,11 @@ void VexalonWindow::ShowParameters(const ParameterRecord& next) {
   } else {
     CmCalculate();
   }
+}
+
+void VexalonWindow::ShowScene(const SceneRecord& next) {
+  Lighting = next.Lighting;
+  ShowParameters(next.Fractal);
 }
 
 void VexalonWindow::ZoomTo(const PictureRectangle& rectangle) {
@@ -67,14 +77,14 @@ void VexalonWindow::ZoomTo(const PictureRectangle& rectangle) {
 }
 
 void VexalonWindow::CmUndo() {
-  if (const std::optional<ParameterRecord> before = history_.Undo(Control.FractalParameters)) {
-    ShowParameters(*before);
+  if (const std::optional<SceneRecord> before = history_.Undo(CurrentScene())) {
+    ShowScene(*before);
   }
 }
 
 void VexalonWindow::CmRedo() {
-  if (const std::optional<ParameterRecord> after = history_.Redo(Control.FractalParameters)) {
-    ShowParameters(*after);
+  if (const std::optional<SceneRecord> after = history_.Redo(CurrentScene())) {
+    ShowScene(*after);
   }
 }
 

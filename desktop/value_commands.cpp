@@ -19,11 +19,12 @@ QString FileCaption(const QString& path) {
 
 }  // namespace
 
-// Writes FractalParameters, which a running calculation does not change.
+// Writes FractalParameters, which a running calculation does not change, with the Lighting
+// that came with them.
 void VexalonWindow::CmSaveValues() {
   const QString path = ChooseFileToSave(ValueFilters());
   if (path.isEmpty()) return;
-  const IoResult result = SaveParameterFile(SystemPath(path), Control.FractalParameters);
+  const IoResult result = SaveParameterFile(SystemPath(path), CurrentScene());
   if (!result) {
     ShowError(FailureText(result) + QStringLiteral("\nThe parameters were not saved."));
     return;
@@ -32,25 +33,27 @@ void VexalonWindow::CmSaveValues() {
 }
 
 void VexalonWindow::CmLoadValues() {
+  const bool wasCalculating = Control.Calculating;  // it may end while the dialog is open
   const QString path = ChooseFileToOpen(ValueFilters());
-  if (!path.isEmpty()) LoadValuesFrom(path);
+  if (!path.isEmpty()) LoadValuesFrom(path, wasCalculating);
 }
 
 // A file that cannot be read changes nothing; a readable one replaces the
 // parameters and starts a running calculation over with them.
-void VexalonWindow::LoadValuesFrom(const QString& path) {
-  ParameterRecord loaded = Control.FractalParameters;
+void VexalonWindow::LoadValuesFrom(const QString& path, bool wasCalculating) {
+  SceneRecord loaded = CurrentScene();
   const IoResult result = LoadParameterFile(SystemPath(path), loaded);
   if (!result) {
     ShowError(FailureText(result) + QStringLiteral("\nThe parameters stay as they were."));
     return;
   }
-  const ParameterRecord before = Control.FractalParameters;
-  Control.FractalParameters = loaded;
+  const SceneRecord before = CurrentScene();
+  Control.FractalParameters = loaded.Fractal;
+  Lighting = loaded.Lighting;
   setWindowTitle(FileCaption(path));
   Control.UpdateWorkParameters();
   RecordStep(before);
-  RestartIfCalculating();
+  RestartIfCalculating(wasCalculating);
 }
 
 }  // namespace vexalon

@@ -20,6 +20,7 @@
 
 #include "dialogkit/character_filter.h"
 #include "dialogkit/text_start.h"
+#include "params/field_values.h"
 #include "params/value_text.h"
 
 namespace vexalon {
@@ -38,44 +39,23 @@ constexpr int kFloatFieldLength = 10;
 constexpr int kCounterFieldLength = 5;
 constexpr unsigned kLargestCounter = 65535;
 
-constexpr std::size_t kFieldCount = std::size(kInitParameterEditIds);
+constexpr std::size_t kFieldCount = kInitParameterFieldCount;
+
+const FieldRow<ParameterRecord>& RowOfField(std::size_t n) {
+  return kParameterFields[kInitParameterRows[n]];
+}
+
+bool IsCounterField(std::size_t n) {
+  return RowOfField(n).Kind != FieldKind::Float;
+}
 
 struct Slot {
   char* Text;
   std::size_t Size;
 };
 
-template <std::size_t N>
-Slot SlotOf(char (&text)[N]) {
-  return {text, N};
-}
-
-// The texts in the order of the fields.
-std::array<Slot, kFieldCount> TextSlots(InitParameterTransfer& t) {
-  return {SlotOf(t.MinX),
-          SlotOf(t.MaxX),
-          SlotOf(t.MinY),
-          SlotOf(t.MaxY),
-          SlotOf(t.MinZ),
-          SlotOf(t.MaxZ),
-          SlotOf(t.LightX),
-          SlotOf(t.LightY),
-          SlotOf(t.LightZ),
-          SlotOf(t.RotateX),
-          SlotOf(t.RotateY),
-          SlotOf(t.RotateZ),
-          SlotOf(t.i),
-          SlotOf(t.j),
-          SlotOf(t.k),
-          SlotOf(t.l),
-          SlotOf(t.MaxIterations),
-          SlotOf(t.FourthDimension),
-          SlotOf(t.Step),
-          SlotOf(t.FineStep)};
-}
-
-bool IsCounterSlot(const Slot& slot) {
-  return slot.Size == kCounterSlotSize;
+Slot SlotOf(InitParameterTransfer& t, std::size_t n) {
+  return {t.Slots[n], IsCounterField(n) ? kCounterSlotSize : kFloatSlotSize};
 }
 
 void PutText(Slot slot, const std::string& text) {
@@ -84,14 +64,10 @@ void PutText(Slot slot, const std::string& text) {
   slot.Text[length] = '\0';
 }
 
-template <std::size_t N>
-void PutFloat(char (&slot)[N], float value) {
-  PutText(SlotOf(slot), FormatFloatValue(value));
-}
-
-template <std::size_t N>
-void PutCounter(char (&slot)[N], uint16_t value) {
-  PutText(SlotOf(slot), FormatUnsignedValue(value));
+std::size_t FieldNumber(int id) {
+  std::size_t n = 0;
+  while (n < kFieldCount && kInitParameterEditIds[n] != id) ++n;
+  return n;
 }
 
 bool IsSpace(char c) {
@@ -168,50 +144,31 @@ double DecimalPrefixValue(const char* text) {
   return ::strtod_l(number.c_str(), nullptr, ClassicNumericLocale());
 }
 
+char* InitParameterTransfer::Text(int id) {
+  const std::size_t n = FieldNumber(id);
+  return n < kFieldCount ? Slots[n] : nullptr;
+}
+
+const char* InitParameterTransfer::Text(int id) const {
+  const std::size_t n = FieldNumber(id);
+  return n < kFieldCount ? Slots[n] : nullptr;
+}
+
 void FormatParameters(InitParameterTransfer& t, const ParameterRecord& p) {
-  PutFloat(t.MinX, p.MinX);
-  PutFloat(t.MaxX, p.MaxX);
-  PutFloat(t.MinY, p.MinY);
-  PutFloat(t.MaxY, p.MaxY);
-  PutFloat(t.MinZ, p.MinZ);
-  PutFloat(t.MaxZ, p.MaxZ);
-  PutFloat(t.LightX, p.LightX);
-  PutFloat(t.LightY, p.LightY);
-  PutFloat(t.LightZ, p.LightZ);
-  PutFloat(t.RotateX, p.RotateX);
-  PutFloat(t.RotateY, p.RotateY);
-  PutFloat(t.RotateZ, p.RotateZ);
-  PutFloat(t.i, p.i);
-  PutFloat(t.j, p.j);
-  PutFloat(t.k, p.k);
-  PutFloat(t.l, p.l);
-  PutCounter(t.MaxIterations, p.MaxIterations);
-  PutFloat(t.FourthDimension, p.FourthDimension);
-  PutCounter(t.Step, p.Step);
-  PutCounter(t.FineStep, p.FineStep);
+  for (std::size_t n = 0; n < kFieldCount; ++n) {
+    PutText(SlotOf(t, n), FormatFieldValue(RowOfField(n), p));
+  }
 }
 
 void ParseParameters(ParameterRecord& p, const InitParameterTransfer& t) {
-  p.MinX = FloatSlotValue(t.MinX);
-  p.MaxX = FloatSlotValue(t.MaxX);
-  p.MinY = FloatSlotValue(t.MinY);
-  p.MaxY = FloatSlotValue(t.MaxY);
-  p.MinZ = FloatSlotValue(t.MinZ);
-  p.MaxZ = FloatSlotValue(t.MaxZ);
-  p.LightX = FloatSlotValue(t.LightX);
-  p.LightY = FloatSlotValue(t.LightY);
-  p.LightZ = FloatSlotValue(t.LightZ);
-  p.RotateX = FloatSlotValue(t.RotateX);
-  p.RotateY = FloatSlotValue(t.RotateY);
-  p.RotateZ = FloatSlotValue(t.RotateZ);
-  p.i = FloatSlotValue(t.i);
-  p.j = FloatSlotValue(t.j);
-  p.k = FloatSlotValue(t.k);
-  p.l = FloatSlotValue(t.l);
-  p.MaxIterations = CounterSlotValue(t.MaxIterations);
-  p.FourthDimension = FloatSlotValue(t.FourthDimension);
-  p.Step = CounterSlotValue(t.Step);
-  p.FineStep = CounterSlotValue(t.FineStep);
+  for (std::size_t n = 0; n < kFieldCount; ++n) {
+    const FieldRow<ParameterRecord>& row = RowOfField(n);
+    if (row.Kind == FieldKind::Float) {
+      p.*row.Float = FloatSlotValue(t.Slots[n]);
+    } else {
+      p.*row.Wide = CounterSlotValue(t.Slots[n]);
+    }
+  }
 }
 
 InitParameterDialog::InitParameterDialog(QWidget* parent, ParameterRecord* parameters)
@@ -219,14 +176,13 @@ InitParameterDialog::InitParameterDialog(QWidget* parent, ParameterRecord* param
   FormatParameters(transfer_, *parameters_);
   controls_ = BuildDialog(*this, *FindDialogTemplate(kTemplateId));
 
-  const std::array<Slot, kFieldCount> texts = TextSlots(transfer_);
   for (std::size_t n = 0; n < kFieldCount; ++n) {
     QLineEdit& field = Field(kInitParameterEditIds[n]);
-    if (IsCounterSlot(texts[n])) {
+    if (IsCounterField(n)) {
       field.setMaxLength(kCounterFieldLength);
       field.setValidator(new CharacterFilter(kDigitCharacters, &field));
     } else {
-      const int shown = int(std::strlen(texts[n].Text));
+      const int shown = int(std::strlen(transfer_.Slots[n]));
       field.setMaxLength(std::max(kFloatFieldLength, shown));
       field.setValidator(new CharacterFilter(kSignedDecimalCharacters, &field));
     }
@@ -243,7 +199,8 @@ InitParameterDialog::InitParameterDialog(QWidget* parent, ParameterRecord* param
       *controls_.Control(kMapFrame), *controls_.Control(kPreviewFrame),
       *controls_.Label(kRealLabel), *controls_.Label(kImaginaryLabel), [this] {
         TransferFromControls();
-        return PlanePoint{DecimalPrefixValue(transfer_.i), DecimalPrefixValue(transfer_.j)};
+        return PlanePoint{DecimalPrefixValue(transfer_.Text(kConstantRealEdit)),
+                          DecimalPrefixValue(transfer_.Text(kConstantImaginaryEdit))};
       });
 
   connect(controls_.Button(kIdOk), &QPushButton::clicked, this, &InitParameterDialog::CmOk);
@@ -262,18 +219,16 @@ QLineEdit& InitParameterDialog::Field(int id) const {
 }
 
 void InitParameterDialog::TransferToControls() {
-  const std::array<Slot, kFieldCount> texts = TextSlots(transfer_);
   for (std::size_t n = 0; n < kFieldCount; ++n) {
     QLineEdit& field = Field(kInitParameterEditIds[n]);
-    field.setText(QString::fromLatin1(texts[n].Text));
+    field.setText(QString::fromLatin1(transfer_.Slots[n]));
     field.setCursorPosition(0);  // a text wider than its field shows its start
   }
 }
 
 void InitParameterDialog::TransferFromControls() {
-  const std::array<Slot, kFieldCount> texts = TextSlots(transfer_);
   for (std::size_t n = 0; n < kFieldCount; ++n) {
-    PutText(texts[n], Field(kInitParameterEditIds[n]).text().toStdString());
+    PutText(SlotOf(transfer_, n), Field(kInitParameterEditIds[n]).text().toStdString());
   }
 }
 

@@ -4,12 +4,14 @@
 #include <QDialog>
 #include <QString>
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <memory>
 
 #include "dialogkit/dialog_builder.h"
 #include "dialogs/constant_picker.h"
+#include "engine/field_table.h"
 #include "engine/parameter_record.h"
 #include "params/value_text.h"
 
@@ -28,36 +30,83 @@ inline constexpr std::size_t kFloatSlotSize =
 // "%u" of a 16-bit counter: five digits and the terminator.
 inline constexpr std::size_t kCounterSlotSize = 6;
 
-// The texts of the initial values dialog's 20 fields, in the fields' order.
+namespace init_parameter_detail {
+
+constexpr std::size_t FieldCount() {
+  std::size_t count = 0;
+  for (const FieldRow<ParameterRecord>& row : kParameterFields) count += row.Control != 0 ? 1 : 0;
+  return count;
+}
+
+// The rows with an edit field, by the fields' ids.
+template <std::size_t N>
+constexpr std::array<std::size_t, N> FieldRows() {
+  std::array<std::size_t, N> rows{};
+  std::size_t n = 0;
+  for (std::size_t row = 0; row < std::size(kParameterFields); ++row) {
+    if (kParameterFields[row].Control == 0) continue;
+    if (kParameterFields[row].Kind != FieldKind::Float &&
+        kParameterFields[row].Kind != FieldKind::Wide) {
+      throw "the dialog edits floats and 16-bit counters";
+    }
+    rows[n] = row;
+    for (std::size_t at = n; at > 0; --at) {
+      if (kParameterFields[rows[at - 1]].Control < kParameterFields[rows[at]].Control) break;
+      const std::size_t earlier = rows[at - 1];
+      rows[at - 1] = rows[at];
+      rows[at] = earlier;
+    }
+    ++n;
+  }
+  return rows;
+}
+
+template <std::size_t N>
+constexpr std::array<int, N> FieldIds(const std::array<std::size_t, N>& rows) {
+  std::array<int, N> ids{};
+  for (std::size_t n = 0; n < N; ++n) ids[n] = kParameterFields[rows[n]].Control;
+  return ids;
+}
+
+constexpr int FieldIdOf(uint16_t ParameterRecord::*member) {
+  for (const FieldRow<ParameterRecord>& row : kParameterFields) {
+    if (row.Kind == FieldKind::Wide && row.Wide == member && row.Control != 0) return row.Control;
+  }
+  throw "the counter has an edit field";
+}
+
+constexpr int FieldIdOf(float ParameterRecord::*member) {
+  for (const FieldRow<ParameterRecord>& row : kParameterFields) {
+    if (row.Kind == FieldKind::Float && row.Float == member && row.Control != 0) return row.Control;
+  }
+  throw "the float has an edit field";
+}
+
+}  // namespace init_parameter_detail
+
+// The dialog's edit fields are the parameter table's rows that name one, in the order of
+// their ids: the order in which the dialog creates them, the transfer's order and Tab's.
+inline constexpr std::size_t kInitParameterFieldCount = init_parameter_detail::FieldCount();
+inline constexpr std::array<std::size_t, kInitParameterFieldCount> kInitParameterRows =
+    init_parameter_detail::FieldRows<kInitParameterFieldCount>();
+inline constexpr std::array<int, kInitParameterFieldCount> kInitParameterEditIds =
+    init_parameter_detail::FieldIds(kInitParameterRows);
+inline constexpr int kStepEdit = init_parameter_detail::FieldIdOf(&ParameterRecord::Step);
+inline constexpr int kFineStepEdit = init_parameter_detail::FieldIdOf(&ParameterRecord::FineStep);
+// The constant's first two components, which the constant picker shows and sets.
+inline constexpr int kConstantRealEdit = init_parameter_detail::FieldIdOf(&ParameterRecord::i);
+inline constexpr int kConstantImaginaryEdit = init_parameter_detail::FieldIdOf(&ParameterRecord::j);
+
+// The texts of the dialog's fields, one slot each in the fields' order; a float's slot holds
+// kFloatSlotSize characters with the terminator, a counter's kCounterSlotSize.
 struct InitParameterTransfer {
-  char MinX[kFloatSlotSize];
-  char MaxX[kFloatSlotSize];
-  char MinY[kFloatSlotSize];
-  char MaxY[kFloatSlotSize];
-  char MinZ[kFloatSlotSize];
-  char MaxZ[kFloatSlotSize];
-  char LightX[kFloatSlotSize];
-  char LightY[kFloatSlotSize];
-  char LightZ[kFloatSlotSize];
-  char RotateX[kFloatSlotSize];
-  char RotateY[kFloatSlotSize];
-  char RotateZ[kFloatSlotSize];
-  char i[kFloatSlotSize];
-  char j[kFloatSlotSize];
-  char k[kFloatSlotSize];
-  char l[kFloatSlotSize];
-  char MaxIterations[kCounterSlotSize];
-  char FourthDimension[kFloatSlotSize];
-  char Step[kCounterSlotSize];
-  char FineStep[kCounterSlotSize];
+  char Slots[kInitParameterFieldCount][kFloatSlotSize];
+
+  // The slot of the field with this id.
+  char* Text(int id);
+  const char* Text(int id) const;
 };
 
-// The edit fields' ids, in the order of the transfer record (and of Tab).
-inline constexpr int kInitParameterEditIds[20] = {3001, 3002, 3005, 3006, 3009, 3010, 3011,
-                                                  3012, 3013, 3014, 3015, 3016, 3017, 3018,
-                                                  3019, 3020, 3021, 3022, 3023, 3024};
-inline constexpr int kStepEdit = 3023;
-inline constexpr int kFineStepEdit = 3024;
 inline constexpr int kInitParameterHelpButton = 1007;
 
 // Floats as FormatFloatValue writes them (printf "%f" where that reads back),
@@ -74,7 +123,7 @@ void ParseParameters(ParameterRecord& record, const InitParameterTransfer& trans
 // "--1" give 0.0.
 double DecimalPrefixValue(const char* text);
 
-// Dialog 4001, "Initial values for Vexalon": edits 20 of the 22 parameters in
+// Dialog 4001, "Initial values for Vexalon": edits the parameters that have a field in
 // place (all but the block sizes) and carries the constant picker. OK writes
 // the fields into the record before it checks them, so that a refused OK has
 // already changed the record; the caller undoes that when the dialog does not

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
+
+#include "engine/field_table.h"
 
 namespace vexalon {
 
@@ -30,9 +33,36 @@ struct LightingRecord {
   BackgroundKind Background;
 };
 
+// The names of the enums' values in the file, by value.
+inline constexpr const char* kRendererNames[] = {"Classic", "Lit"};
+inline constexpr const char* kShadowNames[] = {"Off", "Hard", "Soft"};
+inline constexpr const char* kColourSourceNames[] = {"Shade", "Orbit"};
+inline constexpr const char* kBackgroundNames[] = {"Colour0", "Gradient", "Transparent"};
+
+// The record's table: the keys of the [Lighting] section in the order they are written, each
+// with its default and the values it may take.
+inline constexpr FieldRow<LightingRecord> kLightingFields[] = {
+    FieldOf<&LightingRecord::Renderer>("Renderer", "Classic", kRendererNames),
+    FieldOf<&LightingRecord::FieldOfView>("FieldOfView", "0").Within(1, 120).OrZero(),
+    FieldOf<&LightingRecord::Shadows>("Shadows", "Soft", kShadowNames),
+    FieldOf<&LightingRecord::Softness>("Softness", "0.5").Within(0, 1),
+    FieldOf<&LightingRecord::AmbientOcclusion>("AmbientOcclusion", "0.5").Within(0, 1),
+    FieldOf<&LightingRecord::Specular>("Specular", "0.4").Within(0, 1),
+    FieldOf<&LightingRecord::Shininess>("Shininess", "40").Within(1, 1000),
+    FieldOf<&LightingRecord::Fog>("Fog", "0").Within(0, 1),
+    FieldOf<&LightingRecord::Exposure>("Exposure", "0").Within(-10, 10),
+    FieldOf<&LightingRecord::ColourFrom>("ColourFrom", "Orbit", kColourSourceNames),
+    FieldOf<&LightingRecord::Background>("Background", "Colour0", kBackgroundNames),
+};
+static_assert(RecordFieldCount<LightingRecord>() == std::size(kLightingFields),
+              "every field of the record is one row of its table");
+
 // A file without the section, or a key missing from it.
-inline constexpr LightingRecord kDefaultLighting{
-    RendererKind::Classic, 0.0f, ShadowKind::Soft, 0.5f, 0.5f, 0.4f, 40.0f, 0.0f, 0.0f,
-    ColourSource::Orbit,   BackgroundKind::Colour0};
+inline constexpr LightingRecord kDefaultLighting = DefaultsOf(kLightingFields);
+
+// Field-for-field equality, comparing floats by their bits.
+inline bool SameLighting(const LightingRecord& a, const LightingRecord& b) {
+  return SameFields(kLightingFields, a, b);
+}
 
 }  // namespace vexalon

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
+
+#include "engine/field_table.h"
 
 namespace vexalon {
 
@@ -33,25 +36,37 @@ struct ParameterRecord {
   uint8_t VerticalResolution;
 };
 
-// The record's float fields, in the record's order.
-using ParameterFloatField = float ParameterRecord::*;
-inline constexpr ParameterFloatField kParameterFloatFields[] = {&ParameterRecord::MinX,
-                                                                &ParameterRecord::MinY,
-                                                                &ParameterRecord::MinZ,
-                                                                &ParameterRecord::MaxX,
-                                                                &ParameterRecord::MaxY,
-                                                                &ParameterRecord::MaxZ,
-                                                                &ParameterRecord::LightX,
-                                                                &ParameterRecord::LightY,
-                                                                &ParameterRecord::LightZ,
-                                                                &ParameterRecord::RotateX,
-                                                                &ParameterRecord::RotateY,
-                                                                &ParameterRecord::RotateZ,
-                                                                &ParameterRecord::i,
-                                                                &ParameterRecord::j,
-                                                                &ParameterRecord::k,
-                                                                &ParameterRecord::l,
-                                                                &ParameterRecord::FourthDimension};
+// The record's table, in the order of the parameter file's keys. The dialog ids are the Init
+// Values dialog's edit fields (the two block sizes are set by the PixelSize menu).
+inline constexpr FieldRow<ParameterRecord> kParameterFields[] = {
+    FieldOf<&ParameterRecord::MinX>("MinX", "-1.33").InDialog(3001),
+    FieldOf<&ParameterRecord::MinY>("MinY", "-1.0").InDialog(3005),
+    FieldOf<&ParameterRecord::MinZ>("MinZ", "-1.7").InDialog(3009),
+    FieldOf<&ParameterRecord::MaxX>("MaxX", "1.33").InDialog(3002),
+    FieldOf<&ParameterRecord::MaxY>("MaxY", "1.0").InDialog(3006),
+    FieldOf<&ParameterRecord::MaxZ>("MaxZ", "1.7").InDialog(3010),
+    FieldOf<&ParameterRecord::LightX>("LightX", "-1.0").InDialog(3011),
+    FieldOf<&ParameterRecord::LightY>("LightY", "1.0").InDialog(3012),
+    FieldOf<&ParameterRecord::LightZ>("LightZ", "-3.0").InDialog(3013),
+    FieldOf<&ParameterRecord::RotateX>("RotateX", "0.0").InDialog(3014),
+    FieldOf<&ParameterRecord::RotateY>("RotateY", "0.0").InDialog(3015),
+    FieldOf<&ParameterRecord::RotateZ>("RotateZ", "0.0").InDialog(3016),
+    FieldOf<&ParameterRecord::i>("i", "-0.456426").InDialog(3017),
+    FieldOf<&ParameterRecord::j>("j", "0.510553").InDialog(3018),
+    FieldOf<&ParameterRecord::k>("k", "0.1224").InDialog(3019),
+    FieldOf<&ParameterRecord::l>("l", "-0.0924").InDialog(3020),
+    FieldOf<&ParameterRecord::MaxIterations>("MaxIterations", "20").InDialog(3021),
+    FieldOf<&ParameterRecord::FourthDimension>("4th-Dimension", "0.0").InDialog(3022),
+    FieldOf<&ParameterRecord::Step>("Step", "200").CountsFromOne().InDialog(3023),
+    FieldOf<&ParameterRecord::FineStep>("FineStep", "20").CountsFromOne().InDialog(3024),
+    FieldOf<&ParameterRecord::HorizontalResolution>("HorizontalResolution", "1").CountsFromOne(),
+    FieldOf<&ParameterRecord::VerticalResolution>("VerticalResolution", "1").CountsFromOne(),
+};
+static_assert(RecordFieldCount<ParameterRecord>() == std::size(kParameterFields),
+              "every field of the record is one row of its table");
+
+// The built-in defaults: the values of the rows' default texts.
+inline constexpr ParameterRecord kDefaultParameters = DefaultsOf(kParameterFields);
 
 void SetDefaultParameters(ParameterRecord& record);
 

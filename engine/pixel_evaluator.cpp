@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/orbit_step.h"
 #include "engine/pixel_rays.h"
 #include "engine/store_single.h"
 
@@ -44,23 +45,15 @@ struct CancellableCount {
 template <class Counter>
 float Orbit(const EvaluationContext& c, float x, float y, float z, Counter& counter) {
   const ParameterRecord& w = c.Work;
-  const double ci = w.i, cj = w.j, ck = w.k, cl = w.l;
-  float a = x, b = y, cc = z, d = w.FourthDimension;
+  const OrbitConstant k = OrbitConstantOf(w);
+  OrbitIterate q{x, y, z, w.FourthDimension};
   unsigned n = 0;
   float m;
   for (;;) {
-    const float t = Single(double(a) + double(a));
-    const float a1 = Single(double(a) * a - double(b) * b - double(cc) * cc - double(d) * d + ci);
-    const float b1 = Single(cj + double(t) * b);
-    const float c1 = Single(ck + double(t) * cc);
-    const float d1 = Single(cl + double(t) * d);
+    q = NextIterate(q, k);
     ++n;
-    m = Single(double(a1) * a1 + double(b1) * b1 + double(c1) * c1 + double(d1) * d1);
+    m = SquaredNorm(q);
     if (n >= w.MaxIterations || m >= 2.0) break;
-    a = a1;
-    b = b1;
-    cc = c1;
-    d = d1;
   }
   counter.Add(n);
   return m;

@@ -90,7 +90,7 @@ void FilterSub(const uint8_t* row, std::size_t bytes, std::size_t pixelBytes, ui
 }  // namespace
 
 std::size_t PngLayout::RowBytes() const {
-  const std::size_t samples = ColorType == 2 ? 3 : 1;
+  const std::size_t samples = ColorType == 6 ? 4 : ColorType == 2 ? 3 : 1;
   return std::size_t(Width) * samples * std::size_t(BitDepth / 8);
 }
 
@@ -156,7 +156,7 @@ bool PngStreamWriter::AddRows(const uint8_t* rows, int count) {
     pending_.resize(rowBytes_ * std::size_t(rowsPending_ + 1));
     uint8_t* row = pending_.data() + rowBytes_ * std::size_t(rowsPending_);
     const uint8_t* source = rows + bytes * std::size_t(k);
-    if (layout_.ColorType == 2) {
+    if (layout_.ColorType != 3) {
       FilterSub(source, bytes, layout_.RowBytes() / std::size_t(layout_.Width), row);
     } else {
       row[0] = 0;  // filter: none
@@ -179,7 +179,7 @@ bool PngStreamWriter::FlushBatch() {
     band.RawBytes = rowBytes_ * std::size_t(band.Rows);
     band.Last = rowsDone_ + first + band.Rows == layout_.Height;
     // Shaded true colour has few runs: the differences to the left compress best by search.
-    band.Strategy = layout_.ColorType == 2 ? Z_DEFAULT_STRATEGY : Z_RLE;
+    band.Strategy = layout_.ColorType != 3 ? Z_DEFAULT_STRATEGY : Z_RLE;
     bands.push_back(std::move(band));
   }
   CompressSideBySide(bands, threads_);

@@ -15,12 +15,12 @@ namespace vexalon {
 struct PngLayout {
   int Width = 0;
   int Height = 0;
-  int BitDepth = 8;               // bits per sample: 8, or 16 for true colour
-  int ColorType = 3;              // PNG's colour type: 3 palette, 2 true colour (RGB)
-  ColorTable Palette{};           // colour type 3 only
+  int BitDepth = 8;      // bits per sample: 8, or 16 for true colour
+  int ColorType = 3;     // PNG's colour type: 3 palette, 2 true colour (RGB), 6 with alpha (RGBA)
+  ColorTable Palette{};  // colour type 3 only
   std::string ChunksAfterHeader;  // complete chunks written right after the header chunk
 
-  // Bytes of one row as AddRows takes it: indices, or RGB samples (16-bit ones big-endian).
+  // Bytes of one row as AddRows takes it: indices, or RGB(A) samples (16-bit ones big-endian).
   std::size_t RowBytes() const;
 };
 

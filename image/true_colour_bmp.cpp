@@ -70,6 +70,7 @@ void Bmp24Row(const uint8_t* rgb, int width, uint8_t* out) {
 
 std::vector<uint8_t> Bmp24File(const TrueColourImage& image) {
   if (image.Depth() != 8) throw std::invalid_argument("a BMP file holds 8-bit components only");
+  if (image.HasAlpha()) throw std::invalid_argument("a 24-bit BMP file holds no alpha channel");
   std::vector<uint8_t> file = Bmp24Head(image.Width(), image.Height());
   file.resize(Bmp24FileBytes(image.Width(), image.Height()));
   for (int y = 0; y < image.Height(); ++y) {

@@ -28,7 +28,8 @@ std::size_t Bmp24RowOffset(int width, int height, int row);
 // One row of 8-bit red, green, blue as the file stores it (Bmp24RowBytes(width) bytes).
 void Bmp24Row(const uint8_t* rgb, int width, uint8_t* out);
 
-// The whole file of an 8-bit picture; throws std::invalid_argument for a 16-bit one.
+// The whole file of an 8-bit picture; throws std::invalid_argument for a 16-bit one or one with
+// alpha.
 std::vector<uint8_t> Bmp24File(const TrueColourImage& image);
 
 }  // namespace vexalon

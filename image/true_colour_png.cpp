@@ -3,18 +3,18 @@
 
 namespace vexalon {
 
-PngLayout TrueColourLayout(int width, int height, int depth) {
+PngLayout TrueColourLayout(int width, int height, int depth, bool alpha) {
   PngLayout layout;
   layout.Width = width;
   layout.Height = height;
   layout.BitDepth = depth;
-  layout.ColorType = 2;
+  layout.ColorType = alpha ? 6 : 2;
   return layout;
 }
 
 std::string EncodeTrueColourPng(const TrueColourImage& image, int threads) {
-  return EncodePng(TrueColourLayout(image.Width(), image.Height(), image.Depth()), threads,
-                   [&image](int row) { return image.Row(row); });
+  return EncodePng(TrueColourLayout(image.Width(), image.Height(), image.Depth(), image.HasAlpha()),
+                   threads, [&image](int row) { return image.Row(row); });
 }
 
 }  // namespace vexalon

@@ -8,11 +8,12 @@
 
 namespace vexalon {
 
-// The PNG layout of a true-colour picture of that size and depth (8 or 16 bits a component).
-PngLayout TrueColourLayout(int width, int height, int depth);
+// The PNG layout of a true-colour picture of that size and depth (8 or 16 bits a component),
+// RGB or, with alpha, RGBA.
+PngLayout TrueColourLayout(int width, int height, int depth, bool alpha = false);
 
-// The whole picture as an RGB PNG, compressed on `threads` threads (0: every processor the
-// process may use); the bytes never depend on the thread count. A PngStreamWriter of the same
+// The whole picture as an RGB (or RGBA) PNG, compressed on `threads` threads (0: every processor
+// the process may use); the bytes never depend on the thread count. A PngStreamWriter of the same
 // layout, fed the same rows, writes the same file.
 std::string EncodeTrueColourPng(const TrueColourImage& image, int threads = 0);
 

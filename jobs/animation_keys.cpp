@@ -5,17 +5,17 @@
 
 namespace vexalon {
 
-bool LoadKey(const std::string& path, ParameterRecord& key, std::string& error) {
-  SetDefaultParameters(key);
+bool LoadKey(const std::string& path, SceneRecord& key, std::string& error) {
+  key = DefaultScene();
   const IoResult loaded = LoadParameterFile(path, key);
   if (!loaded) error = loaded.Message;
   return bool(loaded);
 }
 
-bool LoadKeys(const std::vector<std::string>& paths, std::vector<ParameterRecord>& keys,
+bool LoadKeys(const std::vector<std::string>& paths, std::vector<SceneRecord>& keys,
               std::string& error) {
   for (const std::string& path : paths) {
-    ParameterRecord key;
+    SceneRecord key;
     if (!LoadKey(path, key, error)) return false;
     keys.push_back(key);
   }

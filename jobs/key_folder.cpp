@@ -47,10 +47,17 @@ std::string KeyFileName(std::size_t index) {
   return name;
 }
 
-IoResult SaveKeyFolder(const std::string& folder, const std::vector<ParameterRecord>& keys) {
+IoResult SaveKeyFolder(const std::string& folder, const std::vector<SceneRecord>& keys) {
+  for (std::size_t n = 0; n < keys.size(); ++n) {
+    const std::string problem = UnwritableValue(keys[n]);
+    if (!problem.empty()) {
+      return IoResult::Failure(
+          EINVAL, "Cannot write \"" + InFolder(folder, KeyFileName(n)) + "\": " + problem);
+    }
+  }
   for (std::size_t n = 0; n < keys.size(); ++n) {
     const IoResult written =
-        WriteFileAtomically(InFolder(folder, KeyFileName(n)), WriteParameters("", keys[n]));
+        WriteFileAtomically(InFolder(folder, KeyFileName(n)), WriteScene("", keys[n]));
     if (!written) return written;
   }
   for (std::size_t n = keys.size();; ++n) {
@@ -61,13 +68,12 @@ IoResult SaveKeyFolder(const std::string& folder, const std::vector<ParameterRec
   return IoResult::Success();
 }
 
-bool LoadKeyFolder(const std::string& folder, std::vector<ParameterRecord>& keys,
-                   std::string& error) {
-  std::vector<ParameterRecord> read;
+bool LoadKeyFolder(const std::string& folder, std::vector<SceneRecord>& keys, std::string& error) {
+  std::vector<SceneRecord> read;
   for (std::size_t n = 0;; ++n) {
     const std::string path = InFolder(folder, KeyFileName(n));
     if (n > 0 && !Exists(path)) break;
-    ParameterRecord key;
+    SceneRecord key;
     if (!LoadKey(path, key, error)) return false;
     read.push_back(key);
   }
@@ -80,7 +86,8 @@ std::string AnimationScript(const AnimationScriptSettings& s) {
   for (std::size_t n = 0; n < s.Keys; ++n) keys += " " + KeyFileName(n);
   const std::string frames = std::to_string(s.Frames);
   const std::string pattern = ShellWord(s.Pattern);
-  const std::string smooth = s.Smooth ? " --smooth" : "";
+  const bool catmullRom = s.Curve == FrameCurve::CatmullRom;
+  const std::string curve = catmullRom ? " --smooth" : "";
   const std::string samples =
       s.Supersample > 0 ? " --supersample " + std::to_string(s.Supersample) : "";
   const std::string size = " --size " + std::to_string(s.Width) + "x" + std::to_string(s.Height);
@@ -88,7 +95,7 @@ std::string AnimationScript(const AnimationScriptSettings& s) {
   script += "#!/bin/sh\n";
   script += "# An animation saved by Vexalon: " + frames + " frames through the " +
             std::to_string(s.Keys) + " keys of this folder, " + std::to_string(s.Width) + " x " +
-            std::to_string(s.Height) + (s.Smooth ? ", on the smooth curve" : "") +
+            std::to_string(s.Height) + (catmullRom ? ", on the smooth curve" : "") +
             (s.Supersample > 0 ? ", " + std::to_string(s.Supersample) + " x " +
                                      std::to_string(s.Supersample) + " samples a pixel"
                                : "") +
@@ -107,10 +114,10 @@ std::string AnimationScript(const AnimationScriptSettings& s) {
   script +=
       "    \"${FARM:?set FARM to the folder of render-animation.sbatch}/render-animation.sbatch\" "
       "\\\n";
-  script += "    " + frames + " " + pattern + keys + " --" + size + smooth + samples + "\n";
+  script += "    " + frames + " " + pattern + keys + " --" + size + curve + samples + "\n";
   script += "fi\n";
   script += "exec \"${VEXALON_RENDER:-vexalon-render}\" --animate" + keys + " --frames " + frames +
-            smooth + size + samples + " -o " + pattern + "\n";
+            curve + size + samples + " -o " + pattern + "\n";
   return script;
 }
 

@@ -9,15 +9,17 @@
 namespace vexalon {
 
 SmoothFileOutput::SmoothFileOutput(AtomicFileWriter& file, PictureFormat format, int width,
-                                   int height, int depth, const std::string& chunksAfterHeader)
+                                   int height, int depth, const std::string& chunksAfterHeader,
+                                   int threads)
     : file_(file), width_(width), height_(height) {
   if (format == PictureFormat::Png) {
     PngLayout layout = TrueColourLayout(width, height, depth);
     layout.ChunksAfterHeader = chunksAfterHeader;
-    png_ = std::make_unique<PngStreamWriter>(layout, 0, [this](const char* data, std::size_t size) {
-      written_ = file_.Write(data, size);
-      return bool(written_);
-    });
+    png_ = std::make_unique<PngStreamWriter>(layout, threads,
+                                             [this](const char* data, std::size_t size) {
+                                               written_ = file_.Write(data, size);
+                                               return bool(written_);
+                                             });
     return;
   }
   const std::vector<uint8_t> head = Bmp24Head(width, height);
@@ -60,25 +62,6 @@ bool SmoothFormatTakes(PictureFormat format, int depth, std::string& error) {
     return false;
   }
   return true;
-}
-
-SmoothWriteResult WriteSmoothPicture(SmoothRenderer& renderer, const ParameterRecord& record,
-                                     const SmoothPictureSettings& settings, PictureFormat format,
-                                     const std::string& path,
-                                     const std::string& chunksAfterHeader) {
-  SmoothWriteResult result;
-  AtomicFileWriter file;
-  result.Written = file.Open(path);
-  if (!result.Written) return result;
-  const int width = settings.HasRegion ? settings.Region.Width : settings.Width;
-  const int height = settings.HasRegion ? settings.Region.Height : settings.Height;
-  SmoothFileOutput output(file, format, width, height, settings.Depth, chunksAfterHeader);
-  if (!renderer.Render(record, settings, output)) {
-    result.Stopped = true;
-    return result;  // the writer removes its temporary file
-  }
-  result.Written = output.Finish();
-  return result;
 }
 
 }  // namespace vexalon

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 namespace vexalon {
 
@@ -79,7 +80,11 @@ std::string FormatUnsignedValue(unsigned value) {
   return std::to_string(value);
 }
 
-bool ScanFloatValue(const std::string& text, float& value) {
+namespace {
+
+// Where the number that starts the text (after white space) begins and ends; an empty range when
+// none does.
+std::pair<std::size_t, std::size_t> FloatNumberRange(const std::string& text) {
   const std::size_t start = SkipSpace(text);
   std::size_t at = start;
   if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
@@ -91,15 +96,33 @@ bool ScanFloatValue(const std::string& text, float& value) {
     anyDigit = anyDigit || fractionEnd > end + 1;
     end = fractionEnd;
   }
-  if (!anyDigit) return false;
+  if (!anyDigit) return {start, start};
   if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
     std::size_t exponent = end + 1;
     if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) ++exponent;
     const std::size_t exponentEnd = SkipDigits(text, exponent);
     if (exponentEnd > exponent) end = exponentEnd;
   }
-  const std::string number = text.substr(start, end - start);
-  value = ::strtof_l(number.c_str(), nullptr, ClassicNumericLocale());
+  return {start, end};
+}
+
+float NearestFloatOf(const std::string& number) {
+  return ::strtof_l(number.c_str(), nullptr, ClassicNumericLocale());
+}
+
+}  // namespace
+
+bool ScanFloatValue(const std::string& text, float& value) {
+  const auto [start, end] = FloatNumberRange(text);
+  if (start == end) return false;
+  value = NearestFloatOf(text.substr(start, end - start));
+  return true;
+}
+
+bool ScanWholeFloatValue(const std::string& text, float& value) {
+  const auto [start, end] = FloatNumberRange(text);
+  if (start == end || end != text.size()) return false;
+  value = NearestFloatOf(text.substr(start, end - start));
   return true;
 }
 

@@ -38,6 +38,10 @@ std::string FormatUnsignedValue(unsigned value);
 // text; infinity, NaN and hexadecimal forms are not numbers here.
 bool ScanFloatValue(const std::string& text, float& value);
 
+// ScanFloatValue of a text that holds the number and nothing after it: "0.5" and " 2e1", but
+// neither "0.5x" nor "0,5" nor "".
+bool ScanWholeFloatValue(const std::string& text, float& value);
+
 // scanf "%u" as glibc does it on a 64-bit system: after white space, an
 // optional sign and decimal digits. The number saturates at 2^64 - 1, a "-"
 // negates it modulo 2^64, and the result keeps its low 32 bits ("-1" gives

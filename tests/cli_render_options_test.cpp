@@ -33,7 +33,7 @@ TEST(RenderOptions, Animation) {
   EXPECT_TRUE(o.HasFrameRange);
   EXPECT_EQ(o.FirstFrame, 3);
   EXPECT_EQ(o.LastFrame, 9);
-  EXPECT_TRUE(o.Smooth);
+  EXPECT_EQ(o.Curve, FrameCurve::CatmullRom);
   EXPECT_TRUE(o.SkipExisting);
   EXPECT_EQ(o.OutputPath, "f_%04d.png");
   EXPECT_EQ(o.SaveParamsPath, "p_%d.vxn");
@@ -44,11 +44,11 @@ TEST(RenderOptions, RegionAndJoin) {
   std::string error;
   // The size may come after the region that must lie within it.
   ASSERT_TRUE(Parse("--region 1900,1000,20,80 --size 1920x1080 -o t.png", o, error)) << error;
-  EXPECT_TRUE(o.HasRegion);
-  EXPECT_EQ(o.Region.Left, 1900);
-  EXPECT_EQ(o.Region.Top, 1000);
-  EXPECT_EQ(o.Region.Width, 20);
-  EXPECT_EQ(o.Region.Height, 80);
+  EXPECT_TRUE(o.Picture.HasRegion);
+  EXPECT_EQ(o.Picture.Region.Left, 1900);
+  EXPECT_EQ(o.Picture.Region.Top, 1000);
+  EXPECT_EQ(o.Picture.Region.Width, 20);
+  EXPECT_EQ(o.Picture.Region.Height, 80);
 
   RenderOptions j;
   ASSERT_TRUE(Parse("--join -o poster.png t1.png t2.png", j, error)) << error;
@@ -89,6 +89,9 @@ TEST(RenderOptions, AcceptsTheEdgesOfTheRanges) {
       "--size 65535x1 --region 65534,0,1,1 -o t.png",
       "--region 0,0,1,1 --skip-existing -o t.png",
       "--skip-existing -o still.png",
+      // a PNG: a name without an ending, in any letter case
+      "-o /dev/stdout", "-o f.0001", "-o .png", "-o x.PNG", "-o x.Bmp",
+      "--animate a b --frames 2 -o f.%04d", "--join -o /dev/stdout t.png",
   };
   for (const char* line : lines) {
     SCOPED_TRACE(line);
@@ -140,6 +143,9 @@ TEST(RenderOptions, RefusesMistakes) {
       "--join t1.png t2.png",  // no poster
       "--join -o poster.png --size 10x10 t1.png", "--join -o poster.png --threads 2 t1.png",
       "-o poster.png t1.png t2.png",  // tiles without --join
+      // endings of no format, refused before anything is read or rendered
+      "-o x.exr", "-o x.png.tmp", "-o dir/x.jpg", "--supersample 2 -o x.tif",
+      "--animate a b --frames 3 -o f_%04d.exr", "--join -o poster.exr t1.png t2.png",
   };
   for (const char* line : lines) {
     SCOPED_TRACE(line);

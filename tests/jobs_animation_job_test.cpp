@@ -52,21 +52,26 @@ class JobsAnimationJob : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  static std::vector<ParameterRecord> Keys() {
+  // The last key carries lit settings, which the classic frames do not read.
+  static std::vector<SceneRecord> Keys() {
     const ParameterRecord a = QuickKey();
     ParameterRecord b = a;
     b.RotateY = 50;
     b.FourthDimension = 0.2f;
-    ParameterRecord c = b;
-    c.i = -0.3f;
-    c.MaxIterations = 13;
-    return {a, b, c};
+    SceneRecord c{b};
+    c.Fractal.i = -0.3f;
+    c.Fractal.MaxIterations = 13;
+    c.Lighting.Renderer = RendererKind::Lit;
+    c.Lighting.Shadows = ShadowKind::Hard;
+    c.Lighting.Fog = 0.25f;
+    return {SceneRecord{a}, SceneRecord{b}, c};
   }
 
   // Runs the job to its end; the outcome and the last status it reported.
-  static AnimationJobOutcome RenderAll(const AnimationFrames& frames, const FrameSettings& settings,
+  static AnimationJobOutcome RenderAll(const AnimationFrames& frames, RenderSettings settings,
                                        std::vector<AnimationJobStatus>* statuses = nullptr,
                                        bool cancelAfterFirst = false, int supersample = 0) {
+    settings.Samples = supersample;
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
@@ -75,7 +80,7 @@ class JobsAnimationJob : public ::testing::Test {
     {
       std::unique_lock<std::mutex> lock(mutex);
       AnimationRenderJob job(
-          frames, settings, supersample,
+          frames, settings,
           [&](const AnimationJobStatus& status) {
             std::lock_guard<std::mutex> guard(mutex);
             if (statuses) statuses->push_back(status);
@@ -118,7 +123,7 @@ TEST_F(JobsAnimationJob, WritesTheFramesOfVexalonRenderThroughRenderSh) {
     AnimationScriptSettings script;
     script.Keys = 3;
     script.Frames = 5;
-    script.Smooth = smooth;
+    script.Curve = smooth ? FrameCurve::CatmullRom : FrameCurve::Linear;
     script.Width = 36;
     script.Height = 28;
     script.Pattern = "frames/it's f_%03d.png";  // relative, with a quote and a space
@@ -189,9 +194,9 @@ TEST_F(JobsAnimationJob, AFrameThatCannotBeWrittenEndsTheJobWithItsName) {
 }
 
 TEST_F(JobsAnimationJob, AKeyFolderReadsBackAsItsKeys) {
-  const std::vector<ParameterRecord> keys = Keys();
+  const std::vector<SceneRecord> keys = Keys();
   // An earlier save of more keys leaves nothing behind; other files stay.
-  std::vector<ParameterRecord> five = keys;
+  std::vector<SceneRecord> five = keys;
   five.push_back(keys[0]);
   five.push_back(keys[1]);
   ASSERT_TRUE(SaveKeyFolder(dir_.string(), five));
@@ -199,16 +204,15 @@ TEST_F(JobsAnimationJob, AKeyFolderReadsBackAsItsKeys) {
   ASSERT_TRUE(SaveKeyFolder(dir_.string(), keys));
   EXPECT_EQ(Names(dir_),
             (std::vector<std::string>{"key_00.vxn", "key_01.vxn", "key_02.vxn", "notes.txt"}));
-  std::vector<ParameterRecord> read;
+  std::vector<SceneRecord> read;
   std::string error;
   ASSERT_TRUE(LoadKeyFolder(dir_.string(), read, error)) << error;
   ASSERT_EQ(read.size(), keys.size());
-  for (std::size_t n = 0; n < keys.size(); ++n) EXPECT_TRUE(SameParameters(read[n], keys[n])) << n;
+  for (std::size_t n = 0; n < keys.size(); ++n) EXPECT_TRUE(SameScene(read[n], keys[n])) << n;
   // Each file is the key as Load Values reads it.
-  ParameterRecord loaded;
-  SetDefaultParameters(loaded);
+  SceneRecord loaded = DefaultScene();
   ASSERT_TRUE(LoadParameterFile((dir_ / "key_02.vxn").string(), loaded));
-  EXPECT_TRUE(SameParameters(loaded, keys[2]));
+  EXPECT_TRUE(SameScene(loaded, keys[2]));
 
   EXPECT_EQ(KeyFileName(7), "key_07.vxn");
   EXPECT_EQ(KeyFileName(123), "key_123.vxn");

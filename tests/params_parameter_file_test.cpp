@@ -248,9 +248,9 @@ TEST_F(ParamsParameterFileOnDiskTest, SaveCreatesTheFileAndLoadReadsIt) {
   ASSERT_TRUE(SaveParameterFile(path, record));
   EXPECT_EQ(ReadText(path), WriteParameters("", record));
 
-  ParameterRecord loaded = Scrambled();
+  SceneRecord loaded{Scrambled()};
   ASSERT_TRUE(LoadParameterFile(path, loaded));
-  EXPECT_TRUE(SameParameters(loaded, record));
+  EXPECT_TRUE(SameParameters(loaded.Fractal, record));
 }
 
 // No text reads back as NaN: a record holding one is not saved (any other value would give
@@ -342,12 +342,12 @@ TEST_F(ParamsParameterFileOnDiskTest, SaveChangesOnlyTheValueLines) {
 }
 
 TEST_F(ParamsParameterFileOnDiskTest, LoadOfAMissingFileFailsAndKeepsTheRecord) {
-  ParameterRecord record = Scrambled();
+  SceneRecord record{Scrambled()};
   const IoResult result = LoadParameterFile(PathOf("absent.VXN"), record);
   EXPECT_FALSE(result);
   EXPECT_EQ(result.ErrorNumber, ENOENT);
   EXPECT_NE(result.Message.find(std::strerror(ENOENT)), std::string::npos) << result.Message;
-  EXPECT_TRUE(SameParameters(record, Scrambled()));
+  EXPECT_TRUE(SameParameters(record.Fractal, Scrambled()));
 }
 
 TEST_F(ParamsParameterFileOnDiskTest, SaveBelowARegularFileFails) {

@@ -136,13 +136,13 @@ TEST(ReliabilityReaderTest, EndlessLineThroughAPipeIsReadOnlyToABound) {
   ASSERT_EQ(::mkfifo(parameters.c_str(), 0600), 0);
   {
     EndlessWriter writer(parameters);
-    ParameterRecord record = Defaults();
-    record.Step = 9;
+    SceneRecord record{Defaults()};
+    record.Fractal.Step = 9;
     const IoResult result = LoadParameterFile(parameters, record);
     EXPECT_FALSE(result);
     EXPECT_EQ(result.ErrorNumber, EFBIG);
     EXPECT_LE(writer.Stop(), (1u << 20) + slack);
-    EXPECT_EQ(record.Step, 9);
+    EXPECT_EQ(record.Fractal.Step, 9);
   }
 }
 
@@ -156,10 +156,10 @@ TEST(ReliabilityReaderTest, PipeWithoutWriterReadsAsAnEmptyFile) {
         return LoadPaletteFile(pipe, table) && table == Varied();
       },
       [&] {
-        ParameterRecord record = Defaults();
-        record.MinX = 5.0f;
+        SceneRecord record{Defaults()};
+        record.Fractal.MinX = 5.0f;
         // Nothing read, so no section: refused, the record as it was.
-        return !LoadParameterFile(pipe, record) && record.MinX == 5.0f;
+        return !LoadParameterFile(pipe, record) && record.Fractal.MinX == 5.0f;
       },
   };
   for (const auto& load : loads) {
@@ -178,13 +178,13 @@ TEST(ReliabilityReaderTest, GiantParameterFileIsRefusedAndKept) {
   std::ofstream(path) << "[Vexalon_v1.1]\r\nStep=5\r\n";
   ASSERT_EQ(::truncate(path.c_str(), 1L << 30), 0);  // sparse: NUL bytes up to 1 GiB
 
-  ParameterRecord record = Defaults();
-  record.Step = 9;
+  SceneRecord record{Defaults()};
+  record.Fractal.Step = 9;
   const IoResult loaded = LoadParameterFile(path, record);
   EXPECT_FALSE(loaded);
   EXPECT_EQ(loaded.ErrorNumber, EFBIG);
   EXPECT_NE(loaded.Message.find(path), std::string::npos) << loaded.Message;
-  EXPECT_EQ(record.Step, 9);
+  EXPECT_EQ(record.Fractal.Step, 9);
 
   EXPECT_FALSE(SaveParameterFile(path, Defaults()));
   EXPECT_EQ(fs::file_size(path), 1u << 30);

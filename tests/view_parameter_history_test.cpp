@@ -107,5 +107,41 @@ TEST(ViewParameterHistoryTest, BlockSizesAreNoPartOfTheHistory) {
   EXPECT_EQ(redone.VerticalResolution, 16);
 }
 
+// A loaded file changes the lighting with the record; the steps of the record alone (a zoom,
+// a turn) leave whatever lighting is current.
+TEST(ViewParameterHistoryTest, StepsWithTheLightingRestoreItAndOthersKeepIt) {
+  SceneRecord classic = DefaultScene();
+  SceneRecord lit = classic;
+  lit.Lighting.Renderer = RendererKind::Lit;
+  lit.Lighting.Fog = 0.5f;
+  ParameterHistory history;
+  history.Record(classic, lit);  // the lighting alone changed: a step
+  ASSERT_TRUE(history.CanUndo());
+  SceneRecord zoomed = lit;
+  zoomed.Fractal.MaxX = 0.5f;
+  history.Record(lit.Fractal, zoomed.Fractal);
+
+  SceneRecord current = zoomed;
+  current = *history.Undo(current);
+  EXPECT_TRUE(SameScene(current, lit));
+  current = *history.Undo(current);
+  EXPECT_TRUE(SameScene(current, classic));
+  current = *history.Redo(current);
+  EXPECT_TRUE(SameScene(current, lit));
+  current = *history.Redo(current);
+  EXPECT_TRUE(SameScene(current, zoomed));
+
+  history.Record(zoomed, zoomed);  // nothing changed
+  SceneRecord blocks = zoomed;
+  blocks.Fractal.HorizontalResolution = 4;
+  history.Record(zoomed, blocks);
+  EXPECT_FALSE(history.CanRedo());
+  EXPECT_TRUE(SameScene(*history.Undo(blocks), [&] {
+    SceneRecord expected = lit;
+    expected.Fractal.HorizontalResolution = 4;
+    return expected;
+  }()));
+}
+
 }  // namespace
 }  // namespace vexalon

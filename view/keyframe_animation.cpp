@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "view/keyframe_animation.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace vexalon {
 
@@ -11,10 +13,82 @@ double Linear(double from, double to, double t) {
   return from + (to - from) * t;
 }
 
+// The four keys around a frame's segment (the end keys repeated beyond the ends).
+template <typename Key>
+struct Neighbours {
+  const Key& Before;
+  const Key& From;
+  const Key& To;
+  const Key& After;
+};
+
+// A number of a field with limits stays one of its values.
+template <typename Record>
+double WithinLimits(const FieldRow<Record>& row, double v) {
+  if (!row.Limited || std::isnan(v)) return v;
+  if (row.ZeroToo && v <= 0) return 0;
+  if (row.ZeroToo && v < row.Min) return row.Min;
+  return std::min(std::max(v, row.Min), row.Max);
+}
+
 template <typename Integer>
-void InterpolateInteger(Integer ParameterRecord::*field, const ParameterRecord& from,
-                        const ParameterRecord& to, double t, ParameterRecord& frame) {
-  frame.*field = static_cast<Integer>(RoundHalfUp(Linear(from.*field, to.*field, t)));
+Integer RoundedCount(Integer from, Integer to, double t) {
+  return static_cast<Integer>(RoundHalfUp(Linear(from, to, t)));
+}
+
+template <typename Record, std::size_t N>
+Record Interpolate(const FieldRow<Record> (&rows)[N], const Neighbours<Record>& keys, double t,
+                   FrameCurve curve) {
+  Record frame = keys.From;  // the choices step: they keep the first key's value
+  for (const FieldRow<Record>& row : rows) {
+    switch (row.Kind) {
+      case FieldKind::Float: {
+        const auto field = row.Float;
+        const double v = curve == FrameCurve::Linear
+                             ? Linear(keys.From.*field, keys.To.*field, t)
+                             : CatmullRomValue(keys.Before.*field, keys.From.*field, keys.To.*field,
+                                               keys.After.*field, t);
+        frame.*field = static_cast<float>(WithinLimits(row, v));
+        break;
+      }
+      case FieldKind::Wide:
+        frame.*row.Wide = RoundedCount(keys.From.*row.Wide, keys.To.*row.Wide, t);
+        break;
+      case FieldKind::Narrow:
+        frame.*row.Narrow = RoundedCount(keys.From.*row.Narrow, keys.To.*row.Narrow, t);
+        break;
+      case FieldKind::Choice:
+        break;
+    }
+  }
+  return frame;
+}
+
+ParameterRecord InterpolateKeys(const Neighbours<ParameterRecord>& keys, double t,
+                                FrameCurve curve) {
+  return Interpolate(kParameterFields, keys, t, curve);
+}
+
+SceneRecord InterpolateKeys(const Neighbours<SceneRecord>& keys, double t, FrameCurve curve) {
+  const Neighbours<ParameterRecord> fractal{keys.Before.Fractal, keys.From.Fractal, keys.To.Fractal,
+                                            keys.After.Fractal};
+  const Neighbours<LightingRecord> lighting{keys.Before.Lighting, keys.From.Lighting,
+                                            keys.To.Lighting, keys.After.Lighting};
+  return {Interpolate(kParameterFields, fractal, t, curve),
+          Interpolate(kLightingFields, lighting, t, curve)};
+}
+
+template <typename Key>
+Key FrameOf(const std::vector<Key>& keys, int64_t frame, int64_t frames, FrameCurve curve) {
+  const int count = static_cast<int>(keys.size());
+  if (frames > 1 && frame == frames - 1) return keys.back();
+  const FramePosition at = LocateFrame(frame, frames, count);
+  const int s = at.Segment;
+  // On a key the formulas give that key, for finite values; an infinite one would give NaN.
+  if (at.T == 0) return keys[s];
+  return InterpolateKeys(Neighbours<Key>{keys[s > 0 ? s - 1 : s], keys[s], keys[s + 1],
+                                         keys[s + 2 < count ? s + 2 : s + 1]},
+                         at.T, curve);
 }
 
 }  // namespace
@@ -43,29 +117,12 @@ double RoundHalfUp(double v) {
 
 ParameterRecord FrameParameters(const std::vector<ParameterRecord>& keys, int64_t frame,
                                 int64_t frames, FrameCurve curve) {
-  const int count = static_cast<int>(keys.size());
-  if (frames > 1 && frame == frames - 1) return keys.back();
-  const FramePosition at = LocateFrame(frame, frames, count);
-  const int s = at.Segment;
-  // On a key the formulas give that key, for finite values; an infinite one would give NaN.
-  if (at.T == 0) return keys[s];
-  const ParameterRecord& from = keys[s];
-  const ParameterRecord& to = keys[s + 1];
-  const ParameterRecord& before = keys[s > 0 ? s - 1 : s];
-  const ParameterRecord& after = keys[s + 2 < count ? s + 2 : s + 1];
-  ParameterRecord result = from;
-  for (ParameterFloatField field : kParameterFloatFields) {
-    const double v = curve == FrameCurve::Linear ? Linear(from.*field, to.*field, at.T)
-                                                 : CatmullRomValue(before.*field, from.*field,
-                                                                   to.*field, after.*field, at.T);
-    result.*field = static_cast<float>(v);
-  }
-  InterpolateInteger(&ParameterRecord::MaxIterations, from, to, at.T, result);
-  InterpolateInteger(&ParameterRecord::Step, from, to, at.T, result);
-  InterpolateInteger(&ParameterRecord::FineStep, from, to, at.T, result);
-  InterpolateInteger(&ParameterRecord::HorizontalResolution, from, to, at.T, result);
-  InterpolateInteger(&ParameterRecord::VerticalResolution, from, to, at.T, result);
-  return result;
+  return FrameOf(keys, frame, frames, curve);
+}
+
+SceneRecord FrameScene(const std::vector<SceneRecord>& keys, int64_t frame, int64_t frames,
+                       FrameCurve curve) {
+  return FrameOf(keys, frame, frames, curve);
 }
 
 }  // namespace vexalon

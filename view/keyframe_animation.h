@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "engine/parameter_record.h"
+#include "engine/scene_record.h"
 
 namespace vexalon {
 
-// How the float fields run from key to key. The integer fields always run linearly.
+// How the float fields run from key to key. The integer fields always run linearly, and the
+// choices (the renderer, the kind of shadows...) keep the value of the segment's first key.
 enum class FrameCurve { Linear, CatmullRom };
 
 // Where a frame lies among the keys: between key Segment and key Segment + 1, at T from 0 to 1.
@@ -31,6 +33,13 @@ FramePosition LocateFrame(int64_t frame, int64_t frames, int keys);
 // the last frame would miss the last key, and an infinite value would give NaN.
 ParameterRecord FrameParameters(const std::vector<ParameterRecord>& keys, int64_t frame,
                                 int64_t frames, FrameCurve curve);
+
+// The same for both records of the keys: the fractal record as FrameParameters gives it, and
+// the lighting the same way by its table, where a choice keeps the value of the segment's
+// first key and a number with limits is kept within them afterwards (a Catmull-Rom curve can
+// overshoot): FieldOfView below 0 is 0, and between 0 and 1 it is 1.
+SceneRecord FrameScene(const std::vector<SceneRecord>& keys, int64_t frame, int64_t frames,
+                       FrameCurve curve);
 
 // The cubic Hermite curve from p1 (T = 0) to p2 (T = 1) with the Catmull-Rom tangents
 // m1 = (p2 - p0) * 0.5 and m2 = (p3 - p1) * 0.5, where p0 and p3 are the keys before and after

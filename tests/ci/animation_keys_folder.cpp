@@ -25,11 +25,11 @@ int main(int argc, char** argv) {
   script.Pattern = argv[4];
   int first = 5;
   if (std::string(argv[first]) == "--smooth") {
-    script.Smooth = true;
+    script.Curve = FrameCurve::CatmullRom;
     ++first;
   }
   std::vector<std::string> paths(argv + first, argv + argc);
-  std::vector<ParameterRecord> keys;
+  std::vector<SceneRecord> keys;
   std::string error;
   if (!LoadKeys(paths, keys, error)) {
     std::fprintf(stderr, "animation_keys_folder: %s\n", error.c_str());

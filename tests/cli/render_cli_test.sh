@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # vexalon-render's animations, tiles and joins, run as their users run them.
 # Usage: render_cli_test.sh VEXALON_RENDER PART, PART one of animation, tiles, join,
-# skip_existing, stop_signal, signals, outputs_that_are_inputs, threads_that_cannot_start.
+# skip_existing, stop_signal, signals, outputs_that_are_inputs, threads_that_cannot_start,
+# lighting.
 set -euo pipefail
 RENDER=$(realpath "$1")
 PART=$2
@@ -337,6 +338,37 @@ threads_that_cannot_start() {
   2) grep -q '^vexalon-render: ' out.log || fail "no message when threads cannot start" ;;
   *) fail "threads that cannot start: exit status $status ($(cat out.log))" ;;
   esac
+}
+
+# A parameter file's [Lighting] section travels with its values: --save-params writes it back,
+# a classic file gets none, animation frames carry it from key to key, and a bad value is
+# refused with a message that names its key.
+lighting() {
+  key classic.vxn Step=60 FineStep=6 MaxIterations=12
+  cp classic.vxn lit.vxn
+  printf '[Lighting]\r\nRenderer=Lit\r\nshadows=hard\r\nFog=0.2\r\n' >>lit.vxn
+  "$RENDER" --params classic.vxn --save-params classic-again.vxn
+  grep -q 'Lighting' classic-again.vxn && fail "a classic file got a [Lighting] section"
+  "$RENDER" --params lit.vxn --save-params lit-again.vxn
+  for line in '[Lighting]' Renderer=Lit Shadows=Hard Fog=0.200000 Softness=0.500000; do
+    grep -qxF "$line"$'\r' lit-again.vxn || fail "the saved file has no line $line"
+  done
+  "$RENDER" --params lit-again.vxn --save-params lit-twice.vxn
+  same lit-twice.vxn lit-again.vxn
+
+  # Frames between a key with fog and one without: the fog halves, the choices are the first
+  # key's up to the last frame.
+  "$RENDER" --animate lit.vxn classic.vxn --frames 3 --save-params p_%d.vxn
+  grep -qxF $'Fog=0.100000\r' p_1.vxn || fail "the middle frame's fog is not 0.1"
+  grep -qxF $'Shadows=Hard\r' p_1.vxn || fail "the middle frame's shadows are not the first key's"
+  grep -q 'Lighting' p_2.vxn && fail "the last frame, the classic key, got a [Lighting] section"
+
+  cp classic.vxn bad.vxn
+  printf '[Lighting]\r\nSoftness=2\r\n' >>bad.vxn
+  refused "a bad lighting value" --params bad.vxn --save-params bad-again.vxn
+  grep -qF '"bad.vxn": Softness=2 is not a number from 0 to 1' out.log ||
+    fail "the message does not name the key: $(cat out.log)"
+  [ ! -e bad-again.vxn ] || fail "a refused file was saved"
 }
 
 "$PART"

@@ -34,6 +34,7 @@
 #include "desktop/command_ids.h"
 #include "desktop/main_window.h"
 #include "params/parameter_file.h"
+#include "tests/desktop/calculation_waits.h"
 #include "tests/desktop/picture_helpers.h"
 #include "view/view_navigation.h"
 
@@ -155,7 +156,7 @@ TEST_F(AnimationDialogTest, TheMenuAddsKeyframesThatAreNoParameterChange) {
   add->trigger();
   add->trigger();
   ASSERT_EQ(window.Keyframes().size(), 2u);
-  EXPECT_TRUE(SameParameters(window.Keyframes()[0], before));
+  EXPECT_TRUE(SameParameters(window.Keyframes()[0].Fractal, before));
   EXPECT_TRUE(SameParameters(window.Control.FractalParameters, before));
   EXPECT_FALSE(window.History().CanUndo());
   EXPECT_EQ(window.Control.Calculating, 0);
@@ -209,24 +210,24 @@ TEST_F(AnimationDialogTest, TheDialogsFieldsMnemonicsAndEnabling) {
 
 TEST_F(AnimationDialogTest, TheListsButtonsEditTheKeysAndShowIsAnUndoStep) {
   AddTwoKeys();
-  const std::vector<ParameterRecord> keys = window.Keyframes();
+  const std::vector<SceneRecord> keys = window.Keyframes();
   AnimationDialog& dialog = Open();
   QListWidget* list = dialog.findChild<QListWidget*>();
   list->setCurrentRow(0);
   Button(dialog, QStringLiteral("Move &Down"))->click();
-  EXPECT_TRUE(SameParameters(window.Keyframes()[0], keys[1]));
+  EXPECT_TRUE(SameScene(window.Keyframes()[0], keys[1]));
   EXPECT_EQ(list->currentRow(), 1);
   EXPECT_FALSE(Button(dialog, QStringLiteral("Move &Down"))->isEnabled());
   Button(dialog, QStringLiteral("Move &Up"))->click();
-  EXPECT_TRUE(SameParameters(window.Keyframes()[0], keys[0]));
+  EXPECT_TRUE(SameScene(window.Keyframes()[0], keys[0]));
 
   // Show: the key becomes the view, and Undo takes it back.
   const ParameterRecord view = window.Control.FractalParameters;  // the second key's
   list->setCurrentRow(0);
   Button(dialog, QStringLiteral("Sho&w"))->click();
   EXPECT_TRUE(Until([&] { return window.Control.Calculating == 0; }));
-  EXPECT_TRUE(SameParameters(window.Control.FractalParameters, keys[0]));
-  EXPECT_EQ(Pixels(*window.Image), HeadlessPixels(keys[0], 320, 200));
+  EXPECT_TRUE(SameParameters(window.Control.FractalParameters, keys[0].Fractal));
+  EXPECT_EQ(Pixels(*window.Image), HeadlessPixels(keys[0].Fractal, 320, 200));
   ASSERT_TRUE(window.History().CanUndo());
   window.Command(kCmUndo);
   EXPECT_TRUE(Until([&] { return window.Control.Calculating == 0; }));
@@ -235,11 +236,11 @@ TEST_F(AnimationDialogTest, TheListsButtonsEditTheKeysAndShowIsAnUndoStep) {
   // Replace takes the current view, which is no undo step; Remove drops the key.
   list->setCurrentRow(0);
   Button(dialog, QStringLiteral("Replace with current view"))->click();
-  EXPECT_TRUE(SameParameters(window.Keyframes()[0], view));
+  EXPECT_TRUE(SameParameters(window.Keyframes()[0].Fractal, view));
   EXPECT_FALSE(window.History().CanUndo());
   Button(dialog, QStringLiteral("Remove"))->click();
   ASSERT_EQ(window.Keyframes().size(), 1u);
-  EXPECT_TRUE(SameParameters(window.Keyframes()[0], keys[1]));
+  EXPECT_TRUE(SameScene(window.Keyframes()[0], keys[1]));
   EXPECT_FALSE(Button(dialog, QStringLiteral("&Render"))->isEnabled());
 }
 
@@ -274,7 +275,7 @@ TEST_F(AnimationDialogTest, RendersTheFramesOfVexalonRenderWhileTheWindowRespond
     EXPECT_TRUE(Button(dialog, QStringLiteral("Cancel"))->isEnabled());
     // The window goes on: a keyframe added and a calculation run meanwhile.
     window.Command(kCmAddKeyframe);
-    window.Command(kCmCalculate);
+    Calculate(window);
     ASSERT_TRUE(Until([&] { return !dialog.Rendering(); }));
     window.Keyframes().pop_back();
     EXPECT_TRUE(dialog.LastOutcome().Result) << dialog.LastOutcome().Result.Message;
@@ -364,7 +365,7 @@ TEST_F(AnimationDialogTest, CancelLeavesTheFinishedFramesWhole) {
 
 TEST_F(AnimationDialogTest, SavedKeysOpenAgainAndTheirScriptRendersTheSameFrames) {
   AddTwoKeys();
-  const std::vector<ParameterRecord> keys = window.Keyframes();
+  const std::vector<SceneRecord> keys = window.Keyframes();
   AnimationDialog& dialog = Open();
   Labelled<QSpinBox>(dialog, QStringLiteral("&Frames:"))->setValue(3);
   Labelled<QLineEdit>(dialog, QStringLiteral("&Output:"))->setText("frames/f_%d.png");
@@ -389,8 +390,8 @@ TEST_F(AnimationDialogTest, SavedKeysOpenAgainAndTheirScriptRendersTheSameFrames
   Button(dialog, QStringLiteral("Op&en Keys..."))->click();
   ASSERT_EQ(questions.size(), 1u);
   ASSERT_EQ(window.Keyframes().size(), 2u);
-  EXPECT_TRUE(SameParameters(window.Keyframes()[0], keys[0]));
-  EXPECT_TRUE(SameParameters(window.Keyframes()[1], keys[1]));
+  EXPECT_TRUE(SameScene(window.Keyframes()[0], keys[0]));
+  EXPECT_TRUE(SameScene(window.Keyframes()[1], keys[1]));
 
   // The dialog renders what the script rendered.
   Labelled<QLineEdit>(dialog, QStringLiteral("&Output:"))->setText(temp.filePath("mine/f_%d.png"));
@@ -413,22 +414,29 @@ TEST_F(AnimationDialogTest, SavedKeysOpenAgainAndTheirScriptRendersTheSameFrames
 TEST_F(AnimationDialogTest, ThePreviewLoopsAtAQuarterOfTheSizeUntilStopped) {
   AddTwoKeys();
   AnimationDialog& dialog = Open();
+  bool clockRuns = false;
+  dialog.RunPreviewClock = [&](bool run) { clockRuns = run; };  // the test takes the ticks
   dialog.show();
   Labelled<QSpinBox>(dialog, QStringLiteral("&Frames:"))->setValue(4);
   QPushButton* preview = Button(dialog, QStringLiteral("&Preview"));
   preview->click();
   ASSERT_TRUE(dialog.Previewing());
-  // Round the loop more than once: frame 0 again after frame 3.
+  EXPECT_TRUE(clockRuns);
+  // Round the loop more than once: frame 0 again after frame 3, rendered the first time round
+  // and kept the second. Each tick shows the next frame, once it is there.
   std::vector<int> seen;
-  ASSERT_TRUE(Until([&] {
-    if (!dialog.PreviewPicture().isNull() && (seen.empty() || seen.back() != dialog.PreviewFrame()))
-      seen.push_back(dialog.PreviewFrame());
-    return seen.size() >= 6;
-  }));
+  for (int tick = 0; tick < 6; ++tick) {
+    const int next = dialog.PreviewFrame();
+    dialog.PreviewTick();
+    ASSERT_TRUE(Until([&] { return dialog.PreviewFrame() != next; })) << tick;
+    seen.push_back(next);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 0, 1}));
   EXPECT_EQ(dialog.PreviewPicture().size(), QSize(80, 50));
-  for (std::size_t n = 1; n < seen.size(); ++n) EXPECT_EQ(seen[n], (seen[n - 1] + 1) % 4);
   preview->click();
   EXPECT_FALSE(dialog.Previewing());
+  EXPECT_FALSE(clockRuns);
+  dialog.RunPreviewClock = [](bool) {};  // `clockRuns` ends with the test; the dialog later
 }
 
 }  // namespace

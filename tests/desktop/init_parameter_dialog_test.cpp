@@ -63,19 +63,16 @@ TEST_F(InitParameterDialogTest, ShowsTheDefaultsWithTheirFiltersAndLimits) {
 }
 
 TEST_F(InitParameterDialogTest, TransferGoesBothWaysInTheFieldsOrder) {
-  EXPECT_STREQ(dialog.Transfer().MinX, "-1.330000");
-  EXPECT_STREQ(dialog.Transfer().i, "-0.456426");
+  EXPECT_STREQ(dialog.Transfer().Text(3001), "-1.330000");
+  EXPECT_STREQ(dialog.Transfer().Text(3017), "-0.456426");
   const char* typed[20] = {"1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "10",
                            "11", "12", "13", "14", "15", "16", "17", "18", "19", "20"};
   for (int n = 0; n < 20; ++n) Field(kInitParameterEditIds[n]).setText(typed[n]);
   dialog.TransferFromControls();
   const InitParameterTransfer& t = dialog.Transfer();
-  const char* read[20] = {
-      t.MinX,   t.MaxX,    t.MinY,   t.MaxY,    t.MinZ,          t.MaxZ,
-      t.LightX, t.LightY,  t.LightZ, t.RotateX, t.RotateY,       t.RotateZ,
-      t.i,      t.j,       t.k,      t.l,       t.MaxIterations, t.FourthDimension,
-      t.Step,   t.FineStep};
-  for (int n = 0; n < 20; ++n) EXPECT_STREQ(read[n], typed[n]) << n;
+  const int ids[20] = {3001, 3002, 3005, 3006, 3009, 3010, 3011, 3012, 3013, 3014,
+                       3015, 3016, 3017, 3018, 3019, 3020, 3021, 3022, 3023, 3024};
+  for (int n = 0; n < 20; ++n) EXPECT_STREQ(t.Text(ids[n]), typed[n]) << n;
 
   PressOk();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -277,13 +274,13 @@ TEST_F(InitParameterDialogTest, HelpLeavesTheDialogAsItIs) {
 TEST(InitParameterTransferTest, ParsesAsTheCLibraryDoesWhateverTheLocale) {
   InitParameterTransfer t{};
   FormatParameters(t, Defaults());
-  std::strcpy(t.MinX, "  \t-2.25xyz");
-  std::strcpy(t.MaxX, "+1.5");
-  std::strcpy(t.MinY, "1e3");
-  std::strcpy(t.MaxY, "1,5");
-  std::strcpy(t.MaxIterations, " +42");
-  std::strcpy(t.Step, "-3");
-  std::strcpy(t.FineStep, "7x");
+  std::strcpy(t.Text(3001), "  \t-2.25xyz");  // MinX
+  std::strcpy(t.Text(3002), "+1.5");          // MaxX
+  std::strcpy(t.Text(3005), "1e3");           // MinY
+  std::strcpy(t.Text(3006), "1,5");           // MaxY
+  std::strcpy(t.Text(3021), " +42");          // MaxIterations
+  std::strcpy(t.Text(3023), "-3");            // Step
+  std::strcpy(t.Text(3024), "7x");            // FineStep
   ParameterRecord p = Defaults();
   p.HorizontalResolution = 4;
   ParseParameters(p, t);

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "jobs/picture_render.h"
+
+#include <cerrno>
+#include <new>
+
+#include "jobs/indexed_renderer.h"
+#include "jobs/progress_throttle.h"
+#include "jobs/smooth_renderer.h"
+
+namespace vexalon {
+
+PictureRender::PictureRender() = default;
+PictureRender::~PictureRender() = default;
+
+void PictureRender::MakeKinds() {
+  kinds_[std::size_t(RenderKind::Indexed)] = std::make_unique<IndexedRenderer>();
+  kinds_[std::size_t(RenderKind::Smooth)] = std::make_unique<SmoothRenderer>();
+}
+
+IoResult PictureRender::Prepare(const RenderSettings& settings) {
+  const int threads = settings.EvaluationThreads();
+  if (!pool_ || poolThreads_ != threads) {
+    for (auto& kind : kinds_) kind.reset();  // they evaluate on the pool
+    pool_ = std::make_unique<EvaluationPool>(threads);
+    poolThreads_ = threads;
+    MakeKinds();
+  }
+  return kinds_[std::size_t(settings.Kind())]->Prepare(settings, *pool_);
+}
+
+RenderOutcome PictureRender::Render(const RenderSettings& settings, PictureSink& sink) {
+  const std::string size = RenderedSizeText(settings);
+  RenderOutcome outcome;
+  outcome.Result = Prepare(settings);
+  if (outcome.Result) outcome.Result = sink.Begin(settings, Threads());
+  if (!outcome.Result) return outcome;
+  RenderWatch watch;
+  watch.QuitRequested = QuitRequested;
+  watch.Stop = Stop;
+  watch.OnProgress = ProgressThrottle(OnProgress);
+  try {
+    outcome.Stopped = !kinds_[std::size_t(settings.Kind())]->Render(settings, *pool_, watch, sink);
+  } catch (const std::bad_alloc&) {
+    outcome.Result = IoResult::Failure(ENOMEM, "not enough memory to render " + size);
+  }
+  return outcome;
+}
+
+}  // namespace vexalon

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "engine/region_scan_renderer.h"
+#include "engine/scene_record.h"
+#include "image/indexed_image.h"
+
+namespace vexalon {
+
+// What a render makes of the record. Each kind has its renderer (jobs/kind_renderer.h) and is
+// taken by the output formats that hold it (jobs/output_formats.h); the lit picture and the
+// mesh come in as one more kind each.
+enum class RenderKind { Indexed, Smooth };
+constexpr std::size_t kRenderKinds = 2;
+
+// Everything one render needs, in one record: what vexalon-render's options parse into, what
+// the window's animation job and its background pictures fill in.
+struct RenderSettings {
+  RenderSettings();  // the default scene, 640 x 480, the plain scan, the built-in colours
+
+  // The records: the fractal record the classic renderers draw, and the lit renderer's
+  // settings, whose Renderer will choose the lit kind.
+  SceneRecord Scene;
+  int Width = 640;  // the whole picture, in pixels
+  int Height = 480;
+  bool EdgeTrace = false;  // the edge-trace renderer instead of the plain scan
+  int MinSubdivision = 1;
+  int Samples = 0;  // N x N samples a pixel of a smooth picture; 0: the indexed picture
+  int Depth = 8;    // bits of a smooth picture's colour component, 8 or 16
+  ColorTable Table{};
+  bool HasRegion = false;  // only this rectangle of the picture: a tile
+  PictureRegion Region;
+  int Threads = 0;  // evaluation threads; 0: one per usable processor
+
+  RenderKind Kind() const { return Samples > 0 ? RenderKind::Smooth : RenderKind::Indexed; }
+  // The rectangle rendered: the region, or the whole picture.
+  PictureRegion Rendered() const;
+  // Threads, or one per processor the process may use.
+  int EvaluationThreads() const;
+};
+
+// The rendered size as the run's messages give it: "640 x 480 pixels", with " at 3 x 3
+// samples" for a smooth picture.
+std::string RenderedSizeText(const RenderSettings& settings);
+
+}  // namespace vexalon
