@@ -294,14 +294,21 @@ void LayerMesher::CountRow(int j) {
     for (int i = 0; i < na; ++i) cross += lower.Inside[at(i, j)] != upper.Inside[at(i, j)];
   }
   if (j < nb) {
-    for (int i = -1; i < na; ++i) {
-      int corners = 0;
-      for (int n = 0; n < 8; ++n) {
-        const Plane& plane = (n & 4) ? upper : lower;
-        corners |= plane.Inside[at(i + (n & 1), j + (n >> 1 & 1))] << n;
-      }
-      p.Corners[at(i, j)] = uint8_t(corners);
-      centres += CubePatternOf(corners).Centres;
+    // A column of the cell's corners, one bit each at (b, c) = (0, 0), (1, 0), (0, 1), (1, 1)
+    // in the pattern's bit order; a cell's corners are its two columns side by side.
+    const uint8_t* low0 = &lower.Inside[at(-1, j)];
+    const uint8_t* low1 = &lower.Inside[at(-1, j + 1)];
+    const uint8_t* up0 = &upper.Inside[at(-1, j)];
+    const uint8_t* up1 = &upper.Inside[at(-1, j + 1)];
+    uint8_t* corners = &p.Corners[at(-1, j)];
+    const auto column = [&](int n) { return low0[n] | low1[n] << 2 | up0[n] << 4 | up1[n] << 6; };
+    int left = column(0);
+    for (int n = 0; n <= na; ++n) {
+      const int right = column(n + 1);
+      const int cell = left | right << 1;
+      corners[n] = uint8_t(cell);
+      if (cell != 0 && cell != 255) centres += CubePatternOf(cell).Centres;
+      left = right;
     }
   }
   p.CrossCount[std::size_t(j + 1)] = cross;

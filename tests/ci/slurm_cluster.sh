@@ -178,16 +178,6 @@ write_bin() {
 
 hub() { nsenter --net="$dir/ns/hub" "$@"; }
 
-# in_namespace PID FILE: waits up to 10 s until process PID is in the network namespace FILE.
-in_namespace() {
-  local want deadline=$((SECONDS + 10))
-  want=$(stat -L -c %i "$2")
-  while [[ $(stat -L -c %i "/proc/$1/ns/net" 2>/dev/null) != "$want" ]]; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.05
-  done
-}
-
 make_network() {
   local nodes=$1 i holder
   make_namespace net "$dir/ns/hub"
@@ -200,10 +190,13 @@ make_network() {
     # ip moves a link into a namespace by a process of it: one that waits briefly there.
     nsenter --net="$dir/ns/node$i" sleep 30 &
     holder=$!
-    # Until nsenter has entered it (on a busy machine, later), the holder is in this namespace,
-    # whose eth0 the peer's name would meet.
-    in_namespace "$holder" "$dir/ns/node$i" ||
-      { echo "slurm_cluster: node$i's namespace holder did not enter it" >&2; return 1; }
+    # Not before it is there: until nsenter has entered, its network is the machine's own.
+    local want deadline=$((SECONDS + 10))
+    want="net:[$(stat -L -c %i "$dir/ns/node$i")]"
+    until [[ $(readlink "/proc/$holder/ns/net" 2>/dev/null) == "$want" ]]; do
+      ((SECONDS < deadline)) || { echo "slurm_cluster: node$i's namespace not entered" >&2; return 1; }
+      sleep 0.01
+    done
     hub ip link add "vxnode$i" type veth peer name eth0 netns "$holder"
     kill "$holder"
     wait "$holder" 2>/dev/null || true
