@@ -330,6 +330,12 @@ void AnimationDialog::ChooseOutputFolder() {
 
 void AnimationDialog::SaveKeys() {
   if (window_.Keyframes().size() < 2) return;
+  // render.sh writes where Render writes ("~/" the home folder); without a name of their own
+  // the frames go beside the keys. What Render would refuse, render.sh would: nothing is saved.
+  const std::string pattern =
+      output_->text().trimmed().isEmpty() ? std::string("frames/f_%04d.png") : Pattern();
+  AnimationFrames frames(window_.Keyframes(), frames_->value(), Curve());
+  if (!CheckFrames(frames, pattern, QStringLiteral("\nNothing was saved."))) return;
   const QString folder = ChooseFolder(QStringLiteral("Save Keys into the folder"));
   if (folder.isEmpty()) return;
   const std::string path = SystemPath(folder);
@@ -340,9 +346,7 @@ void AnimationDialog::SaveKeys() {
   script.Width = FrameSize().width();
   script.Height = FrameSize().height();
   script.Supersample = Supersample();
-  // Without a name of their own the frames go beside the keys.
-  script.Pattern = output_->text().trimmed().isEmpty() ? std::string("frames/f_%04d.png")
-                                                       : SystemPath(output_->text());
+  script.Pattern = pattern;
   IoResult saved = SaveKeyFolder(path, window_.Keyframes());
   if (saved) saved = SaveAnimationScript(path, script);
   if (!saved) {
@@ -429,6 +433,18 @@ void AnimationDialog::hideEvent(QHideEvent* event) {
   QDialog::hideEvent(event);
 }
 
+bool AnimationDialog::CheckFrames(AnimationFrames& frames, const std::string& pattern,
+                                  const QString& outcome) {
+  std::string error;
+  const QSize size = FrameSize();
+  if ((Supersample() > 0 && !CheckSmoothSize(size.width(), size.height(), Supersample(), error)) ||
+      !frames.SetPictures(pattern, error)) {
+    ShowError(Text(error) + outcome);
+    return false;
+  }
+  return true;
+}
+
 bool AnimationDialog::ReadyToRender(AnimationFrames& frames) {
   if (output_->text().trimmed().isEmpty()) {
     ShowError(
@@ -437,16 +453,7 @@ bool AnimationDialog::ReadyToRender(AnimationFrames& frames) {
                        "Browse.\nNothing was rendered."));
     return false;
   }
-  std::string error;
-  const QSize size = FrameSize();
-  if (Supersample() > 0 && !CheckSmoothSize(size.width(), size.height(), Supersample(), error)) {
-    ShowError(Text(error) + QStringLiteral("\nNothing was rendered."));
-    return false;
-  }
-  if (!frames.SetPictures(Pattern(), error)) {
-    ShowError(Text(error) + QStringLiteral("\nNothing was rendered."));
-    return false;
-  }
+  if (!CheckFrames(frames, Pattern(), QStringLiteral("\nNothing was rendered."))) return false;
   for (const int64_t frame : {int64_t(0), frames.Frames() - 1}) {
     const QString folder = QFileInfo(Text(frames.PicturePath(frame))).absolutePath();
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {

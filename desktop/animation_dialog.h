@@ -94,6 +94,9 @@ class AnimationDialog : public QDialog {
   void TogglePreview(bool on);
   void RestartPreview();
 
+  // Checks the samples' size and the pattern, and gives the frames their pictures; false after
+  // telling the user, the message ending in `outcome`.
+  bool CheckFrames(AnimationFrames& frames, const std::string& pattern, const QString& outcome);
   // Checks the pattern and the frames' folder; false after telling the user.
   bool ReadyToRender(AnimationFrames& frames);
   void StartRender();

@@ -9,6 +9,7 @@
 
 #include "common/file_io.h"
 #include "jobs/animation_keys.h"
+#include "jobs/frame_pattern.h"
 #include "params/parameter_file.h"
 
 namespace vexalon {
@@ -37,6 +38,23 @@ std::string ShellWord(const std::string& word) {
   std::string quoted = "'";
   for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
+}
+
+// The folders of the first and the last frame, which render.sh makes as the dialog's Render
+// does; none for frames beside render.sh or a pattern that vexalon-render refuses.
+std::vector<std::string> FrameFolders(const AnimationScriptSettings& s) {
+  FramePattern pattern;
+  std::string error;
+  std::vector<std::string> folders;
+  if (!pattern.Parse(s.Pattern, error)) return folders;
+  for (const long long frame : {0LL, s.Frames - 1}) {
+    const std::string file = pattern.FileName(frame);
+    const std::string::size_type slash = file.rfind('/');
+    if (slash == std::string::npos || slash == 0) continue;
+    const std::string folder = file.substr(0, slash);
+    if (folders.empty() || folders.back() != folder) folders.push_back(folder);
+  }
+  return folders;
 }
 
 }  // namespace
@@ -105,10 +123,23 @@ std::string AnimationScript(const AnimationScriptSettings& s) {
   script += "#   sh render.sh sbatch   submits them to Slurm as a job array of $TASKS tasks\n";
   script += "#                         (8) of $CPUS CPUs (16) through render-animation.sbatch\n";
   script += "#                         in the folder $FARM (cli/farm of Vexalon's sources)\n";
-  script += "# A relative frame pattern is taken from this folder.\n";
+  script += "# A relative frame pattern is taken from this folder; a relative VEXALON_RENDER or\n";
+  script += "# FARM from the folder render.sh was started in.\n";
   script += "set -e\n";
-  script += "cd \"$(dirname -- \"$0\")\"\n";
-  script += "mkdir -p -- \"$(dirname -- " + pattern + ")\"\n";
+  // "$(...)" drops a name's last newlines: the folders are read with a dot after them.
+  script += "start=$(pwd; echo .)\n";
+  script += "start=${start%??}\n";
+  script += "here=$(dirname -- \"$0\"; echo .)\n";
+  script += "here=${here%??}\n";
+  script += "case $here in /*) ;; *) here=$start/$here ;; esac\n";
+  script += "VEXALON_RENDER=${VEXALON_RENDER:-vexalon-render}\n";
+  script += "case $VEXALON_RENDER in /*) ;; */*) VEXALON_RENDER=$start/$VEXALON_RENDER ;; esac\n";
+  script += "export VEXALON_RENDER\n";
+  script += "case ${FARM:-} in '' | /*) ;; *) FARM=$start/$FARM ;; esac\n";
+  script += "cd \"$here\"\n";
+  for (const std::string& folder : FrameFolders(s)) {
+    script += "mkdir -p -- " + ShellWord(folder) + "\n";
+  }
   script += "if [ \"${1:-}\" = sbatch ]; then\n";
   script += "  exec sbatch --array=0-$((${TASKS:-8} - 1)) --cpus-per-task=\"${CPUS:-16}\" \\\n";
   script +=
@@ -116,8 +147,8 @@ std::string AnimationScript(const AnimationScriptSettings& s) {
       "\\\n";
   script += "    " + frames + " " + pattern + keys + " --" + size + curve + samples + "\n";
   script += "fi\n";
-  script += "exec \"${VEXALON_RENDER:-vexalon-render}\" --animate" + keys + " --frames " + frames +
-            curve + size + samples + " -o " + pattern + "\n";
+  script += "exec \"$VEXALON_RENDER\" --animate" + keys + " --frames " + frames + curve + size +
+            samples + " -o " + pattern + "\n";
   return script;
 }
 

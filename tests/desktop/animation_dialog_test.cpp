@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -292,21 +293,28 @@ TEST_F(AnimationDialogTest, RendersTheFramesOfVexalonRenderWhileTheWindowRespond
   EXPECT_TRUE(dialogErrors.empty());
 }
 
-TEST_F(AnimationDialogTest, BadPatternsAndFoldersAreReportedBeforeAnythingRenders) {
+// Save Keys checks what Render checks of the frames, so that render.sh never fails only when run.
+TEST_F(AnimationDialogTest, BadPatternsAndFoldersAreReportedBeforeAnythingRendersOrIsSaved) {
   AddTwoKeys();
   AnimationDialog& dialog = Open();
   QFile blocker(temp.filePath("file"));
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
+  QTemporaryDir keys;
+  folderAnswer = keys.path();
+  // Whether Save Keys refuses it too: an empty Output saves frames/ beside the keys, and
+  // render.sh makes its folder where it runs.
   const struct {
     QString Pattern;
     const char* Message;
+    bool NotSaved;
   } cases[] = {
-      {"", "Type the name of the frame files"},  // as the dialog opens
-      {temp.filePath("f.png"), "it needs the frame number"},
-      {temp.filePath("f_%d_%d.png"), "more than one frame number"},
-      {temp.filePath("f_%s.png"), "write the frame number as %d"},
-      {temp.filePath("file/f_%d.png"), "cannot be made"},  // a file stands in the way
+      {"", "Type the name of the frame files", false},  // as the dialog opens
+      {temp.filePath("f.png"), "it needs the frame number", true},
+      {temp.filePath("f_%d_%d.png"), "more than one frame number", true},
+      {temp.filePath("f_%s.png"), "write the frame number as %d", true},
+      {"~/f_%x.png", "write the frame number as %d", true},
+      {temp.filePath("file/f_%d.png"), "cannot be made", false},  // a file stands in the way
   };
   for (const auto& c : cases) {
     dialogErrors.clear();
@@ -316,6 +324,13 @@ TEST_F(AnimationDialogTest, BadPatternsAndFoldersAreReportedBeforeAnythingRender
     ASSERT_EQ(dialogErrors.size(), 1u) << c.Pattern.toStdString();
     EXPECT_TRUE(dialogErrors[0].contains(QString::fromUtf8(c.Message)))
         << dialogErrors[0].toStdString();
+    if (!c.NotSaved) continue;
+    Button(dialog, QStringLiteral("Save &Keys..."))->click();
+    ASSERT_EQ(dialogErrors.size(), 2u) << c.Pattern.toStdString();
+    EXPECT_TRUE(dialogErrors[1].contains(QString::fromUtf8(c.Message)))
+        << dialogErrors[1].toStdString();
+    EXPECT_TRUE(dialogErrors[1].endsWith("Nothing was saved.")) << dialogErrors[1].toStdString();
+    EXPECT_TRUE(QDir(keys.path()).isEmpty()) << c.Pattern.toStdString();
   }
   EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
             QStringList({"file"}));
@@ -332,9 +347,13 @@ TEST_F(AnimationDialogTest, BadPatternsAndFoldersAreReportedBeforeAnythingRender
   dialogErrors.clear();
   Button(dialog, QStringLiteral("&Render"))->click();
   EXPECT_FALSE(dialog.Rendering());
-  ASSERT_EQ(dialogErrors.size(), 1u);
-  EXPECT_TRUE(dialogErrors[0].contains("at most 65535")) << dialogErrors[0].toStdString();
+  Button(dialog, QStringLiteral("Save &Keys..."))->click();
+  ASSERT_EQ(dialogErrors.size(), 2u);
+  for (const QString& error : dialogErrors) {
+    EXPECT_TRUE(error.contains("at most 65535")) << error.toStdString();
+  }
   EXPECT_FALSE(QFileInfo::exists(temp.filePath("wide")));
+  EXPECT_TRUE(QDir(keys.path()).isEmpty());
 }
 
 TEST_F(AnimationDialogTest, CancelLeavesTheFinishedFramesWhole) {
@@ -375,7 +394,6 @@ TEST_F(AnimationDialogTest, SavedKeysOpenAgainAndTheirScriptRendersTheSameFrames
   ASSERT_TRUE(dialogErrors.empty()) << dialogErrors[0].toStdString();
   EXPECT_EQ(QDir(folderAnswer).entryList(QDir::Files, QDir::Name),
             QStringList({"key_00.vxn", "key_01.vxn", "render.sh"}));
-  QDir().mkpath(folderAnswer + "/frames");
   QProcess script;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("VEXALON_RENDER", VEXALON_RENDER);
@@ -409,6 +427,46 @@ TEST_F(AnimationDialogTest, SavedKeysOpenAgainAndTheirScriptRendersTheSameFrames
   ASSERT_EQ(dialogErrors.size(), 1u);
   EXPECT_TRUE(dialogErrors[0].contains("key_00.vxn")) << dialogErrors[0].toStdString();
   EXPECT_EQ(window.Keyframes().size(), 2u);
+}
+
+// "~/" is the home folder for render.sh as for Render, wherever render.sh runs from.
+TEST_F(AnimationDialogTest, SavedKeysWriteTheirFramesWhereRenderWrites) {
+  AddTwoKeys();
+  AnimationDialog& dialog = Open();
+  Labelled<QSpinBox>(dialog, QStringLiteral("&Frames:"))->setValue(2);
+  struct Home {  // a home folder of the test's while the dialog saves
+    explicit Home(const QString& path) : Was(qgetenv("HOME")) {
+      qputenv("HOME", path.toLocal8Bit());
+    }
+    ~Home() { qputenv("HOME", Was); }
+    const QByteArray Was;
+  };
+  auto home = std::make_unique<Home>(temp.filePath("home"));
+  Labelled<QLineEdit>(dialog, QStringLiteral("&Output:"))->setText("~/anim/f_%d.png");
+  Button(dialog, QStringLiteral("&Render"))->click();
+  ASSERT_TRUE(Until([&] { return !dialog.Rendering(); }));
+  folderAnswer = temp.filePath("keys");
+  QDir().mkpath(folderAnswer);
+  Button(dialog, QStringLiteral("Save &Keys..."))->click();
+  home.reset();
+  ASSERT_TRUE(dialogErrors.empty()) << dialogErrors[0].toStdString();
+  const QString anim = temp.filePath("home/anim");
+  ASSERT_TRUE(QDir(anim).rename("f_1.png", "rendered_1.png"));
+  ASSERT_TRUE(QFile::remove(anim + "/f_0.png"));
+
+  QProcess script;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("VEXALON_RENDER", VEXALON_RENDER);
+  script.setProcessEnvironment(environment);
+  script.setWorkingDirectory(temp.path());
+  script.start("sh", {"keys/render.sh"});
+  ASSERT_TRUE(script.waitForFinished(60000));
+  EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
+  EXPECT_EQ(QDir(anim).entryList(QDir::Files, QDir::Name),
+            QStringList({"f_0.png", "f_1.png", "rendered_1.png"}));
+  EXPECT_EQ(Bytes(anim + "/f_1.png"), Bytes(anim + "/rendered_1.png"));
+  EXPECT_EQ(QDir(folderAnswer).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+            QStringList({"key_00.vxn", "key_01.vxn", "render.sh"}));
 }
 
 TEST_F(AnimationDialogTest, ThePreviewLoopsAtAQuarterOfTheSizeUntilStopped) {
