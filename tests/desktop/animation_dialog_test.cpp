@@ -312,8 +312,8 @@ TEST_F(AnimationDialogTest, BadPatternsAndFoldersAreReportedBeforeAnythingRender
       {"", "Type the name of the frame files", false},  // as the dialog opens
       {temp.filePath("f.png"), "it needs the frame number", true},
       {temp.filePath("f_%d_%d.png"), "more than one frame number", true},
-      {temp.filePath("f_%s.png"), "write the frame number as %d", true},
-      {"~/f_%x.png", "write the frame number as %d", true},
+      {temp.filePath("f_%s.png"), "Write the frame number as %d", true},
+      {"~/f_%x.png", "Write the frame number as %d", true},
       {temp.filePath("file/f_%d.png"), "cannot be made", false},  // a file stands in the way
   };
   for (const auto& c : cases) {
@@ -324,6 +324,9 @@ TEST_F(AnimationDialogTest, BadPatternsAndFoldersAreReportedBeforeAnythingRender
     ASSERT_EQ(dialogErrors.size(), 1u) << c.Pattern.toStdString();
     EXPECT_TRUE(dialogErrors[0].contains(QString::fromUtf8(c.Message)))
         << dialogErrors[0].toStdString();
+    // Sentences of the program's own, not the command line's "bad file name pattern".
+    EXPECT_TRUE(dialogErrors[0].front().isUpper()) << dialogErrors[0].toStdString();
+    EXPECT_TRUE(dialogErrors[0].endsWith(QStringLiteral("Nothing was rendered.")));
     if (!c.NotSaved) continue;
     Button(dialog, QStringLiteral("Save &Keys..."))->click();
     ASSERT_EQ(dialogErrors.size(), 2u) << c.Pattern.toStdString();
@@ -469,7 +472,7 @@ TEST_F(AnimationDialogTest, SavedKeysWriteTheirFramesWhereRenderWrites) {
             QStringList({"key_00.vxn", "key_01.vxn", "render.sh"}));
 }
 
-TEST_F(AnimationDialogTest, ThePreviewLoopsAtAQuarterOfTheSizeUntilStopped) {
+TEST_F(AnimationDialogTest, ThePreviewLoopsInItsBoxUntilStopped) {
   AddTwoKeys();
   AnimationDialog& dialog = Open();
   bool clockRuns = false;
@@ -490,7 +493,8 @@ TEST_F(AnimationDialogTest, ThePreviewLoopsAtAQuarterOfTheSizeUntilStopped) {
     seen.push_back(next);
   }
   EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 0, 1}));
-  EXPECT_EQ(dialog.PreviewPicture().size(), QSize(80, 50));
+  // The frames' shape in the preview's box: 320 x 200 fills its width.
+  EXPECT_EQ(dialog.PreviewPicture().size(), QSize(320, 200));
   preview->click();
   EXPECT_FALSE(dialog.Previewing());
   EXPECT_FALSE(clockRuns);
