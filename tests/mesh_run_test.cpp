@@ -124,6 +124,20 @@ TEST(MeshRun, AFolderThatCannotTakeTheFileFailsBeforeTheRun) {
   EXPECT_NE(outcome.Message.find(path), std::string::npos) << outcome.Message;
 }
 
+TEST(MeshRun, ADeviceIsWrittenInOrderWithItsSpoolsElsewhere) {
+  test::ScratchFolder folder;
+  for (const char* name : {"null.stl", "null.ply"}) {
+    SCOPED_TRACE(name);
+    const std::string link = folder.Path(name);
+    std::filesystem::create_symlink("/dev/null", link);
+    const MeshOutcome outcome = ExportMesh(Default(), Small(), link);
+    EXPECT_EQ(outcome.Status, MeshStatus::Written) << outcome.Message;
+    EXPECT_GT(outcome.Summary.Triangles, 0u);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+  }
+  EXPECT_EQ(FilesIn(folder.Path("")), 2u);
+}
+
 TEST(MeshRun, ABoxWithoutTheSetGivesAnEmptyMesh) {
   test::ScratchFolder folder;
   ParameterRecord far = Default();
