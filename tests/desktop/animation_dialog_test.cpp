@@ -20,9 +20,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -499,6 +501,95 @@ TEST_F(AnimationDialogTest, ThePreviewLoopsInItsBoxUntilStopped) {
   EXPECT_FALSE(dialog.Previewing());
   EXPECT_FALSE(clockRuns);
   dialog.RunPreviewClock = [](bool) {};  // `clockRuns` ends with the test; the dialog later
+}
+
+// The dialog's size is its own: the same for a huge image as for a small one, and on the
+// screen; the preview fits the frames into its box.
+TEST_F(AnimationDialogTest, TheDialogKeepsAScreenFittingSizeWhateverTheImageSize) {
+  AddTwoKeys();
+  AnimationDialog& dialog = Open();
+  dialog.show();
+  QApplication::processEvents();
+  const QSize small = dialog.size();
+  window.RunCustomSizeDialog = [](uint16_t& width, uint16_t& height) {
+    width = 8000;
+    height = 6000;
+    return true;
+  };
+  window.Command(kCmCustomImageSize);
+  QApplication::processEvents();
+  EXPECT_EQ(dialog.size(), small);
+  EXPECT_TRUE(window.screen()->availableGeometry().size().expandedTo(small) ==
+              window.screen()->availableGeometry().size());
+  EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("preview"))->size(),
+            AnimationDialog::PreviewBox() + QSize(4, 4));
+  dialog.RunPreviewClock = [](bool) {};
+  Labelled<QSpinBox>(dialog, QStringLiteral("&Frames:"))->setValue(2);
+  Button(dialog, QStringLiteral("&Preview"))->click();
+  dialog.PreviewTick();
+  ASSERT_TRUE(Until([&] { return !dialog.PreviewPicture().isNull(); }));
+  EXPECT_EQ(dialog.PreviewPicture().size(), QSize(320, 240));  // 8000 x 6000 in the box
+}
+
+// Closing the window asks before it stops a render, and offers unsaved keyframes for saving.
+TEST_F(AnimationDialogTest, ClosingAsksDuringARenderAndOffersUnsavedKeys) {
+  AddTwoKeys();
+  window.Command(FixedImageSizeCommand(800, 600));
+  AnimationDialog& dialog = Open();
+  std::vector<QString> asked, offered;
+  bool stop = false;
+  int keys = QMessageBox::Cancel;
+  window.AskYesNo = [&](const QString&, const QString& text) {
+    asked.push_back(text);
+    return stop;
+  };
+  window.AskSaveKeys = [&](const QString& text) {
+    offered.push_back(text);
+    return keys;
+  };
+  Labelled<QSpinBox>(dialog, QStringLiteral("&Frames:"))->setValue(200);
+  Labelled<QLineEdit>(dialog, QStringLiteral("&Output:"))->setText(temp.filePath("f_%03d.bmp"));
+  Button(dialog, QStringLiteral("&Render"))->click();
+  ASSERT_TRUE(dialog.Rendering());
+
+  window.close();  // No: the render goes on, nothing else is asked
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(dialog.Rendering());
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(asked[0].contains(QStringLiteral("frame "))) << asked[0].toStdString();
+  EXPECT_TRUE(offered.empty());
+
+  stop = true;  // Yes, then Cancel at the keys: still open, still rendering
+  window.close();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(dialog.Rendering());
+  ASSERT_EQ(offered.size(), 1u);
+  EXPECT_TRUE(offered[0].contains(QStringLiteral("2 keyframes"))) << offered[0].toStdString();
+
+  keys = QMessageBox::Save;  // Save: into the folder chosen, then the window closes
+  folderAnswer = temp.filePath("keys");
+  QDir().mkpath(folderAnswer);
+  window.close();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(QFileInfo::exists(folderAnswer + "/key_01.vxn"));
+  EXPECT_TRUE(Until([&] { return !dialog.Rendering(); }));
+  EXPECT_TRUE(dialog.LastOutcome().Cancelled);
+  EXPECT_FALSE(window.KeyframesUnsaved());
+
+  // Saved keys, and no render: nothing to ask.
+  asked.clear();
+  offered.clear();
+  window.show();
+  window.close();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(offered.empty());
+  // A changed list is unsaved again; a folder not chosen keeps the window open.
+  window.Command(kCmAddKeyframe);
+  window.show();
+  folderAnswer.clear();
+  window.close();
+  EXPECT_TRUE(window.isVisible());
 }
 
 }  // namespace
