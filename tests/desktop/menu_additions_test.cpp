@@ -184,9 +184,9 @@ TEST_F(MenuAdditionsTest, RecentFilesHoldTheLastTenOpenedOrSaved) {
   window.LoadValuesFrom(Values(5));  // again: to the front, once
   EXPECT_TRUE(Item(*system, kRecentFilesPopup)->isEnabled());
   QStringList expected;
-  for (const QString& name : {"v5.VXN", "a&&b.VXN", "v10.VXN", "v9.VXN", "v8.VXN", "v7.VXN",
-                              "v6.VXN", "v4.VXN", "v3.VXN", "v2.VXN"}) {
-    expected << QDir::toNativeSeparators(dir.filePath(name)).replace("&&", "&");
+  for (const char* name : {"v5.VXN", "a&b.VXN", "v10.VXN", "v9.VXN", "v8.VXN", "v7.VXN", "v6.VXN",
+                           "v4.VXN", "v3.VXN", "v2.VXN"}) {
+    expected << QDir::toNativeSeparators(dir.filePath(QString::fromUtf8(name)));
   }
   QStringList shown = Shown(*recent);
   ASSERT_EQ(shown.size(), 10);
