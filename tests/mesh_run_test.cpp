@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -73,6 +74,24 @@ TEST(MeshRun, CancelledLeavesNothingAndKeepsTheOldFile) {
     EXPECT_EQ(outcome.Status, MeshStatus::Cancelled);
     EXPECT_EQ(ReadFileBytes(path), before);
     EXPECT_EQ(FilesIn(folder.Path("")), files);
+  }
+}
+
+// The process's threads while the run reports its progress: the workers asked for besides
+// those before (one thread asked for: the caller alone does the work).
+TEST(MeshRun, UsesTheThreadsAskedFor) {
+  test::ScratchFolder folder;
+  for (int threads : {1, 2, 5}) {
+    SCOPED_TRACE(threads);
+    const std::size_t before = FilesIn("/proc/self/task");
+    std::size_t most = 0;
+    MeshRunControl control;
+    control.Progress = [&](int, int) { most = std::max(most, FilesIn("/proc/self/task")); };
+    MeshSettings settings = Small();
+    settings.Threads = threads;
+    const MeshOutcome outcome = ExportMesh(Default(), settings, folder.Path("t.stl"), control);
+    ASSERT_EQ(outcome.Status, MeshStatus::Written) << outcome.Message;
+    EXPECT_EQ(most, before + std::size_t(threads == 1 ? 0 : threads));
   }
 }
 
