@@ -111,12 +111,6 @@ render=$(command -v -- "${VEXALON_RENDER:-vexalon-render}") ||
   fail "no program '${VEXALON_RENDER:-vexalon-render}': set VEXALON_RENDER or put vexalon-render on PATH"
 threads=${SLURM_CPUS_PER_TASK:-${SLURM_CPUS_ON_NODE:-1}}
 
-first=$((task * frames / tasks))
-last=$(((task + 1) * frames / tasks - 1))
-if ((first > last)); then
-  say "task $task of $tasks has no frames (the animation has $frames)"
-  exit 0
-fi
 # The frames and any parameter files.
 patterns=("$pattern")
 for ((i = 0; i + 1 < ${#options[@]}; i++)); do
@@ -125,6 +119,13 @@ done
 for each in "${patterns[@]}"; do
   frame_file "$each" 0 || fail "'$each' is not a frame pattern: it needs one %d or %0Wd, and %% for a %"
 done
+
+first=$((task * frames / tasks))
+last=$(((task + 1) * frames / tasks - 1))
+if ((first > last)); then
+  say "task $task of $tasks has no frames (the animation has $frames)"
+  exit 0
+fi
 attempt=$((${SLURM_RESTART_COUNT:-0} + 1))
 say "task $task of $tasks on $(hostname -s) (job ${SLURM_ARRAY_JOB_ID:-?}_$task, attempt" \
   "$attempt): frames $first-$last of $frames on $threads CPUs"

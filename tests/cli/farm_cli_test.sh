@@ -97,9 +97,12 @@ patterns() {
 
   # A pattern that vexalon-render refuses is a mistake, before anything is removed or made.
   for pattern in 'f_%s.png' 'f.png' 'f_%d_%d.png' 'bad/f_%x.png'; do
-    local status=0
-    task 0 1 4 "$pattern" a.vxn b.vxn >out.log 2>&1 || status=$?
-    [ "$status" -eq 2 ] || fail "a task took '$pattern': status $status"
+    local status=0 tasks
+    for tasks in 1 6; do  # task 0 of 6 has none of the 4 frames
+      status=0
+      task 0 $tasks 4 "$pattern" a.vxn b.vxn >out.log 2>&1 || status=$?
+      [ "$status" -eq 2 ] || fail "task 0 of $tasks took '$pattern': status $status"
+    done
     status=0
     bash "$FARM/animation-state.sh" 1 4 "$pattern" a.vxn b.vxn >out.log 2>&1 || status=$?
     [ "$status" -eq 2 ] || fail "animation-state took '$pattern': status $status"
