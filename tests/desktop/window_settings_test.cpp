@@ -24,6 +24,7 @@
 #include "desktop/main_window.h"
 #include "params/parameter_file.h"
 #include "tests/desktop/file_bytes.h"
+#include "tests/permission_bits.h"
 
 namespace vexalon {
 namespace {
@@ -143,11 +144,12 @@ TEST_F(WindowSettingsTest, AnUnreadableFileGivesTheDefaultsWithTheSystemsReason)
   QDir().mkpath(QFileInfo(path).absolutePath());
   WriteBytes(path, "[Window]\nSmoothing=3\n");
   ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
-  if (QFile(path).open(QIODevice::ReadOnly)) {
-    GTEST_SKIP() << "the permission bits do not bind this user";
-  }
   VexalonWindow window;
-  window.UseSettings(Open());
+  {
+    const PermissionBitsApply bits;  // also when the tests run as root
+    if (!bits.Active()) GTEST_SKIP() << "cannot lower this thread's capabilities";
+    window.UseSettings(Open());
+  }
   ExpectDefaults(window);
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_TRUE(notes[0].contains(QStringLiteral("Permission denied"))) << notes[0].toStdString();
