@@ -169,8 +169,10 @@ bool FitsFormat(MeshFormat format, uint64_t vertices, uint64_t triangles, std::s
 IoResult OpenOutput(MeshFormat format, const std::string& path, AtomicFileWriter& out,
                     SpoolFile& vertices, SpoolFile& faces) {
   IoResult opened = out.Open(path);
-  if (opened && MeshFormatInfo(format).HasVertices) opened = vertices.Open(path);
-  if (opened) opened = faces.Open(path);
+  // A device or pipe has no folder of its own to spool in.
+  const std::string near = out.Seekable() ? path : std::string();
+  if (opened && MeshFormatInfo(format).HasVertices) opened = vertices.Open(near);
+  if (opened) opened = faces.Open(near);
   return opened;
 }
 

@@ -40,6 +40,7 @@ class SpoolFile : public ByteSink {
   SpoolFile(const SpoolFile&) = delete;
   SpoolFile& operator=(const SpoolFile&) = delete;
 
+  // Beside the named file, or (no name) in the temporary folder.
   IoResult Open(const std::string& beside);
   using ByteSink::Write;
   IoResult Write(const char* data, std::size_t size) override;

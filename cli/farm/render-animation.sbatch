@@ -36,6 +36,8 @@ usage="usage: sbatch --array=0-(T-1) --cpus-per-task=C $name.sbatch N PATTERN KE
 # The name of frame $2 of the frame pattern $1, into the variable file, as vexalon-render names
 # it: the one %d or %0Wd (W from 1 to 99) is the number, %% a percent sign; printf's own escapes
 # and conversions mean nothing here. False for a pattern that vexalon-render refuses.
+# frame_file and temporaries_of are the same in animation-state.sh: Slurm runs a batch script from a copy in its
+# spool folder, where no file beside it can be sourced.
 frame_file() {
   local rest=$1 digits numbers=0
   file=
@@ -111,12 +113,6 @@ render=$(command -v -- "${VEXALON_RENDER:-vexalon-render}") ||
   fail "no program '${VEXALON_RENDER:-vexalon-render}': set VEXALON_RENDER or put vexalon-render on PATH"
 threads=${SLURM_CPUS_PER_TASK:-${SLURM_CPUS_ON_NODE:-1}}
 
-first=$((task * frames / tasks))
-last=$(((task + 1) * frames / tasks - 1))
-if ((first > last)); then
-  say "task $task of $tasks has no frames (the animation has $frames)"
-  exit 0
-fi
 # The frames and any parameter files.
 patterns=("$pattern")
 for ((i = 0; i + 1 < ${#options[@]}; i++)); do
@@ -125,6 +121,13 @@ done
 for each in "${patterns[@]}"; do
   frame_file "$each" 0 || fail "'$each' is not a frame pattern: it needs one %d or %0Wd, and %% for a %"
 done
+
+first=$((task * frames / tasks))
+last=$(((task + 1) * frames / tasks - 1))
+if ((first > last)); then
+  say "task $task of $tasks has no frames (the animation has $frames)"
+  exit 0
+fi
 attempt=$((${SLURM_RESTART_COUNT:-0} + 1))
 say "task $task of $tasks on $(hostname -s) (job ${SLURM_ARRAY_JOB_ID:-?}_$task, attempt" \
   "$attempt): frames $first-$last of $frames on $threads CPUs"
