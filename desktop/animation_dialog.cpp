@@ -415,7 +415,12 @@ bool AnimationDialog::SaveKeys() {
   script.Width = FrameSize().width();
   script.Height = FrameSize().height();
   script.Supersample = Supersample();
-  script.Pattern = pattern;
+  // render.sh writes beside itself unless told otherwise; where Render writes is its option.
+  script.Pattern = PatternBesideKeys(pattern);
+  if (!output_->text().trimmed().isEmpty()) {
+    script.WindowPattern = SystemPath(QFileInfo(Text(pattern)).absoluteFilePath());
+  }
+  script.Output = SystemPath(output_->text());
   IoResult saved = SaveKeyFolder(path, window_.Keyframes());
   if (saved) saved = SaveAnimationScript(path, script);
   if (!saved) {
@@ -451,7 +456,35 @@ bool AnimationDialog::OpenKeysFrom(const QString& folder) {
   }
   ChangeKeys([&keys](std::vector<SceneRecord>& list) { list = std::move(keys); }, 0);
   window_.KeyframesSaved();
+  AnimationScriptSettings kept;
+  kept.Keys = window_.Keyframes().size();
+  if (LoadAnimationSettings(SystemPath(folder), kept)) TakeSettings(kept, folder);
   return true;
+}
+
+void AnimationDialog::TakeSettings(const AnimationScriptSettings& kept, const QString& folder) {
+  frames_->setValue(int(std::min<long long>(kept.Frames, frames_->maximum())));
+  curve_->setChecked(kept.Curve == FrameCurve::CatmullRom);
+  samples_->setCurrentIndex(std::max(0, samples_->findData(kept.Supersample)));
+  // Keys saved without a name of their own keep the one typed here.
+  if (!kept.Output.empty()) output_->setText(Text(kept.Output));
+  QString said = QStringLiteral("Opened %1 keys of %2: %3 frames")
+                     .arg(kept.Keys)
+                     .arg(QDir::toNativeSeparators(folder))
+                     .arg(frames_->value());
+  if (FrameSize() != QSize(kept.Width, kept.Height) &&
+      !window_.UseImageSize(kept.Width, kept.Height)) {
+    said += QStringLiteral(
+                "; they were saved at %1 x %2, and the image stays %3 x %4 until "
+                "the calculation has ended")
+                .arg(kept.Width)
+                .arg(kept.Height)
+                .arg(FrameSize().width())
+                .arg(FrameSize().height());
+  } else {
+    said += QStringLiteral(" of %1 x %2").arg(kept.Width).arg(kept.Height);
+  }
+  timeLeft_->setText(said + QStringLiteral("."));
 }
 
 void AnimationDialog::TogglePreview(bool on) {

@@ -18,6 +18,7 @@
 #include "engine/scene_record.h"
 #include "jobs/animation_render_job.h"
 #include "jobs/duration_text.h"
+#include "jobs/key_folder.h"
 
 class QCheckBox;
 class QComboBox;
@@ -106,6 +107,8 @@ class AnimationDialog : public QDialog {
   void ReplaceKey();
   void ChooseOutputFolder();
   void OpenKeys();
+  // Frames, curve, samples, Output and the image size as the keys' folder recorded them.
+  void TakeSettings(const AnimationScriptSettings& kept, const QString& folder);
   // ChooseFolder, opened in the folder last chosen for this kind ("Keys", "Frames"), which
   // then keeps the folder chosen now.
   QString AskFolder(const QString& caption, const QString& kind);

@@ -256,6 +256,17 @@ void VexalonWindow::CmImageSize(int id) {
   }
 }
 
+bool VexalonWindow::UseImageSize(int width, int height) {
+  if (Control.Calculating) return false;  // as the ImageSize items are greyed
+  if (const int fixed = FixedImageSizeCommand(width, height)) {
+    CmImageSize(fixed);
+    return ImageSizeCmd == fixed;
+  }
+  if (!RecreateImage(width, height)) return false;
+  ImageSizeCmd = kCmCustomImageSize;
+  return true;
+}
+
 void VexalonWindow::CmWindowImageSize() {
   ImageSizeCmd = kCmWindowImageSize;
   const QSize client = ClientSize();

@@ -138,6 +138,10 @@ class VexalonWindow : public QMainWindow {
   SceneRecord CurrentView() const { return {Control.WorkParameters, Lighting}; }
   // Makes the records the current view, as an undo step, and calculates it.
   void ShowView(const SceneRecord& view);
+  // The image size as a keys folder recorded it: the ImageSize item of that size, else a
+  // custom size. False when it cannot be taken now (a calculation runs, or the image cannot be
+  // made), the image unchanged.
+  bool UseImageSize(int width, int height);
   // The Animation dialog, once it has been opened.
   AnimationDialog* Animation() const { return animation_; }
   // Whether the keyframes differ from those last saved or opened (an empty list never does).

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <cstdio>
 
 #include "desktop/recent_files.h"
@@ -24,12 +25,35 @@ const char kSamples[] = "Animation/Samples";
 const char kOutput[] = "Animation/Output";
 constexpr int kMostSamples = 8;
 
-// Why the file cannot be read, in the system's words.
+// Whether the text is made of what an INI file holds: blank lines, comments, section headers
+// and key=value lines, in UTF-8. (Qt's own reader takes nearly anything, and says so only the
+// first time a process reads the file.)
+bool LooksLikeSettings(const QByteArray& bytes) {
+  QStringDecoder decode(QStringDecoder::Utf8);
+  const QString text = decode(bytes);
+  if (decode.hasError()) return false;
+  for (const QString& whole : text.split(QLatin1Char('\n'))) {
+    const QString line = whole.trimmed();
+    if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+      continue;
+    if (line.startsWith(QLatin1Char('['))) {
+      if (!line.endsWith(QLatin1Char(']')) || line.size() < 3) return false;
+      continue;
+    }
+    if (line.indexOf(QLatin1Char('=')) < 1) return false;
+  }
+  return true;
+}
+
+// Why the file cannot be read, in the system's words; empty when it can.
 QString ReadProblem(const QString& path) {
-  if (QFileInfo(path).isDir()) return QStringLiteral("it is a folder");
+  const QFileInfo info(path);
+  if (!info.exists()) return QString();
+  if (info.isDir()) return QStringLiteral("it is a folder");
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return file.errorString();
-  return QStringLiteral("it is not a settings file");
+  if (!LooksLikeSettings(file.readAll())) return QStringLiteral("it is not a settings file");
+  return QString();
 }
 
 }  // namespace
@@ -50,11 +74,15 @@ void WindowSettings::Note(const QString& text) const {
 }
 
 void WindowSettings::Read() {
+  QString problem = ReadProblem(path_);
   QSettings file(path_, QSettings::IniFormat);
-  if (file.status() != QSettings::NoError) {
+  if (problem.isEmpty() && file.status() != QSettings::NoError) {
+    problem = QStringLiteral("it is not a settings file");
+  }
+  if (!problem.isEmpty()) {
     Note(QStringLiteral("The settings file %1 cannot be read (%2). The program starts with its "
                         "defaults and leaves the file as it is.")
-             .arg(QDir::toNativeSeparators(path_), ReadProblem(path_)));
+             .arg(QDir::toNativeSeparators(path_), problem));
     return;
   }
   writable_ = true;

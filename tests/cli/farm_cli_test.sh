@@ -257,9 +257,9 @@ keys_folder() {
   ln -s "$RENDER" $'from\n/bin/vexalon-render'
   (cd $'from\n' && VEXALON_RENDER=bin/vexalon-render sh $'../trail\n/render.sh' >../run.log 2>&1) ||
     fail "render.sh from another folder: $(cat run.log)"
-  [ "$(files_in $'trail\n')" = "$(quoted key_00.vxn key_01.vxn 'p 100%/f_0.png' \
+  [ "$(files_in $'trail\n')" = "$(quoted animation.ini key_00.vxn key_01.vxn 'p 100%/f_0.png' \
     'p 100%/f_1.png' 'p 100%/f_2.png' render.sh)" ] || fail "render.sh wrote $(files_in $'trail\n')"
-  [ "$(files_in trail)" = "$(quoted key_00.vxn key_01.vxn render.sh)" ] ||
+  [ "$(files_in trail)" = "$(quoted animation.ini key_00.vxn key_01.vxn render.sh)" ] ||
     fail "render.sh of 'trail\n' wrote into trail: $(files_in trail)"
   "$RENDER" --animate a.vxn b.vxn --frames 3 "${size[@]}" -o ref_%d.png 2>/dev/null
   for n in 0 1 2; do same $'trail\n'"/p 100%/f_$n.png" ref_$n.png; done
