@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "common/file_name.h"
 #include "image/smooth_colour.h"
 #include "jobs/frame_pattern.h"
 #include "jobs/lit_renderer.h"
@@ -60,8 +61,16 @@ bool ParseRegion(const std::string& text, PictureRegion& region) {
   return true;
 }
 
+// "I/K", a slab I of K slabs, I counted from 0.
+bool ParseSlab(const std::string& text, int& slab, int& slabs) {
+  const std::string::size_type slash = text.find('/');
+  if (slash == std::string::npos) return false;
+  return ParseNumber(text.substr(0, slash), 0, 8192, slab) &&
+         ParseNumber(text.substr(slash + 1), 1, 8193, slabs) && slab < slabs;
+}
+
 // The part of the help an option is shown in.
-enum class Section { General, Smooth, Lit, Animation, Poster };
+enum class Section { General, Smooth, Lit, Animation, Poster, Mesh };
 
 // One option: its name, whether a value follows, its lines of the help, and what it sets.
 // Options without a value get an empty text.
@@ -134,7 +143,8 @@ const OptionEntry kOptions[] = {
      "                           OpenEXR file of a lit picture's passes when it ends\n"
      "                           in .exr (another ending is refused); pixel values\n"
      "                           are the palette indices (with --supersample or a lit\n"
-     "                           picture: red, green, blue)\n",
+     "                           picture: red, green, blue); with --mesh the mesh\n"
+     "                           (Meshes, below)\n",
      [](const std::string& v, RenderOptions& o, std::string&) {
        o.OutputPath = v;
        return true;
@@ -235,12 +245,48 @@ const OptionEntry kOptions[] = {
      "                           leave a gap, or disagree on the size or the palette\n"
      "                           (smooth tiles: on N and the depth; lit tiles: on the\n"
      "                           scene, N, depth and alpha) are refused; OpenEXR\n"
-     "                           tiles join into an OpenEXR poster\n",
+     "                           tiles join into an OpenEXR poster. Given the part\n"
+     "                           files of --slab, it joins a mesh\n",
      [](const std::string&, RenderOptions& o, std::string&) {
        o.Join = true;
        return true;
      }},
+    {"--mesh", true, Section::Mesh,
+     "  --mesh N                 export the surface of the set within the view box as\n"
+     "                           a closed mesh of N cells along the box's longest edge\n"
+     "                           (2 to 8192): -o MESH.stl (binary STL), MESH.ply\n"
+     "                           (binary PLY) or MESH.obj; tells the triangles,\n"
+     "                           vertices and enclosed volume at the end\n",
+     [](const std::string& v, RenderOptions& o, std::string& e) {
+       return ParseNumber(v, 2, 8192, o.Picture.MeshCells) ||
+              Refuse(e, "bad mesh grid '" + v + "': give 2 to 8192 cells");
+     }},
+    {"--mesh-colours", false, Section::Mesh,
+     "  --mesh-colours           colour a PLY mesh's vertices from the palette by their\n"
+     "                           depth in the box: 254 on its near face to 1 on its far\n"
+     "                           face\n",
+     [](const std::string&, RenderOptions& o, std::string&) {
+       o.Picture.MeshColours = true;
+       return true;
+     }},
+    {"--slab", true, Section::Mesh,
+     "  --slab I/K               export only slab I of K (I from 0) of the grid, cut\n"
+     "                           across its longest edge, into the part file -o\n"
+     "                           MESH.stl.part (.ply.part, .obj.part); --join -o\n"
+     "                           MESH.stl with the K parts, in any order, writes the\n"
+     "                           very file one run writes. Parts of other meshes,\n"
+     "                           formats or slab counts, a slab twice or missing are\n"
+     "                           refused\n",
+     [](const std::string& v, RenderOptions& o, std::string& e) {
+       return ParseSlab(v, o.Picture.MeshSlab, o.Picture.MeshSlabs) ||
+              Refuse(e, "bad slab '" + v + "': give I/K, slab I of K counted from 0");
+     }},
 };
+
+// What a mesh is not made with: the picture's options.
+const char* const kPictureOnly[] = {
+    "--size",    "--edge-trace", "--min-subdivision", "--supersample", "--depth", "--region",
+    "--animate", "--frames",     "--smooth",          "--frame-range", "--lit"};
 
 const OptionEntry* FindOption(const std::string& name) {
   for (const OptionEntry& entry : kOptions) {
@@ -254,11 +300,14 @@ std::string MakeUsage() {
       "Usage: vexalon-render [OPTION]...\n"
       "   or: vexalon-render --animate KEY.VXN KEY.VXN... --frames N [OPTION]...\n"
       "   or: vexalon-render --join -o POSTER TILE...\n"
+      "   or: vexalon-render --mesh N [--slab I/K] [OPTION]... -o MESH.stl|.ply|.obj\n"
+      "   or: vexalon-render --join -o MESH PART...\n"
       "Renders one picture of a quaternion Julia set, exactly as the Vexalon desktop\n"
       "program shows it, and writes it as an 8-bit palette PNG or BMP; or the frames\n"
-      "of an animation through key parameter files; or one tile of a large picture.\n"
-      "With the lit renderer (--lit, or Renderer=Lit in the parameter file) it writes\n"
-      "a lit picture: an sRGB PNG or BMP, or its passes as OpenEXR.\n"
+      "of an animation through key parameter files; or one tile of a large picture;\n"
+      "or a closed mesh of the set for 3-D printing and 3-D programs. With the lit\n"
+      "renderer (--lit, or Renderer=Lit in the parameter file) it writes a lit\n"
+      "picture: an sRGB PNG or BMP, or its passes as OpenEXR.\n"
       "\n";
   const struct {
     Section Part;
@@ -267,7 +316,8 @@ std::string MakeUsage() {
                {Section::Smooth, "\nSmooth pictures:\n"},
                {Section::Lit, "\nLit pictures:\n"},
                {Section::Animation, "\nAnimations:\n"},
-               {Section::Poster, "\nPosters:\n"}};
+               {Section::Poster, "\nPosters:\n"},
+               {Section::Mesh, "\nMeshes:\n"}};
   for (const auto& part : parts) {
     usage += part.Title;
     for (const OptionEntry& entry : kOptions) {
@@ -338,14 +388,10 @@ bool CheckRegion(const RenderOptions& options, std::string& error) {
 // What the run does, from the options it was given.
 RenderMode ModeOf(const RenderOptions& options) {
   if (options.Join) return RenderMode::Join;
+  if (options.Picture.MeshCells > 0) return RenderMode::Mesh;
   if (options.Animate()) return RenderMode::Animation;
   if (options.Picture.HasRegion) return RenderMode::Tile;
   return RenderMode::Still;
-}
-
-// The output's format by its ending: before any work.
-bool CheckOutput(RenderOptions& options, std::string& error) {
-  return options.OutputPath.empty() || OutputFormatOf(options.OutputPath, options.Format, error);
 }
 
 // The classic renderers' options and the smooth picture's size.
@@ -372,6 +418,48 @@ bool CheckLit(const RenderSettings& picture, std::string& error) {
   return CheckLitSettings(picture, error);
 }
 
+// A mesh takes none of a picture's options, and the mesh's options belong to a mesh.
+bool CheckMesh(const RenderOptions& options, const std::vector<std::string>& given,
+               std::string& error) {
+  const RenderSettings& mesh = options.Picture;
+  if (options.Mode != RenderMode::Mesh) {
+    if (mesh.MeshSlabs > 0 || mesh.MeshColours) {
+      error = "--slab and --mesh-colours belong to --mesh";
+      return false;
+    }
+    return true;
+  }
+  for (const std::string& option : given) {
+    for (const char* picture : kPictureOnly) {
+      if (option != picture) continue;
+      error = "--mesh makes a mesh, not a picture: leave out " + option;
+      return false;
+    }
+  }
+  if (options.OutputPath.empty()) {
+    error = mesh.MeshSlabs > 0 ? "--slab needs the part file: give -o MESH.stl.part"
+                               : "--mesh needs the mesh file: give -o MESH.stl, .ply or .obj";
+    return false;
+  }
+  return true;
+}
+
+// The output's format by its ending: before any work. A slab's part file is named as its mesh
+// with ".part" after it; whether the format holds a mesh is known at once, whether it holds a
+// picture once its scene is (CheckPicture).
+bool CheckOutput(RenderOptions& options, std::string& error) {
+  if (options.OutputPath.empty()) return true;
+  const bool part = options.Mode == RenderMode::Mesh && options.Picture.MeshSlabs > 0;
+  if (!part && EndsWithIgnoringCase(options.OutputPath, kMeshPartEnding) &&
+      options.Mode == RenderMode::Mesh) {
+    error = "\"" + options.OutputPath + "\" is a slab's part file: give --slab I/K";
+    return false;
+  }
+  return (part ? MeshPartFormatOf(options.OutputPath, options.Format, error)
+               : OutputFormatOf(options.OutputPath, options.Format, error)) &&
+         (options.Mode != RenderMode::Mesh || OutputTakes(options.Format, options.Picture, error));
+}
+
 }  // namespace
 
 const std::string kRenderUsage = MakeUsage();
@@ -390,6 +478,7 @@ bool CheckPicture(const RenderOptions& options, const RenderSettings& picture, s
 bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& options,
                         std::string& error) {
   std::vector<std::string> loose;  // arguments that are no option: the tiles of --join
+  std::vector<std::string> given;  // the options, in order
   bool otherThanJoin = false;      // an option that --join does not take
   for (int n = 1; n < argc; ++n) {
     const std::string option = argv[n];
@@ -403,6 +492,7 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& option
     }
     otherThanJoin = otherThanJoin || (option != "--join" && option != "-o" && option[0] == '-');
     const OptionEntry* entry = FindOption(option);
+    if (entry) given.push_back(option);
     if (option == "--animate") {
       options.KeyPaths.clear();
       while (n + 1 < argc && argv[n + 1][0] != '-' && argv[n + 1][0] != '\0') {
@@ -435,7 +525,7 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& option
   options.Mode = ModeOf(options);
   if (options.Mode == RenderMode::Join) {
     if (otherThanJoin || options.OutputPath.empty() || loose.empty()) {
-      error = "--join takes -o POSTER and the tiles, nothing else";
+      error = "--join takes -o POSTER and the tiles (or -o MESH and the parts), nothing else";
       return false;
     }
     options.TilePaths = loose;
@@ -449,12 +539,13 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& option
     error = "nothing to do: give -o OUT to render, or --save-params FILE";
     return false;
   }
-  if (!(CheckAnimation(options, error) && CheckRegion(options, error) &&
-        CheckOutput(options, error))) {
+  if (!(CheckMesh(options, given, error) && CheckAnimation(options, error) &&
+        CheckRegion(options, error) && CheckOutput(options, error))) {
     return false;
   }
   // Without --params or keys the scene is the built-in one: what depends on it is known now.
-  if (!options.ParamsPath.empty() || options.Animate()) return true;
+  if (options.Mode == RenderMode::Mesh || !options.ParamsPath.empty() || options.Animate())
+    return true;
   RenderSettings picture = options.Picture;
   picture.Scene = SceneInForce(options, picture.Scene);
   return CheckPicture(options, picture, error);

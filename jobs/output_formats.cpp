@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "jobs/output_formats.h"
 
+#include <algorithm>
+
 #include "common/file_name.h"
 #include "jobs/smooth_file.h"
 
@@ -10,10 +12,16 @@ const std::vector<OutputFormat>& OutputFormats() {
   static const std::vector<OutputFormat> formats = [] {
     std::vector<OutputFormat> rows;
     for (const PictureFormatEntry& entry : PictureFormats()) {
-      rows.push_back({entry.Ending, OutputKind::Picture, entry.Format, entry.HoldsTiles});
+      rows.push_back(
+          {entry.Ending, OutputKind::Picture, entry.Format, MeshFormat::Stl, entry.HoldsTiles});
     }
     // The lit renderer's passes, through Debian's OpenEXR library.
-    rows.push_back({".exr", OutputKind::Passes, PictureFormat::Png, true});
+    rows.push_back({".exr", OutputKind::Passes, PictureFormat::Png, MeshFormat::Stl, true});
+    int meshes = 0;
+    const MeshFormatRow* table = MeshFormatTable(meshes);
+    for (int n = 0; n < meshes; ++n) {
+      rows.push_back({table[n].Ending, OutputKind::Mesh, PictureFormat::Png, table[n].Format});
+    }
     return rows;
   }();
   return formats;
@@ -38,7 +46,43 @@ bool OutputFormatOf(const std::string& path, OutputFormat& format, std::string& 
   return false;
 }
 
+const char kMeshPartEnding[] = ".part";
+
+bool MeshPartFormatOf(const std::string& path, OutputFormat& format, std::string& error) {
+  const std::string part = kMeshPartEnding;
+  const std::string mesh = path.substr(0, path.size() - std::min(path.size(), part.size()));
+  if (EndsWithIgnoringCase(path, part)) {
+    for (const OutputFormat& row : OutputFormats()) {
+      if (row.Kind == OutputKind::Mesh && EndingOf(mesh).size() == std::string(row.Ending).size() &&
+          EndsWithIgnoringCase(mesh, row.Ending)) {
+        format = row;
+        return true;
+      }
+    }
+  }
+  error = "cannot write the part \"" + path +
+          "\": a part file is named as its mesh with .part after it, say bulb.stl.part";
+  return false;
+}
+
 namespace {
+
+// A mesh and a picture go into files of their own kinds; colours only where the format has them.
+bool MeshOutputTakes(const OutputFormat& format, const RenderSettings& settings,
+                     std::string& error) {
+  const bool mesh = settings.Kind() == RenderKind::Mesh;
+  if (mesh != (format.Kind == OutputKind::Mesh)) {
+    error = mesh ? "a mesh is written as .stl, .ply or .obj: give -o MESH.stl"
+                 : std::string("a ") + format.Ending + " file holds a mesh: give --mesh N";
+    return false;
+  }
+  if (mesh && settings.MeshColours && !MeshFormatInfo(format.Mesh).TakesColours) {
+    error = std::string("per-vertex colours need a PLY file, not ") +
+            MeshFormatInfo(format.Mesh).Name + ": give -o MESH.ply";
+    return false;
+  }
+  return true;
+}
 
 bool TakesLit(const OutputFormat& format, const RenderSettings& settings, std::string& error) {
   if (format.Kind == OutputKind::Passes) return true;
@@ -54,7 +98,9 @@ bool TakesLit(const OutputFormat& format, const RenderSettings& settings, std::s
 }  // namespace
 
 bool OutputTakes(const OutputFormat& format, const RenderSettings& settings, std::string& error) {
+  if (!MeshOutputTakes(format, settings, error)) return false;
   const RenderKind kind = settings.Kind();
+  if (kind == RenderKind::Mesh) return true;
   if (settings.HasRegion && !format.HoldsTiles) {
     error = kind == RenderKind::Lit
                 ? "a tile of a lit picture is written as a PNG or an OpenEXR file: give -o "

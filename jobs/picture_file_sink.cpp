@@ -37,7 +37,12 @@ IoResult PictureFileSink::Begin(const RenderSettings& settings, int threads) {
   rows_.reset();
   lit_.reset();
   file_.reset();
-  if (kind == RenderKind::Indexed) return IoResult::Success();
+  meshing_ = kind == RenderKind::Mesh;
+  mesh_ = {path_, format_.Mesh};
+  meshOutcome_ = {};
+  meshOutcome_.Status = MeshStatus::Failed;
+  meshOutcome_.Message = "no mesh was made for \"" + path_ + "\"";
+  if (kind == RenderKind::Indexed || meshing_) return IoResult::Success();
   file_ = std::make_unique<AtomicFileWriter>();
   const IoResult opened = file_->Open(path_);
   if (!opened) return opened;
@@ -62,10 +67,27 @@ void PictureFileSink::TakeLit(const LitPicture& band) {
 }
 
 IoResult PictureFileSink::Finish(FrameWriter::Done done) {
+  if (meshing_) return FinishMesh(std::move(done));
   if (!rows_ && !lit_) return FinishIndexed(std::move(done));
   const IoResult written = rows_ ? rows_->Finish() : lit_->Finish();
   if (written && done) done();
   return written;
+}
+
+IoResult PictureFileSink::FinishMesh(FrameWriter::Done done) const {
+  switch (meshOutcome_.Status) {
+    case MeshStatus::Written:
+      if (done) done();
+      return IoResult::Success();
+    case MeshStatus::Refused:
+      return IoResult::Failure(EINVAL, meshOutcome_.Message);
+    case MeshStatus::Cancelled:
+      return IoResult::Failure(ECANCELED, "the mesh \"" + path_ + "\" was cancelled");
+    case MeshStatus::Failed:
+      break;
+  }
+  return IoResult::Failure(meshOutcome_.ErrorNumber ? meshOutcome_.ErrorNumber : EIO,
+                           meshOutcome_.Message);
 }
 
 IoResult PictureFileSink::FinishIndexed(FrameWriter::Done done) {

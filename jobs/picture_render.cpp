@@ -6,6 +6,7 @@
 
 #include "jobs/indexed_renderer.h"
 #include "jobs/lit_renderer.h"
+#include "jobs/mesh_renderer.h"
 #include "jobs/progress_throttle.h"
 #include "jobs/smooth_renderer.h"
 
@@ -17,6 +18,7 @@ PictureRender::~PictureRender() = default;
 void PictureRender::MakeKinds() {
   kinds_[std::size_t(RenderKind::Indexed)] = std::make_unique<IndexedRenderer>();
   kinds_[std::size_t(RenderKind::Smooth)] = std::make_unique<SmoothRenderer>();
+  kinds_[std::size_t(RenderKind::Mesh)] = std::make_unique<MeshRenderer>();
   kinds_[std::size_t(RenderKind::Lit)] = std::make_unique<LitRenderer>();
 }
 

@@ -67,6 +67,10 @@ bool RenderSettings::LitAlpha() const {
 }
 
 std::string RenderedSizeText(const RenderSettings& settings) {
+  if (settings.Kind() == RenderKind::Mesh) {
+    return "a mesh of " + std::to_string(settings.MeshCells) +
+           " cells along the box's longest edge";
+  }
   const PictureRegion rendered = settings.Rendered();
   const RenderKind kind = settings.Kind();
   std::string text = std::to_string(rendered.Width) + " x " + std::to_string(rendered.Height) +

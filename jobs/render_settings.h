@@ -12,14 +12,14 @@
 namespace vexalon {
 
 // What a render makes of the record. Each kind has its renderer (jobs/kind_renderer.h) and is
-// taken by the output formats that hold it (jobs/output_formats.h); the mesh comes in as one
-// more kind.
+// taken by the output formats that hold it (jobs/output_formats.h).
 enum class RenderKind {
   Indexed,  // the classic renderers' palette indices
   Smooth,   // the classic picture supersampled, in true colour
+  Mesh,     // a mesh of the set (MeshCells)
   Lit,      // the lit renderer's passes (the scene's Renderer is Lit)
 };
-constexpr std::size_t kRenderKinds = 3;
+constexpr std::size_t kRenderKinds = 4;
 
 // Everything one render needs, in one record: what vexalon-render's options parse into, what
 // the window's animation job and its background pictures fill in.
@@ -41,8 +41,17 @@ struct RenderSettings {
   bool HasRegion = false;  // only this rectangle of the picture: a tile
   PictureRegion Region;
   int Threads = 0;  // evaluation threads; 0: one per usable processor
+  // A mesh of the set in the view box instead of a picture (jobs/mesh_renderer.h): cells along
+  // the box's longest edge (0: a picture), per-vertex colours from Table (PLY only), and the
+  // slab MeshSlab of MeshSlabs that a run of a farm makes as a part file (MeshSlabs 0: the
+  // whole mesh).
+  int MeshCells = 0;
+  bool MeshColours = false;
+  int MeshSlab = 0;
+  int MeshSlabs = 0;
 
   RenderKind Kind() const {
+    if (MeshCells > 0) return RenderKind::Mesh;
     if (Scene.Lighting.Renderer == RendererKind::Lit) return RenderKind::Lit;
     return Samples > 0 ? RenderKind::Smooth : RenderKind::Indexed;
   }
@@ -58,7 +67,7 @@ struct RenderSettings {
 
 // The rendered size as the run's messages give it: "640 x 480 pixels", with " at 3 x 3
 // samples" for a smooth picture; "640 x 480 lit pixels" for a lit one, and " at 2 x 2
-// samples" where it has more than one.
+// samples" where it has more than one; "a mesh of 256 cells along the box's longest edge".
 std::string RenderedSizeText(const RenderSettings& settings);
 
 // What a lit picture's pixels depend on besides their place, as a 64-bit key that its tiles

@@ -194,7 +194,8 @@ TEST(JobsLitRender, FormatsTakeThePicturesTheyHold) {
   OutputFormat format;
   std::string error;
   EXPECT_FALSE(OutputFormatOf("x.tiff", format, error));
-  EXPECT_NE(error.find(".png, .bmp or .exr"), std::string::npos) << error;
+  for (const char* ending : {".png", ".bmp", ".exr"})
+    EXPECT_NE(error.find(ending), std::string::npos) << error;
 }
 
 // The key a lit tile records changes with everything its pixels depend on.
