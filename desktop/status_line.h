@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QString>
-
 #include <chrono>
 #include <cstdint>
 
@@ -13,9 +12,9 @@ namespace vexalon {
 
 // The status bar's texts. `share` runs from 0 to 1 and is shown in whole
 // percent, rounded down; times in seconds with two decimals.
-QString ProgressText(double share, double seconds);       // "Calculating: 37 %, 1.20 s"
+QString ProgressText(double share, double seconds);           // "Calculating: 37 %, 1.20 s"
 QString FinishedText(int width, int height, double seconds);  // "640 x 480 in 0.05 s"
-QString StoppedText(double share);                        // "Stopped at 37 %"
+QString StoppedText(double share);                            // "Stopped at 37 %"
 
 // The status bar under the picture: how far a calculation is and how long it
 // has taken, then how long it took or where it stopped. It lies outside the
