@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "desktop/background_pictures.h"
+#include "desktop/window_settings.h"
 #include "engine/parameter_record.h"
 #include "engine/scene_record.h"
 #include "jobs/animation_render_job.h"
+#include "jobs/duration_text.h"
+#include "jobs/key_folder.h"
 
 class QCheckBox;
 class QComboBox;
@@ -63,6 +66,21 @@ class AnimationDialog : public QDialog {
   // The last render's end, for the window and the tests.
   const AnimationJobOutcome& LastOutcome() const { return lastOutcome_; }
   bool HasRendered() const { return hasRendered_; }
+  // "frame 3 of 60" while a render runs.
+  QString RenderPlace() const;
+
+  // Save Keys...: asks for the folder and writes the keys with render.sh; true once they are
+  // all written.
+  bool SaveKeys();
+  // Reads the keys of a folder into the window's list (asking first when it is not empty);
+  // true when they were taken.
+  bool OpenKeysFrom(const QString& folder);
+  // Stops a running render; its finished frames stay.
+  void CancelRender();
+  // The fields as they are now, to be kept for the next run.
+  AnimationFields Fields() const;
+  // The box the preview is shown in, whatever the frames' size.
+  static QSize PreviewBox();
 
  protected:
   void hideEvent(QHideEvent* event) override;
@@ -88,16 +106,27 @@ class AnimationDialog : public QDialog {
   void ShowKey();
   void ReplaceKey();
   void ChooseOutputFolder();
-  void SaveKeys();
   void OpenKeys();
+  // Frames, curve, samples, Output and the image size as the keys' folder recorded them.
+  void TakeSettings(const AnimationScriptSettings& kept, const QString& folder);
+  // ChooseFolder, opened in the folder last chosen for this kind ("Keys", "Frames"), which
+  // then keeps the folder chosen now.
+  QString AskFolder(const QString& caption, const QString& kind);
+  // The preview's frames: the frames' shape fitted into the preview box, at most their size.
+  QSize PreviewSize() const;
+  void ShowPreviewPicture(const QImage& picture);
+  // The fault of a frame pattern as a sentence, or empty when it is a pattern.
+  QString PatternProblem(const std::string& text) const;
 
   void TogglePreview(bool on);
   void RestartPreview();
 
+  // Checks the samples' size and the pattern, and gives the frames their pictures; false after
+  // telling the user, the message ending in `outcome`.
+  bool CheckFrames(AnimationFrames& frames, const std::string& pattern, const QString& outcome);
   // Checks the pattern and the frames' folder; false after telling the user.
   bool ReadyToRender(AnimationFrames& frames);
   void StartRender();
-  void CancelRender();
   void ShowProgress(const AnimationJobStatus& status);
   void RenderEnded(const AnimationJobOutcome& outcome);
 
@@ -136,6 +165,10 @@ class AnimationDialog : public QDialog {
   QImage previewShown_;
 
   std::unique_ptr<AnimationRenderJob> job_;
+  AnimationJobStatus lastStatus_{};
+  QElapsedTimer renderClock_;
+  TimeLeftEstimate timeLeftEstimate_;
+  QString askedKind_;  // the folder kind ChooseFolder asks for now
   AnimationJobOutcome lastOutcome_;
   bool hasRendered_ = false;
 };

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -63,12 +64,20 @@ VexalonWindow::VexalonWindow() : view_(new ImageView(this)), surface_(*view_) {
 
   RunDialog = [](QDialog& dialog) { return dialog.exec(); };
   ChooseFileToOpen = [this](const QStringList& filters) {
-    return AskForFile(this, false, filters);
+    return AskForFileInItsFolder(false, filters);
   };
-  ChooseFileToSave = [this](const QStringList& filters) { return AskForFile(this, true, filters); };
+  ChooseFileToSave = [this](const QStringList& filters) {
+    return AskForFileInItsFolder(true, filters);
+  };
   ChoosePictureFile = [this](const QStringList& filters) {
-    return AskForFileToSaveAs(this, filters);
+    return AskForPictureInItsFolder(filters);
   };
+  AskSaveKeys = [this](const QString& text) {
+    return QMessageBox::question(this, QString::fromUtf8(kCaption), text,
+                                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                 QMessageBox::Save);
+  };
+  settings_ = std::make_unique<WindowSettings>();
   setAcceptDrops(true);
   new DropHandler(*this);  // a child: ends with the window
 
@@ -80,7 +89,9 @@ VexalonWindow::VexalonWindow() : view_(new ImageView(this)), surface_(*view_) {
   SetUpNavigation();
   SetUpTurning();  // after the navigation: its gestures see the mouse first
   SetUpAnimation();
+  SetUpShortcuts();
   CmImageSize(2109);  // the first image: 640 x 480
+  status_->ShowView(Control.WorkParameters, Smoothing);
 }
 
 VexalonWindow::~VexalonWindow() = default;
@@ -102,6 +113,9 @@ EnablerState VexalonWindow::CurrentEnablerState() const {
   s.ClientHeight = ClientSize().height();
   s.CanUndo = history_.CanUndo();
   s.CanRedo = history_.CanRedo();
+  for (const QString& path : recent_.Paths()) {
+    s.RecentFiles.push_back(QDir::toNativeSeparators(path).toStdString());
+  }
   return s;
 }
 
@@ -117,7 +131,7 @@ void VexalonWindow::Command(int id) {
   if (id >= kCmVerticalFirst && id <= kCmVerticalLast && id % 2 == 0) {
     return CmVerticalBlock(kBlockSizes[(id - kCmVerticalFirst) / 2]);
   }
-  if (id >= kCmImageSizeFirst && id <= kCmImageSizeLast && id % 2 == 1) return CmImageSize(id);
+  if (IsFixedImageSizeCommand(id)) return CmImageSize(id);
   if (id >= kCmSmoothingOff && id <= kCmSmoothingLast && id % 2 == 0) {
     return CmSmoothing(kSmoothingFactors[(id - kCmSmoothingOff) / 2]);
   }
@@ -136,6 +150,10 @@ void VexalonWindow::Command(int id) {
   if (id == kCmRedo) return CmRedo();
   if (id == kCmAddKeyframe) return CmAddKeyframe();
   if (id == kCmAnimation) return CmAnimation();
+  if (id >= kCmRecentFileFirst && id <= kCmRecentFileLast && id % 2 == 0) {
+    return CmRecentFile((id - kCmRecentFileFirst) / 2);
+  }
+  if (id >= kCmExampleFirst && id <= kCmExampleLast && id % 2 == 0) return CmExample(id);
   if (id == kCmExit) {
     close();
     return;
@@ -161,7 +179,10 @@ void VexalonWindow::StartCalculation() {
   drawn.Clear();
   if (Smooth) Smooth->UpdateAll();
   view_->update();
-  status_->RunStarted(int64_t(drawn.Width()) * drawn.Height());  // in samples, as drawn
+  status_->RunStarted(int64_t(drawn.Width()) * drawn.Height(),  // in samples, as drawn
+                      Control.DraftBlockSize);
+  status_->ShowView(Control.WorkParameters, Smoothing);
+  UpdateShortcutItems();
   CalculationRequest request;
   request.Settings = Control;
   request.Width = drawn.Width();
@@ -208,6 +229,7 @@ void VexalonWindow::LearnDraftSpeed() {
 void VexalonWindow::ReportRunEnd(bool finished) {
   LearnDraftSpeed();
   status_->RunEnded(finished, Image->Width(), Image->Height(), runDrawn_);
+  UpdateShortcutItems();
 }
 
 void VexalonWindow::CmEdgeTrace() {
@@ -234,6 +256,17 @@ void VexalonWindow::CmImageSize(int id) {
   }
 }
 
+bool VexalonWindow::UseImageSize(int width, int height) {
+  if (Control.Calculating) return false;  // as the ImageSize items are greyed
+  if (const int fixed = FixedImageSizeCommand(width, height)) {
+    CmImageSize(fixed);
+    return ImageSizeCmd == fixed;
+  }
+  if (!RecreateImage(width, height)) return false;
+  ImageSizeCmd = kCmCustomImageSize;
+  return true;
+}
+
 void VexalonWindow::CmWindowImageSize() {
   ImageSizeCmd = kCmWindowImageSize;
   const QSize client = ClientSize();
@@ -256,6 +289,7 @@ bool VexalonWindow::RecreateImage(int width, int height) {
   ShowPictures(std::move(image), std::move(smooth));
   // The screen shows what the image holds: the old picture is gone.
   view_->update();
+  status_->NotCalculated(width, height);
   if (animation_) animation_->ImageSizeChanged();
   return true;
 }
@@ -273,6 +307,8 @@ void VexalonWindow::CmSmoothing(int samples) {
   Smoothing = samples;
   ShowPictures(std::move(image), std::move(smooth));
   view_->update();
+  status_->NotCalculated(Image->Width(), Image->Height());
+  status_->ShowView(Control.WorkParameters, Smoothing);
 }
 
 bool VexalonWindow::MakePictures(int width, int height, int smoothing, const ColorTable& table,
@@ -295,7 +331,18 @@ bool VexalonWindow::MakePictures(int width, int height, int smoothing, const Col
   } catch (const std::bad_alloc&) {
     problem = QStringLiteral("There is not enough memory for %1.").arg(picture);
   } catch (const std::invalid_argument&) {
-    problem = QStringLiteral("%1%2 cannot be made.").arg(picture.left(1).toUpper(), picture.mid(1));
+    // The limit that refused it, in the user's terms.
+    const int most = IndexedImage::kMaxSide;
+    const QString limit =
+        smoothing > 1 ? QStringLiteral(
+                            "at most %1 samples a side can be calculated, so at %2 x %2 an "
+                            "image may be at most %3 pixels wide and high")
+                            .arg(most)
+                            .arg(smoothing)
+                            .arg(most / smoothing)
+                      : QStringLiteral("an image is 1 to %1 pixels wide and high").arg(most);
+    problem = QStringLiteral("%1%2 cannot be made: %3.")
+                  .arg(picture.left(1).toUpper(), picture.mid(1), limit);
   }
   ShowError(problem + QStringLiteral(" The image stays as it was."));
   image.reset();
@@ -374,6 +421,8 @@ void VexalonWindow::CmHelp() {
 }
 
 void VexalonWindow::closeEvent(QCloseEvent* event) {
+  if (!ReadyToClose()) return event->ignore();
+  RememberSettings();
   // A running calculation ends at its next poll; the program ends after it, once the
   // calculation thread has let it go (~CalculationThread).
   closing_ = true;

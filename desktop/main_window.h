@@ -16,7 +16,9 @@
 #include "desktop/display_surface.h"
 #include "desktop/file_dialogs.h"
 #include "desktop/image_view.h"
+#include "desktop/recent_files.h"
 #include "desktop/status_line.h"
+#include "desktop/window_settings.h"
 #include "engine/calculation_control.h"
 #include "engine/scene_record.h"
 #include "image/indexed_image.h"
@@ -96,6 +98,7 @@ class VexalonWindow : public QMainWindow {
 
   // Opening a file named on the command line or dropped on the window: as
   // "Load Values" and "Load Palette" open the file they ask for.
+  // A file that is read heads the recent files.
   void LoadValuesFrom(const QString& path, bool wasCalculating = false);
   void LoadPaletteFrom(const QString& path);
 
@@ -130,8 +133,31 @@ class VexalonWindow : public QMainWindow {
   SceneRecord CurrentView() const { return {Control.WorkParameters, Lighting}; }
   // Makes the records the current view, as an undo step, and calculates it.
   void ShowView(const SceneRecord& view);
+  // The image size as a keys folder recorded it: the ImageSize item of that size, else a
+  // custom size. False when it cannot be taken now (a calculation runs, or the image cannot be
+  // made), the image unchanged.
+  bool UseImageSize(int width, int height);
   // The Animation dialog, once it has been opened.
   AnimationDialog* Animation() const { return animation_; }
+  // Whether the keyframes differ from those last saved or opened (an empty list never does).
+  bool KeyframesUnsaved() const;
+  // The keyframes as they are now were saved or opened.
+  void KeyframesSaved() { savedKeyframes_ = keyframes_; }
+
+  // What the window keeps between runs (settings_commands.cpp): the settings start in memory,
+  // as the defaults; UseSettings reads a file's and applies them to the window (the smoothing,
+  // the recent files). Closing the window writes them back.
+  void UseSettings(std::unique_ptr<WindowSettings> settings);
+  WindowSettings& Settings() { return *settings_; }
+  // Places the window where it last was; false when nothing usable was kept.
+  bool RestoreGeometry();
+  const RecentFiles& Recent() const { return recent_; }
+  // System > Recent Files and System > Examples (file_list_commands.cpp).
+  void CmRecentFile(int place);
+  void CmExample(int id);
+  // The question before closing with keyframes that were not saved: QMessageBox::Save,
+  // QMessageBox::Discard or QMessageBox::Cancel. Replaced by tests.
+  std::function<int(const QString& text)> AskSaveKeys;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -187,12 +213,32 @@ class VexalonWindow : public QMainWindow {
   void LearnDraftSpeed();
   // The keyframe shortcut (animation_commands.cpp).
   void SetUpAnimation();
+  // Before the window closes: a running animation render and unsaved keyframes are asked
+  // about (animation_commands.cpp); false when the user keeps the window open.
+  bool ReadyToClose();
+  // The keys of the standard commands, and Esc for a stop (settings_commands.cpp).
+  void SetUpShortcuts();
+  // The items with a key follow the state at once, not only when their popup opens.
+  void UpdateShortcutItems();
+  // A file dialog that opens in the folder its kind of file was last chosen from, and keeps
+  // the folder of the file chosen now.
+  QString AskForFileInItsFolder(bool save, const QStringList& filters);
+  ChosenFile AskForPictureInItsFolder(const QStringList& filters);
+  // A parameter file was opened or saved: it heads the recent files.
+  void RememberRecentFile(const QString& path);
+  // LoadValuesFrom without a place among the recent files; true when the file was read.
+  bool ReadValuesFile(const QString& path, bool wasCalculating);
+  // The window's place, smoothing and lists go into the settings, and the file is written.
+  void RememberSettings();
 
   ImageView* view_;
   DisplaySurface surface_;
   std::unique_ptr<MenuBuilder> menu_;
   ParameterHistory history_;
   std::vector<SceneRecord> keyframes_;
+  std::vector<SceneRecord> savedKeyframes_;  // as last saved or opened
+  std::unique_ptr<WindowSettings> settings_;
+  RecentFiles recent_;
   AnimationDialog* animation_ = nullptr;  // a child of the window
   bool closing_ = false;
   bool sizeQuestionQueued_ = false;

@@ -30,6 +30,7 @@ void VexalonWindow::CmSaveValues() {
     return;
   }
   setWindowTitle(FileCaption(path));
+  RememberRecentFile(path);
 }
 
 void VexalonWindow::CmLoadValues() {
@@ -41,11 +42,15 @@ void VexalonWindow::CmLoadValues() {
 // A file that cannot be read changes nothing; a readable one replaces the
 // parameters and starts a running calculation over with them.
 void VexalonWindow::LoadValuesFrom(const QString& path, bool wasCalculating) {
+  if (ReadValuesFile(path, wasCalculating)) RememberRecentFile(path);
+}
+
+bool VexalonWindow::ReadValuesFile(const QString& path, bool wasCalculating) {
   SceneRecord loaded = CurrentScene();
   const IoResult result = LoadParameterFile(SystemPath(path), loaded);
   if (!result) {
     ShowError(FailureText(result) + QStringLiteral("\nThe parameters stay as they were."));
-    return;
+    return false;
   }
   const SceneRecord before = CurrentScene();
   Control.FractalParameters = loaded.Fractal;
@@ -54,6 +59,7 @@ void VexalonWindow::LoadValuesFrom(const QString& path, bool wasCalculating) {
   Control.UpdateWorkParameters();
   RecordStep(before);
   RestartIfCalculating(wasCalculating);
+  return true;
 }
 
 }  // namespace vexalon

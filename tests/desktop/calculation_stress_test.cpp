@@ -128,6 +128,8 @@ class CalculationStressTest : public ::testing::Test {
     if (!window.Control.Calculating) window.Command(kCmCalculate);
     for (int n = 0, count = 1 + Below(6); n < count; ++n) {
       ChangeAndRestart(window);
+      // A run that ended meanwhile (a quick one, a busy machine) was not there to start over.
+      if (!window.Control.Calculating) window.Command(kCmCalculate);
       if (Below(2)) QTest::qWait(Below(5));
     }
     ASSERT_TRUE(WaitUntilIdle(window));

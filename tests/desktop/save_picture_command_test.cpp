@@ -113,9 +113,9 @@ TEST_F(SavePictureTest, MenuItemFollowsSaveValues) {
   ASSERT_NE(system, nullptr);
   QStringList texts;
   for (QAction* action : system->actions()) texts << action->text();
-  EXPECT_EQ(texts,
-            QStringList({"E&dit Palette", "L&oad Palette", "S&ave Palette", "", "&Init Values",
-                         "&Load Values", "&Save Values", "Save &Picture...", "", "E&xit\tAlt+F4"}));
+  EXPECT_EQ(texts, QStringList({"E&dit Palette", "L&oad Palette", "S&ave Palette", "",
+                                "&Init Values", "&Load Values", "&Save Values", "Save &Picture...",
+                                "", "E&xit\tAlt+F4", "", "Recent &Files", "&Examples"}));
   EXPECT_EQ(system->actions().value(7)->data().toInt(), 2300);
 }
 

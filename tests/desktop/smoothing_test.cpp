@@ -280,6 +280,9 @@ TEST_F(SmoothingTest, ImageSizesAreOutputSizes) {
   window.Command(kCmCustomImageSize);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_TRUE(errors[0].contains(QStringLiteral("80000 * 40"))) << errors[0].toStdString();
+  // The limit that refused it, and what it means at this smoothing.
+  EXPECT_TRUE(errors[0].contains(QStringLiteral("at most 65535 samples a side")));
+  EXPECT_TRUE(errors[0].contains(QStringLiteral("at most 16383 pixels wide and high")));
   EXPECT_EQ(window.ImageSizeCmd, 2101);
   EXPECT_EQ(window.Smooth->SampleImage().Width(), 1280);
 

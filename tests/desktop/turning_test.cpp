@@ -172,9 +172,9 @@ TEST_F(TurningTest, CtrlWheelMovesTheFourthCoordinateANotchAStep) {
 }
 
 TEST_F(TurningTest, TheStatusBarTellsProgressTimeAndStops) {
-  EXPECT_TRUE(StatusText().isEmpty());
+  EXPECT_EQ(StatusText(), QStringLiteral("320 x 200, not calculated yet (F5: calculate)"));
   Calculate(window);
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^320 x 200 in \\d+\\.\\d\\d s$"))
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^320 x 200 in \\d+(\\.\\d\\d?)? s$"))
                   .match(StatusText())
                   .hasMatch())
       << StatusText().toStdString();
@@ -183,7 +183,7 @@ TEST_F(TurningTest, TheStatusBarTellsProgressTimeAndStops) {
   window.Control.UpdateWorkParameters();
   window.Command(kCmCalculate);
   ASSERT_TRUE(WaitDuringTheRun(window, [&] { return StatusText().contains(QStringLiteral("%")); }));
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^Calculating: \\d{1,3} %, \\d+\\.\\d\\d s$"))
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^Calculating: \\d{1,3} %, \\d+(\\.\\d\\d?)? s$"))
                   .match(StatusText())
                   .hasMatch())
       << StatusText().toStdString();
