@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "common/file_name.h"
 #include "image/smooth_colour.h"
 #include "jobs/frame_pattern.h"
 #include "jobs/smooth_renderer.h"
@@ -59,8 +60,16 @@ bool ParseRegion(const std::string& text, PictureRegion& region) {
   return true;
 }
 
+// "I/K", a slab I of K slabs, I counted from 0.
+bool ParseSlab(const std::string& text, int& slab, int& slabs) {
+  const std::string::size_type slash = text.find('/');
+  if (slash == std::string::npos) return false;
+  return ParseNumber(text.substr(0, slash), 0, 8192, slab) &&
+         ParseNumber(text.substr(slash + 1), 1, 8193, slabs) && slab < slabs;
+}
+
 // The part of the help an option is shown in.
-enum class Section { General, Smooth, Animation, Poster };
+enum class Section { General, Smooth, Animation, Poster, Mesh };
 
 // One option: its name, whether a value follows, its lines of the help, and what it sets.
 // Options without a value get an empty text.
@@ -131,7 +140,8 @@ const OptionEntry kOptions[] = {
      "  -o OUT                   write the picture to OUT: a BMP when OUT ends in .bmp,\n"
      "                           a PNG when it ends in .png or has no ending (another\n"
      "                           ending is refused); pixel values are the palette\n"
-     "                           indices (with --supersample: red, green, blue)\n",
+     "                           indices (with --supersample: red, green, blue);\n"
+     "                           with --mesh the mesh (Meshes, below)\n",
      [](const std::string& v, RenderOptions& o, std::string&) {
        o.OutputPath = v;
        return true;
@@ -210,12 +220,48 @@ const OptionEntry kOptions[] = {
      "  --join -o POSTER TILE... join tiles into the whole picture: the very file one\n"
      "                           run of the whole picture writes. Tiles that overlap,\n"
      "                           leave a gap, or disagree on the size or the palette\n"
-     "                           (or, smooth tiles, on N and the depth) are refused\n",
+     "                           (or, smooth tiles, on N and the depth) are refused.\n"
+     "                           Given the part files of --slab, it joins a mesh\n",
      [](const std::string&, RenderOptions& o, std::string&) {
        o.Join = true;
        return true;
      }},
+    {"--mesh", true, Section::Mesh,
+     "  --mesh N                 export the surface of the set within the view box as\n"
+     "                           a closed mesh of N cells along the box's longest edge\n"
+     "                           (2 to 8192): -o MESH.stl (binary STL), MESH.ply\n"
+     "                           (binary PLY) or MESH.obj; tells the triangles,\n"
+     "                           vertices and enclosed volume at the end\n",
+     [](const std::string& v, RenderOptions& o, std::string& e) {
+       return ParseNumber(v, 2, 8192, o.Picture.MeshCells) ||
+              Refuse(e, "bad mesh grid '" + v + "': give 2 to 8192 cells");
+     }},
+    {"--mesh-colours", false, Section::Mesh,
+     "  --mesh-colours           colour a PLY mesh's vertices from the palette by their\n"
+     "                           depth in the box: 254 on its near face to 1 on its far\n"
+     "                           face\n",
+     [](const std::string&, RenderOptions& o, std::string&) {
+       o.Picture.MeshColours = true;
+       return true;
+     }},
+    {"--slab", true, Section::Mesh,
+     "  --slab I/K               export only slab I of K (I from 0) of the grid, cut\n"
+     "                           across its longest edge, into the part file -o\n"
+     "                           MESH.stl.part (.ply.part, .obj.part); --join -o\n"
+     "                           MESH.stl with the K parts, in any order, writes the\n"
+     "                           very file one run writes. Parts of other meshes,\n"
+     "                           formats or slab counts, a slab twice or missing are\n"
+     "                           refused\n",
+     [](const std::string& v, RenderOptions& o, std::string& e) {
+       return ParseSlab(v, o.Picture.MeshSlab, o.Picture.MeshSlabs) ||
+              Refuse(e, "bad slab '" + v + "': give I/K, slab I of K counted from 0");
+     }},
 };
+
+// What a mesh is not made with: the picture's options.
+const char* const kPictureOnly[] = {
+    "--size",   "--edge-trace", "--min-subdivision", "--supersample", "--depth",
+    "--region", "--animate",    "--frames",          "--smooth",      "--frame-range"};
 
 const OptionEntry* FindOption(const std::string& name) {
   for (const OptionEntry& entry : kOptions) {
@@ -229,9 +275,12 @@ std::string MakeUsage() {
       "Usage: vexalon-render [OPTION]...\n"
       "   or: vexalon-render --animate KEY.VXN KEY.VXN... --frames N [OPTION]...\n"
       "   or: vexalon-render --join -o POSTER TILE...\n"
+      "   or: vexalon-render --mesh N [--slab I/K] [OPTION]... -o MESH.stl|.ply|.obj\n"
+      "   or: vexalon-render --join -o MESH PART...\n"
       "Renders one picture of a quaternion Julia set, exactly as the Vexalon desktop\n"
       "program shows it, and writes it as an 8-bit palette PNG or BMP; or the frames\n"
-      "of an animation through key parameter files; or one tile of a large picture.\n"
+      "of an animation through key parameter files; or one tile of a large picture;\n"
+      "or a closed mesh of the set for 3-D printing and 3-D programs.\n"
       "\n";
   const struct {
     Section Part;
@@ -239,7 +288,8 @@ std::string MakeUsage() {
   } parts[] = {{Section::General, ""},
                {Section::Smooth, "\nSmooth pictures:\n"},
                {Section::Animation, "\nAnimations:\n"},
-               {Section::Poster, "\nPosters:\n"}};
+               {Section::Poster, "\nPosters:\n"},
+               {Section::Mesh, "\nMeshes:\n"}};
   for (const auto& part : parts) {
     usage += part.Title;
     for (const OptionEntry& entry : kOptions) {
@@ -314,6 +364,7 @@ bool CheckRegion(const RenderOptions& options, std::string& error) {
 // What the run does, from the options it was given.
 RenderMode ModeOf(const RenderOptions& options) {
   if (options.Join) return RenderMode::Join;
+  if (options.Picture.MeshCells > 0) return RenderMode::Mesh;
   if (options.Animate()) return RenderMode::Animation;
   if (options.Picture.HasRegion) return RenderMode::Tile;
   return RenderMode::Still;
@@ -329,10 +380,44 @@ bool CheckSmooth(const RenderOptions& options, std::string& error) {
          CheckSmoothSize(picture.Width, picture.Height, picture.Samples, error);
 }
 
-// The output's format by its ending, and whether it holds the picture: before any work.
+// A mesh takes none of a picture's options, and the mesh's options belong to a mesh.
+bool CheckMesh(const RenderOptions& options, const std::vector<std::string>& given,
+               std::string& error) {
+  const RenderSettings& mesh = options.Picture;
+  if (options.Mode != RenderMode::Mesh) {
+    if (mesh.MeshSlabs > 0 || mesh.MeshColours) {
+      error = "--slab and --mesh-colours belong to --mesh";
+      return false;
+    }
+    return true;
+  }
+  for (const std::string& option : given) {
+    for (const char* picture : kPictureOnly) {
+      if (option != picture) continue;
+      error = "--mesh makes a mesh, not a picture: leave out " + option;
+      return false;
+    }
+  }
+  if (options.OutputPath.empty()) {
+    error = mesh.MeshSlabs > 0 ? "--slab needs the part file: give -o MESH.stl.part"
+                               : "--mesh needs the mesh file: give -o MESH.stl, .ply or .obj";
+    return false;
+  }
+  return true;
+}
+
+// The output's format by its ending, and whether it holds the picture: before any work. A
+// slab's part file is named as its mesh with ".part" after it.
 bool CheckOutput(RenderOptions& options, std::string& error) {
   if (options.OutputPath.empty()) return true;
-  return OutputFormatOf(options.OutputPath, options.Format, error) &&
+  const bool part = options.Mode == RenderMode::Mesh && options.Picture.MeshSlabs > 0;
+  if (!part && EndsWithIgnoringCase(options.OutputPath, kMeshPartEnding) &&
+      options.Mode == RenderMode::Mesh) {
+    error = "\"" + options.OutputPath + "\" is a slab's part file: give --slab I/K";
+    return false;
+  }
+  return (part ? MeshPartFormatOf(options.OutputPath, options.Format, error)
+               : OutputFormatOf(options.OutputPath, options.Format, error)) &&
          (options.Join || OutputTakes(options.Format, options.Picture, error));
 }
 
@@ -343,6 +428,7 @@ const std::string kRenderUsage = MakeUsage();
 bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& options,
                         std::string& error) {
   std::vector<std::string> loose;  // arguments that are no option: the tiles of --join
+  std::vector<std::string> given;  // the options, in order
   bool otherThanJoin = false;      // an option that --join does not take
   for (int n = 1; n < argc; ++n) {
     const std::string option = argv[n];
@@ -356,6 +442,7 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& option
     }
     otherThanJoin = otherThanJoin || (option != "--join" && option != "-o" && option[0] == '-');
     const OptionEntry* entry = FindOption(option);
+    if (entry) given.push_back(option);
     if (option == "--animate") {
       options.KeyPaths.clear();
       while (n + 1 < argc && argv[n + 1][0] != '-' && argv[n + 1][0] != '\0') {
@@ -388,7 +475,7 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& option
   options.Mode = ModeOf(options);
   if (options.Mode == RenderMode::Join) {
     if (otherThanJoin || options.OutputPath.empty() || loose.empty()) {
-      error = "--join takes -o POSTER and the tiles, nothing else";
+      error = "--join takes -o POSTER and the tiles (or -o MESH and the parts), nothing else";
       return false;
     }
     options.TilePaths = loose;
@@ -402,8 +489,8 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& option
     error = "nothing to do: give -o OUT to render, or --save-params FILE";
     return false;
   }
-  return CheckAnimation(options, error) && CheckRegion(options, error) &&
-         CheckSmooth(options, error) && CheckOutput(options, error);
+  return CheckMesh(options, given, error) && CheckAnimation(options, error) &&
+         CheckRegion(options, error) && CheckSmooth(options, error) && CheckOutput(options, error);
 }
 
 }  // namespace vexalon

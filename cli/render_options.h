@@ -11,9 +11,9 @@
 
 namespace vexalon {
 
-// What a run does: one picture, one tile of a picture, the frames of an animation, or the
-// join of tiles.
-enum class RenderMode { Still, Tile, Animation, Join };
+// What a run does: one picture, one tile of a picture, the frames of an animation, the join of
+// tiles or of a mesh's parts, or a mesh (or one slab of it).
+enum class RenderMode { Still, Tile, Animation, Join, Mesh };
 
 struct RenderOptions {
   RenderMode Mode = RenderMode::Still;
@@ -39,7 +39,8 @@ struct RenderOptions {
   int64_t FirstFrame = 0;
   int64_t LastFrame = 0;
 
-  // Posters: the tiles to join (the tile this run renders is Picture's region).
+  // Posters: the tiles to join (the tile this run renders is Picture's region), or a mesh's
+  // part files (told apart by their contents when the run starts).
   bool Join = false;
   std::vector<std::string> TilePaths;
 

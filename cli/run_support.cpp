@@ -14,7 +14,7 @@ int Fail(int status, const std::string& message) {
 }
 
 int StatusOf(const IoResult& failure) {
-  return failure.ErrorNumber == ENOMEM ? kBadInput : kWriteFailed;
+  return failure.ErrorNumber == ENOMEM || failure.ErrorNumber == EINVAL ? kBadInput : kWriteFailed;
 }
 
 bool FileExists(const std::string& path) {

@@ -29,6 +29,11 @@ IoResult PictureFileSink::Begin(const RenderSettings& settings, int threads) {
   image_ = nullptr;
   rows_.reset();
   file_.reset();
+  meshing_ = settings.Kind() == RenderKind::Mesh;
+  mesh_ = {path_, format_.Mesh};
+  meshOutcome_ = {};
+  meshOutcome_.Status = MeshStatus::Failed;
+  meshOutcome_.Message = "no mesh was made for \"" + path_ + "\"";
   if (settings.Kind() != RenderKind::Smooth) return IoResult::Success();
   file_ = std::make_unique<AtomicFileWriter>();
   const IoResult opened = file_->Open(path_);
@@ -45,10 +50,27 @@ void PictureFileSink::TakeRows(const SmoothPiece& piece) {
 }
 
 IoResult PictureFileSink::Finish(FrameWriter::Done done) {
+  if (meshing_) return FinishMesh(std::move(done));
   if (!rows_) return FinishIndexed(std::move(done));
   const IoResult written = rows_->Finish();
   if (written && done) done();
   return written;
+}
+
+IoResult PictureFileSink::FinishMesh(FrameWriter::Done done) const {
+  switch (meshOutcome_.Status) {
+    case MeshStatus::Written:
+      if (done) done();
+      return IoResult::Success();
+    case MeshStatus::Refused:
+      return IoResult::Failure(EINVAL, meshOutcome_.Message);
+    case MeshStatus::Cancelled:
+      return IoResult::Failure(ECANCELED, "the mesh \"" + path_ + "\" was cancelled");
+    case MeshStatus::Failed:
+      break;
+  }
+  return IoResult::Failure(meshOutcome_.ErrorNumber ? meshOutcome_.ErrorNumber : EIO,
+                           meshOutcome_.Message);
 }
 
 IoResult PictureFileSink::FinishIndexed(FrameWriter::Done done) {

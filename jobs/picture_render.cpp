@@ -5,6 +5,7 @@
 #include <new>
 
 #include "jobs/indexed_renderer.h"
+#include "jobs/mesh_renderer.h"
 #include "jobs/progress_throttle.h"
 #include "jobs/smooth_renderer.h"
 
@@ -16,6 +17,7 @@ PictureRender::~PictureRender() = default;
 void PictureRender::MakeKinds() {
   kinds_[std::size_t(RenderKind::Indexed)] = std::make_unique<IndexedRenderer>();
   kinds_[std::size_t(RenderKind::Smooth)] = std::make_unique<SmoothRenderer>();
+  kinds_[std::size_t(RenderKind::Mesh)] = std::make_unique<MeshRenderer>();
 }
 
 IoResult PictureRender::Prepare(const RenderSettings& settings) {

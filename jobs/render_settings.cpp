@@ -17,6 +17,10 @@ int RenderSettings::EvaluationThreads() const {
 }
 
 std::string RenderedSizeText(const RenderSettings& settings) {
+  if (settings.Kind() == RenderKind::Mesh) {
+    return "a mesh of " + std::to_string(settings.MeshCells) +
+           " cells along the box's longest edge";
+  }
   const PictureRegion rendered = settings.Rendered();
   std::string text =
       std::to_string(rendered.Width) + " x " + std::to_string(rendered.Height) + " pixels";

@@ -11,10 +11,10 @@
 namespace vexalon {
 
 // What a render makes of the record. Each kind has its renderer (jobs/kind_renderer.h) and is
-// taken by the output formats that hold it (jobs/output_formats.h); the lit picture and the
-// mesh come in as one more kind each.
-enum class RenderKind { Indexed, Smooth };
-constexpr std::size_t kRenderKinds = 2;
+// taken by the output formats that hold it (jobs/output_formats.h); the lit picture comes in as
+// one more kind.
+enum class RenderKind { Indexed, Smooth, Mesh };
+constexpr std::size_t kRenderKinds = 3;
 
 // Everything one render needs, in one record: what vexalon-render's options parse into, what
 // the window's animation job and its background pictures fill in.
@@ -34,8 +34,19 @@ struct RenderSettings {
   bool HasRegion = false;  // only this rectangle of the picture: a tile
   PictureRegion Region;
   int Threads = 0;  // evaluation threads; 0: one per usable processor
+  // A mesh of the set in the view box instead of a picture (jobs/mesh_renderer.h): cells along
+  // the box's longest edge (0: a picture), per-vertex colours from Table (PLY only), and the
+  // slab MeshSlab of MeshSlabs that a run of a farm makes as a part file (MeshSlabs 0: the
+  // whole mesh).
+  int MeshCells = 0;
+  bool MeshColours = false;
+  int MeshSlab = 0;
+  int MeshSlabs = 0;
 
-  RenderKind Kind() const { return Samples > 0 ? RenderKind::Smooth : RenderKind::Indexed; }
+  RenderKind Kind() const {
+    if (MeshCells > 0) return RenderKind::Mesh;
+    return Samples > 0 ? RenderKind::Smooth : RenderKind::Indexed;
+  }
   // The rectangle rendered: the region, or the whole picture.
   PictureRegion Rendered() const;
   // Threads, or one per processor the process may use.
@@ -43,7 +54,7 @@ struct RenderSettings {
 };
 
 // The rendered size as the run's messages give it: "640 x 480 pixels", with " at 3 x 3
-// samples" for a smooth picture.
+// samples" for a smooth picture; "a mesh of 256 cells along the box's longest edge".
 std::string RenderedSizeText(const RenderSettings& settings);
 
 }  // namespace vexalon
