@@ -120,22 +120,14 @@ inline bool FirstEndsFarOutside(__m256d x, __m256d y, __m256d z, const Constants
   return false;
 }
 
-// Moves the lanes picked by a 4-bit mask to the front, in order.
+// Moves the lanes picked by a 4-bit mask to the front, in order. No array lives on the stack of
+// this or of the march's functions: the stack protector then has nothing to guard in the loop.
 class LanePacker {
  public:
   LanePacker() {
-    for (int bits = 0; bits < 16; ++bits) {
-      alignas(32) int index[8] = {};
-      int to = 0;
-      for (int lane = 0; lane < 4; ++lane) {
-        if (bits & (1 << lane)) {
-          index[2 * to] = 2 * lane;
-          index[2 * to + 1] = 2 * lane + 1;
-          ++to;
-        }
-      }
-      table_[bits] = _mm256_load_si256(reinterpret_cast<const __m256i*>(index));
-    }
+    for (int bits = 0; bits < 16; ++bits)
+      table_[bits] =
+          _mm256_setr_epi64x(PairOf(bits, 0), PairOf(bits, 1), PairOf(bits, 2), PairOf(bits, 3));
   }
   __m256i Order(int bits) const { return table_[bits]; }
   static void Store(double* to, __m256d v, __m256i order) {
@@ -143,6 +135,15 @@ class LanePacker {
   }
 
  private:
+  // The two single-sized halves of the picked lane that goes to place `to`, as the low and high
+  // index of one 64-bit element; 0 past the last picked lane.
+  static long long PairOf(int bits, int to) {
+    for (int lane = 0; lane < 4; ++lane) {
+      if ((bits & (1 << lane)) && to-- == 0) return 2LL * lane | (2LL * lane + 1) << 32;
+    }
+    return 0;
+  }
+
   __m256i table_[16];
 };
 
@@ -169,6 +170,7 @@ struct Workspace {
   alignas(32) float x[kCapacity], y[kCapacity], z[kCapacity];
   alignas(32) int32_t coarse[kCapacity], fine[kCapacity], code[kCapacity];
   int ray[kCapacity];
+  int finished[kCapacity];  // the slots whose ray finished in this round's steps
   OrbitList going[2];
   EndedList ended;
 };
@@ -177,7 +179,13 @@ class RayMarcher {
  public:
   RayMarcher(const EvaluationContext& c, const Vec3* starts, int count, float* depths,
              const std::atomic<bool>* cancel, Workspace& w)
-      : c_(c), starts_(starts), count_(count), depths_(depths), cancel_(cancel), w_(w) {
+      : c_(c),
+        starts_(starts),
+        count_(count),
+        depths_(depths),
+        cancel_(cancel),
+        w_(w),
+        packer_(Packer()) {
     const ParameterRecord& p = c.Work;
     k_.ci = _mm256_set1_pd(p.i);
     k_.cj = _mm256_set1_pd(p.j);
@@ -229,7 +237,7 @@ class RayMarcher {
   // their point lies so far out that their orbits end at once.
   template <bool kHugeX>
   void FirstIterations() {
-    const LanePacker& packer = Packer();
+    const LanePacker& packer = packer_;
     OrbitList& going = w_.going[0];
     int size = 0;
     const bool limitReached = 1 >= c_.Work.MaxIterations;
@@ -264,7 +272,7 @@ class RayMarcher {
   // The orbits that go on, one iteration at a time, until every one has ended.
   template <bool kHugeX>
   void LaterIterations() {
-    const LanePacker& packer = Packer();
+    const LanePacker& packer = packer_;
     OrbitList* from = &w_.going[0];
     OrbitList* to = &w_.going[1];
     EndedList& ended = w_.ended;
@@ -328,7 +336,7 @@ class RayMarcher {
     const __m256i fineSteps = _mm256_set1_epi32(int32_t(c_.Work.FineStep));
     const __m256i zero = _mm256_setzero_si256();
     const __m256i inside = _mm256_set1_epi32(kInside), outside = _mm256_set1_epi32(kOutside);
-    int finished[kCapacity];
+    int* const finished = w_.finished;
     int finishedCount = 0;
     for (int s = 0; s < active_; s += 8) {
       const __m256i code = _mm256_load_si256(reinterpret_cast<const __m256i*>(w_.code + s));
@@ -404,6 +412,7 @@ class RayMarcher {
   float* depths_;
   const std::atomic<bool>* cancel_;
   Workspace& w_;
+  const LanePacker& packer_;
   Constants k_;
   int active_ = 0;
   int next_ = 0;
