@@ -177,20 +177,18 @@ tile("short_smooth.png", 20000, 8192, 2, zlib.compress(bytes(600000), 0), b" sup
 PY
   ln -s /dev/null null.bmp
   mkfifo pipe.png fifo.bmp
-  local status=0 tile poster reader
+  local status=0 tile poster got
   for tile in lying.png short.png short_smooth.png; do
     for poster in new.png new.bmp null.bmp fifo.bmp; do
-      cat fifo.bmp >from_fifo.bmp 2>/dev/null &
-      reader=$!
+      exec 3<>fifo.bmp  # the pipe's reader, which never waits for a writer
       status=0
       (ulimit -v 400000 && exec timeout 10 "$RENDER" --join -o "$poster" "$tile") >out.log 2>&1 ||
         status=$?
-      exec 3<>fifo.bmp  # the reader sees the end, whether the join opened the pipe or not
+      got=$({ dd iflag=nonblock bs=65536 count=1 <&3 2>/dev/null || true; } | wc -c)
       exec 3>&-
-      wait "$reader"
       [ "$status" -eq 2 ] || fail "$tile into $poster: exit status $status ($(cat out.log))"
       grep -q '^vexalon-render: ' out.log || fail "$tile into $poster: no message"
-      [ ! -s from_fifo.bmp ] || fail "$tile into $poster: the pipe's reader got a part of a poster"
+      [ "$got" -eq 0 ] || fail "$tile into $poster: the pipe's reader got $got bytes of a poster"
     done
   done
   status=0
