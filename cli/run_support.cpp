@@ -20,7 +20,7 @@ int Fail(int status, const std::string& message) {
 }
 
 int StatusOf(const IoResult& failure) {
-  return failure.ErrorNumber == ENOMEM ? kBadInput : kWriteFailed;
+  return failure.ErrorNumber == ENOMEM || failure.ErrorNumber == EINVAL ? kBadInput : kWriteFailed;
 }
 
 bool OneOutput(const std::string& a, const std::string& b) {

@@ -17,7 +17,8 @@ constexpr int kWriteFailed = 1;
 int Fail(int status, const std::string& message);
 
 // The exit status of a failure: memory the machine lacks is the input's fault (the picture is
-// too large for it), as for a still; the rest is the writing's.
+// too large for it), as for a still, and so are settings the run cannot take (EINVAL: a mesh's
+// grid that the view box cannot have); the rest is the writing's.
 int StatusOf(const IoResult& failure);
 
 // Whether the path names an existing file (a link counts by its target).
