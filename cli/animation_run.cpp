@@ -58,6 +58,14 @@ class AnimationRun {
     std::string error;
     std::vector<SceneRecord> keys;
     if (!LoadKeys(options_.KeyPaths, keys, error)) return Fail(kBadInput, error);
+    // A frame's renderer is that of the key its segment begins with: checking every key checks
+    // every frame.
+    for (SceneRecord& key : keys) {
+      key = SceneInForce(options_, key);
+      RenderSettings frame = picture_;
+      frame.Scene = key;
+      if (!CheckPicture(options_, frame, error)) return Fail(kBadInput, error);
+    }
     frames_ = std::make_unique<AnimationFrames>(std::move(keys), options_.Frames, options_.Curve);
     hasPictures_ = !options_.OutputPath.empty();
     if (hasPictures_ && !frames_->SetPictures(options_.OutputPath, error)) {
@@ -69,6 +77,7 @@ class AnimationRun {
     if (!RefuseFramesThatAreInputs(error)) return Fail(kBadInput, error);
     if (!hasPictures_) return 0;
     if (!PictureTable(options_.PalettePath, picture_.Table, error)) return Fail(kBadInput, error);
+    picture_.Scene = frames_->Scene(first_);  // the first frame's kind is prepared
     const IoResult ready = render_.Prepare(picture_);
     if (!ready) return Fail(StatusOf(ready), ready.Message);
     if (picture_.Threads > 1) NoteStartedThreads(picture_.Threads, render_.Threads());

@@ -7,6 +7,7 @@
 
 #include "cli/run_support.h"
 #include "common/file_io.h"
+#include "image/exr_file.h"
 #include "image/packed_dib.h"
 #include "image/picture_file.h"
 #include "image/png_writer.h"
@@ -26,11 +27,21 @@ std::string SizeText(const TilePlacement& p) {
   return std::to_string(p.PictureWidth) + "x" + std::to_string(p.PictureHeight);
 }
 
-// "indexed", or "smooth (3 x 3 samples, 16 bits)".
+// "indexed", "smooth (3 x 3 samples, 16 bits)", "lit (2 x 2 samples, 8 bits with alpha, scene
+// 0123456789abcdef)".
 std::string KindText(const TilePlacement& p) {
   if (p.Supersample == 0) return "indexed";
-  return "smooth (" + std::to_string(p.Supersample) + " x " + std::to_string(p.Supersample) +
-         " samples, " + std::to_string(p.Depth) + " bits)";
+  const std::string samples =
+      std::to_string(p.Supersample) + " x " + std::to_string(p.Supersample) + " samples, ";
+  if (!p.Lit) return "smooth (" + samples + std::to_string(p.Depth) + " bits)";
+  const std::string text = TileText(p);
+  return "lit (" + samples + std::to_string(p.Depth) + " bits" + (p.Alpha ? " with alpha" : "") +
+         ", scene " + text.substr(text.size() - 16) + ")";
+}
+
+// The kind of picture a tile is of, for the messages: indexed, smooth or lit.
+int KindOf(const TilePlacement& p) {
+  return p.Lit ? 2 : p.Supersample > 0 ? 1 : 0;
 }
 
 // Every tile read up to its pixels, and the tiles' agreement on the picture.
@@ -50,14 +61,18 @@ bool ReadHeaders(const std::vector<std::string>& paths, std::vector<TileHeader>&
       }
       const TilePlacement& a = first.Placement;
       const TilePlacement& b = header.Placement;
-      if ((a.Supersample > 0) != (b.Supersample > 0)) {
-        error = "the tiles mix smooth and indexed pictures: \"" + paths.front() + "\" is " +
-                KindText(a) + ", \"" + path + "\" " + KindText(b);
+      if (KindOf(a) != KindOf(b)) {
+        static const char* const kKinds[] = {"indexed", "smooth", "lit"};
+        error = std::string("the tiles mix ") + kKinds[KindOf(a)] + " and " + kKinds[KindOf(b)] +
+                " pictures: \"" + paths.front() + "\" is " + KindText(a) + ", \"" + path + "\" " +
+                KindText(b);
         return false;
       }
-      if (a.Supersample != b.Supersample || a.Depth != b.Depth) {
-        error = "the tiles are smooth pictures of different kinds: \"" + paths.front() + "\" is " +
-                KindText(a) + ", \"" + path + "\" " + KindText(b);
+      if (a.Supersample != b.Supersample || a.Depth != b.Depth || a.Alpha != b.Alpha ||
+          a.Scene != b.Scene) {
+        error = std::string("the tiles are ") + (a.Lit ? "lit" : "smooth") +
+                " pictures of different kinds: \"" + paths.front() + "\" is " + KindText(a) +
+                ", \"" + path + "\" " + KindText(b);
         return false;
       }
       if (header.Table != first.Table) {
@@ -179,9 +194,10 @@ class BmpPosterSink : public PosterSink {
 // A smooth poster, written as a smooth picture's file is.
 class SmoothPosterSink : public PosterSink {
  public:
-  SmoothPosterSink(AtomicFileWriter& file, PictureFormat format, int width, int height, int depth)
-      : output_(file, format, width, height, depth),
-        rowBytes_(TrueColourImage::TrueColourRowBytes(width, depth)) {}
+  SmoothPosterSink(AtomicFileWriter& file, PictureFormat format, int width, int height, int depth,
+                   bool alpha, int threads)
+      : output_(file, format, width, height, depth, "", threads, alpha),
+        rowBytes_(TrueColourImage::TrueColourRowBytes(width, depth, alpha ? 4 : 3)) {}
   int BandRows() const override { return int(std::max<std::size_t>(1, (1u << 20) / rowBytes_)); }
   IoResult AddRows(int firstRow, const uint8_t* rows, int count) override {
     SmoothPiece piece;
@@ -247,6 +263,8 @@ int JoinBands(const std::vector<std::string>& paths, const std::vector<TileHeade
   return 0;
 }
 
+}  // namespace
+
 // A poster that is one of its own tiles would be overwritten while it is read.
 bool PosterIsATile(const std::string& posterPath, const std::vector<std::string>& tilePaths,
                    std::string& error) {
@@ -259,10 +277,26 @@ bool PosterIsATile(const std::string& posterPath, const std::vector<std::string>
   return false;
 }
 
-}  // namespace
-
-int RunJoin(const std::string& posterPath, const std::vector<std::string>& tilePaths, int threads) {
+int RunJoin(const std::string& posterPath, const OutputFormat& format,
+            const std::vector<std::string>& tilePaths, int threads) {
   std::string error;
+  const std::size_t exrTiles =
+      std::size_t(std::count_if(tilePaths.begin(), tilePaths.end(),
+                                [](const std::string& path) { return LooksLikeExr(path); }));
+  if (exrTiles > 0 || format.Kind == OutputKind::Passes) {
+    if (exrTiles == tilePaths.size() && format.Kind == OutputKind::Passes)
+      return JoinExrTiles(posterPath, tilePaths, threads);
+    if (exrTiles == tilePaths.size()) {
+      error = "OpenEXR tiles join into an OpenEXR poster: give -o POSTER.exr";
+    } else if (exrTiles > 0) {
+      error = "the tiles mix OpenEXR and PNG files: join each kind into a poster of its own";
+    } else {
+      error =
+          "an OpenEXR poster is joined from the OpenEXR tiles of a lit picture (--region "
+          "X,Y,W,H -o TILE.exr), and these are PNG tiles";
+    }
+    return Fail(kBadInput, error);
+  }
   std::vector<TileHeader> headers;
   if (!ReadHeaders(tilePaths, headers, error)) return Fail(kBadInput, error);
   std::vector<TilePlacement> places;
@@ -271,8 +305,14 @@ int RunJoin(const std::string& posterPath, const std::vector<std::string>& tileP
   if (PosterIsATile(posterPath, tilePaths, error)) return Fail(kBadInput, error);
 
   const TilePlacement& picture = places.front();
-  const PictureFormat format = PictureFormatOf(posterPath, PictureFormat::Png);
-  if (picture.Supersample > 0 && !SmoothFormatTakes(format, picture.Depth, error)) {
+  const PictureFormat pictureFormat = format.Picture;
+  if (picture.Alpha && pictureFormat == PictureFormat::Bmp) {
+    error =
+        "the tiles have an alpha channel (a transparent background), which a BMP file has "
+        "not: give -o POSTER.png";
+    return Fail(kBadInput, error);
+  }
+  if (picture.Supersample > 0 && !SmoothFormatTakes(pictureFormat, picture.Depth, error)) {
     return Fail(kBadInput, error);
   }
   AtomicFileWriter file;
@@ -281,10 +321,11 @@ int RunJoin(const std::string& posterPath, const std::vector<std::string>& tileP
   std::unique_ptr<PosterSink> sink;
   std::size_t pixelBytes = 1;
   if (picture.Supersample > 0) {
-    pixelBytes = 3u * std::size_t(picture.Depth / 8);
-    sink = std::make_unique<SmoothPosterSink>(file, format, picture.PictureWidth,
-                                              picture.PictureHeight, picture.Depth);
-  } else if (format == PictureFormat::Bmp) {
+    pixelBytes = (picture.Alpha ? 4u : 3u) * std::size_t(picture.Depth / 8);
+    sink = std::make_unique<SmoothPosterSink>(file, pictureFormat, picture.PictureWidth,
+                                              picture.PictureHeight, picture.Depth, picture.Alpha,
+                                              threads);
+  } else if (pictureFormat == PictureFormat::Bmp) {
     sink = std::make_unique<BmpPosterSink>(file, picture.PictureWidth, picture.PictureHeight,
                                            headers.front().Table);
   } else {
@@ -296,9 +337,13 @@ int RunJoin(const std::string& posterPath, const std::vector<std::string>& tileP
   }
   const int status = JoinBands(tilePaths, headers, pixelBytes, *sink);
   if (status != 0) return status;
-  std::fprintf(stderr, "Joined %zu tiles into the %s picture %s\n", tilePaths.size(),
-               SizeText(picture).c_str(), posterPath.c_str());
+  ShowJoined(tilePaths.size(), picture, posterPath);
   return 0;
+}
+
+void ShowJoined(std::size_t tiles, const TilePlacement& picture, const std::string& posterPath) {
+  std::fprintf(stderr, "Joined %zu tiles into the %s picture %s\n", tiles,
+               SizeText(picture).c_str(), posterPath.c_str());
 }
 
 }  // namespace vexalon

@@ -37,14 +37,16 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// "Rendered 640 x 480 in 0.123 s", "Rendered 640 x 480 at 3 x 3 samples in 0.456 s".
+// "Rendered 640 x 480 in 0.123 s", "Rendered 640 x 480 at 3 x 3 samples in 0.456 s",
+// "Rendered 640 x 480 lit in 0.2 s", "Rendered 640 x 480 lit at 2 x 2 samples in 0.7 s".
 void ShowRendered(const RenderSettings& picture, std::chrono::steady_clock::time_point start) {
   const double seconds = SecondsSince(start);
   const PictureRegion rendered = picture.Rendered();
-  std::string samples;
-  if (picture.Kind() == RenderKind::Smooth) {
-    samples = " at " + std::to_string(picture.Samples) + " x " + std::to_string(picture.Samples) +
-              " samples";
+  const RenderKind kind = picture.Kind();
+  const int n = kind == RenderKind::Lit ? picture.LitSamples() : picture.Samples;
+  std::string samples = kind == RenderKind::Lit ? " lit" : "";
+  if (kind == RenderKind::Smooth || (kind == RenderKind::Lit && n > 1)) {
+    samples += " at " + std::to_string(n) + " x " + std::to_string(n) + " samples";
   }
   std::fprintf(stderr, "Rendered %d x %d%s in %.3f s\n", rendered.Width, rendered.Height,
                samples.c_str(), seconds);
@@ -65,7 +67,9 @@ int RunStill(const RenderOptions& options) {
       (!options.OutputPath.empty() && !PictureTable(options.PalettePath, picture.Table, error))) {
     return Fail(kBadInput, error);
   }
+  scene = SceneInForce(options, scene);
   picture.Scene = scene;
+  if (!CheckPicture(options, picture, error)) return Fail(kBadInput, error);
   PictureRender render;
   // The image before anything is written: a run that cannot have it writes nothing.
   const IoResult ready = rendering ? render.Prepare(picture) : IoResult::Success();
@@ -114,7 +118,8 @@ int RunMode(const RenderOptions& options) {
       if (options.Format.Kind == OutputKind::Mesh || AreMeshParts(options.TilePaths)) {
         return RunMeshJoin(options.OutputPath, options.TilePaths);
       }
-      return RunJoin(options.OutputPath, options.TilePaths, options.Picture.Threads);
+      return RunJoin(options.OutputPath, options.Format, options.TilePaths,
+                     options.Picture.Threads);
     case RenderMode::Animation:
       return RunAnimation(options);
     case RenderMode::Still:

@@ -8,7 +8,6 @@
 #include <zlib.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -143,46 +142,23 @@ std::FILE* OpenTile(const std::string& path, std::string& error) {
   return nullptr;
 }
 
-// "region X,Y,W,H of WIDTHxHEIGHT" and perhaps " supersample N", in the one way TileText writes it:
-// no signs, no zeros.
-bool ParseTileText(const std::string& text, TilePlacement& placement) {
-  const char* at = text.data();
-  const char* const end = at + text.size();
-  const auto literal = [&](const char* expected) {
-    const std::size_t length = std::strlen(expected);
-    if (std::size_t(end - at) < length || std::memcmp(at, expected, length) != 0) return false;
-    at += length;
-    return true;
-  };
-  const auto number = [&](int& value) {
-    const std::from_chars_result read = std::from_chars(at, end, value);
-    if (read.ec != std::errc()) return false;
-    at = read.ptr;
-    return true;
-  };
-  TilePlacement p;
-  if (!(literal("region ") && number(p.Left) && literal(",") && number(p.Top) && literal(",") &&
-        number(p.Width) && literal(",") && number(p.Height) && literal(" of ") &&
-        number(p.PictureWidth) && literal("x") && number(p.PictureHeight))) {
-    return false;
-  }
-  if (at != end && !(literal(" supersample ") && number(p.Supersample) && p.Supersample >= 1 &&
-                     p.Supersample <= 8)) {
-    return false;
-  }
-  if (at != end) return false;
-  if (TileText(p) != text) return false;
-  placement = p;
-  return true;
-}
-
 // The placement the header describes, if it is a tile's.
 bool CheckHeader(const RawTile& raw, const std::string& path, TileHeader& header,
                  std::string& error) {
   const std::string notTile = "\"" + path + "\" is not a tile: ";
   TilePlacement p;
   const bool placed = raw.HasText && ParseTileText(std::string(raw.Text), p);
-  if (placed && p.Supersample > 0) {
+  if (placed && p.Lit) {
+    // A lit tile: true colour, with alpha where the background is transparent.
+    if ((raw.Depth != 8 && raw.Depth != 16) ||
+        (raw.ColorType != PNG_COLOR_TYPE_RGB && raw.ColorType != PNG_COLOR_TYPE_RGBA) ||
+        raw.Interlace != PNG_INTERLACE_NONE) {
+      error = notTile + "it is no RGB or RGBA PNG of 8 or 16 bits, as a lit tile is";
+      return false;
+    }
+    p.Depth = raw.Depth;
+    p.Alpha = raw.ColorType == PNG_COLOR_TYPE_RGBA;
+  } else if (placed && p.Supersample > 0) {
     // A smooth tile: true colour, its palette already applied.
     if ((raw.Depth != 8 && raw.Depth != 16) || raw.ColorType != PNG_COLOR_TYPE_RGB ||
         raw.Interlace != PNG_INTERLACE_NONE) {
@@ -199,12 +175,8 @@ bool CheckHeader(const RawTile& raw, const std::string& path, TileHeader& header
     error = notTile + "it has no \"" + kTileKeyword + "\" text with its place";
     return false;
   }
-  const bool fits =
-      p.Width >= 1 && p.Height >= 1 && p.Left >= 0 && p.Top >= 0 &&
-      p.PictureWidth <= IndexedImage::kMaxSide && p.PictureHeight <= IndexedImage::kMaxSide &&
-      int64_t(p.Left) + p.Width <= p.PictureWidth && int64_t(p.Top) + p.Height <= p.PictureHeight;
-  if (!fits || !raw.HasOffset || raw.OffsetUnit != PNG_OFFSET_PIXEL || raw.OffsetX != p.Left ||
-      raw.OffsetY != p.Top || raw.Width != png_uint_32(p.Width) ||
+  if (!PlacementFits(p) || !raw.HasOffset || raw.OffsetUnit != PNG_OFFSET_PIXEL ||
+      raw.OffsetX != p.Left || raw.OffsetY != p.Top || raw.Width != png_uint_32(p.Width) ||
       raw.Height != png_uint_32(p.Height)) {
     error = notTile + "its place, offset and size disagree";
     return false;
@@ -218,13 +190,6 @@ bool CheckHeader(const RawTile& raw, const std::string& path, TileHeader& header
 }
 
 }  // namespace
-
-std::string TileText(const TilePlacement& p) {
-  return "region " + std::to_string(p.Left) + "," + std::to_string(p.Top) + "," +
-         std::to_string(p.Width) + "," + std::to_string(p.Height) + " of " +
-         std::to_string(p.PictureWidth) + "x" + std::to_string(p.PictureHeight) +
-         (p.Supersample > 0 ? " supersample " + std::to_string(p.Supersample) : "");
-}
 
 std::string TilePlacementChunks(const TilePlacement& placement) {
   std::string offset;
@@ -308,8 +273,7 @@ bool TileRowReader::Open(const std::string& path, const TileHeader& header, std:
     stream_.reset();
     return false;
   }
-  if (std::memcmp(&again.Placement, &header.Placement, sizeof again.Placement) != 0 ||
-      again.Table != header.Table) {
+  if (!SamePlacement(again.Placement, header.Placement) || again.Table != header.Table) {
     error = "the tile \"" + path + "\" changed since it was first read";
     stream_.reset();
     return false;
@@ -339,7 +303,8 @@ bool ReadTileHeader(const std::string& path, TileHeader& header, std::string& er
 bool ReadTilePixels(const std::string& path, const TileHeader& header, IndexedImage& picture,
                     std::string& error) {
   if (header.Placement.Supersample > 0) {
-    error = "the tile \"" + path + "\" is a smooth tile, not one of an indexed picture";
+    error = "the tile \"" + path + "\" is a " + (header.Placement.Lit ? "lit" : "smooth") +
+            " tile, not one of an indexed picture";
     return false;
   }
   TileRowReader reader;

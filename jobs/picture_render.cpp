@@ -5,6 +5,7 @@
 #include <new>
 
 #include "jobs/indexed_renderer.h"
+#include "jobs/lit_renderer.h"
 #include "jobs/mesh_renderer.h"
 #include "jobs/progress_throttle.h"
 #include "jobs/smooth_renderer.h"
@@ -18,6 +19,7 @@ void PictureRender::MakeKinds() {
   kinds_[std::size_t(RenderKind::Indexed)] = std::make_unique<IndexedRenderer>();
   kinds_[std::size_t(RenderKind::Smooth)] = std::make_unique<SmoothRenderer>();
   kinds_[std::size_t(RenderKind::Mesh)] = std::make_unique<MeshRenderer>();
+  kinds_[std::size_t(RenderKind::Lit)] = std::make_unique<LitRenderer>();
 }
 
 IoResult PictureRender::Prepare(const RenderSettings& settings) {

@@ -2,6 +2,7 @@
 #include "jobs/smooth_file.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "image/true_colour_bmp.h"
 #include "image/true_colour_png.h"
@@ -10,10 +11,10 @@ namespace vexalon {
 
 SmoothFileOutput::SmoothFileOutput(AtomicFileWriter& file, PictureFormat format, int width,
                                    int height, int depth, const std::string& chunksAfterHeader,
-                                   int threads)
+                                   int threads, bool alpha)
     : file_(file), width_(width), height_(height) {
   if (format == PictureFormat::Png) {
-    PngLayout layout = TrueColourLayout(width, height, depth);
+    PngLayout layout = TrueColourLayout(width, height, depth, alpha);
     layout.ChunksAfterHeader = chunksAfterHeader;
     png_ = std::make_unique<PngStreamWriter>(layout, threads,
                                              [this](const char* data, std::size_t size) {
@@ -22,6 +23,7 @@ SmoothFileOutput::SmoothFileOutput(AtomicFileWriter& file, PictureFormat format,
                                              });
     return;
   }
+  if (alpha) throw std::invalid_argument("a BMP file holds no alpha");
   const std::vector<uint8_t> head = Bmp24Head(width, height);
   written_ = file_.Write(reinterpret_cast<const char*>(head.data()), head.size());
   if (!file_.Seekable()) kept_.assign(Bmp24FileBytes(width, height) - kBmp24HeadBytes, 0);
