@@ -87,15 +87,20 @@ class AnimationRun {
     return 0;
   }
 
-  // No frame's picture or parameter file may be a key or the palette: checked for every frame
-  // before the first is written.
+  // No frame's picture or parameter file may be a key or the palette, nor each other: checked
+  // for every frame before the first is written.
   bool RefuseFramesThatAreInputs(std::string& error) const {
     std::vector<std::string> inputs = options_.KeyPaths;
     inputs.push_back(options_.PalettePath);
     const InputFiles files(inputs);
     for (int64_t frame = first_; frame <= last_; ++frame) {
-      if (hasPictures_ && files.Named(frames_->PicturePath(frame), error)) return false;
-      if (!parameters_.Empty() && files.Named(parameters_.FileName(frame), error)) return false;
+      const std::string picture = hasPictures_ ? frames_->PicturePath(frame) : "";
+      const std::string parameters = parameters_.Empty() ? "" : parameters_.FileName(frame);
+      if (files.Named(picture, error) || files.Named(parameters, error)) return false;
+      if (OneOutput(picture, parameters)) {
+        error = OneOutputText(picture, parameters);
+        return false;
+      }
     }
     return true;
   }

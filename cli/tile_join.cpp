@@ -75,7 +75,7 @@ bool ReadHeaders(const std::vector<std::string>& paths, std::vector<TileHeader>&
                 ", \"" + path + "\" " + KindText(b);
         return false;
       }
-      if (header.Table != first.Table) {
+      if (header.HasTable != first.HasTable || header.Table != first.Table) {
         error = "the tiles have different palettes: \"" + paths.front() + "\" and \"" + path + "\"";
         return false;
       }
@@ -147,48 +147,59 @@ class PngPosterSink : public PosterSink {
 };
 
 // The poster as a .bmp file, whose rows go bottom-up: each band at its place in the file. A
-// device or pipe, written in order only, gets the rows kept until the last has come.
+// device or pipe, written in order only, gets the header and the rows once the last has come:
+// the bands are kept as they are read, so that a tile that claims more rows than it holds takes
+// no memory for them and the reader gets no part of a poster.
 class BmpPosterSink : public PosterSink {
  public:
   BmpPosterSink(AtomicFileWriter& file, int width, int height, const ColorTable& table)
-      : file_(file), width_(width), height_(height), rowBytes_(DibRowBytes(width)) {
-    const std::vector<uint8_t> head = BmpFileHead(width, height, table);
-    written_ = file_.Write(reinterpret_cast<const char*>(head.data()), head.size());
-    if (!file_.Seekable()) kept_.assign(rowBytes_ * std::size_t(height), 0);
+      : file_(file),
+        width_(width),
+        height_(height),
+        rowBytes_(DibRowBytes(width)),
+        head_(BmpFileHead(width, height, table)) {
+    if (file_.Seekable()) written_ = Write(head_);
   }
   int BandRows() const override { return int(std::max<std::size_t>(1, (1u << 20) / rowBytes_)); }
   IoResult AddRows(int firstRow, const uint8_t* rows, int count) override {
     if (!written_) return written_;
     // The band's last row comes first in the file.
     const std::size_t width = std::size_t(width_);
-    band_.assign(rowBytes_ * std::size_t(count), 0);
+    std::vector<uint8_t> band(rowBytes_ * std::size_t(count), 0);
     for (int k = 0; k < count; ++k) {
       std::copy_n(rows + width * std::size_t(k), width,
-                  band_.begin() + std::ptrdiff_t(rowBytes_ * std::size_t(count - 1 - k)));
+                  band.begin() + std::ptrdiff_t(rowBytes_ * std::size_t(count - 1 - k)));
+    }
+    if (!file_.Seekable()) {
+      kept_.push_back(std::move(band));
+      return written_;
     }
     const std::size_t at = rowBytes_ * std::size_t(height_ - firstRow - count);
-    if (!kept_.empty()) {
-      std::copy(band_.begin(), band_.end(), kept_.begin() + std::ptrdiff_t(at));
-    } else {
-      written_ = file_.WriteAt(kBmpBitsOffset + at, reinterpret_cast<const char*>(band_.data()),
-                               band_.size());
-    }
+    written_ =
+        file_.WriteAt(kBmpBitsOffset + at, reinterpret_cast<const char*>(band.data()), band.size());
     return written_;
   }
   IoResult Finish() override {
-    if (written_ && !kept_.empty()) {
-      written_ = file_.Write(reinterpret_cast<const char*>(kept_.data()), kept_.size());
+    if (written_ && !file_.Seekable()) {
+      written_ = Write(head_);
+      for (auto band = kept_.rbegin(); written_ && band != kept_.rend(); ++band) {
+        written_ = Write(*band);
+      }
     }
     return written_ ? file_.Commit() : written_;
   }
 
  private:
+  IoResult Write(const std::vector<uint8_t>& bytes) {
+    return file_.Write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+
   AtomicFileWriter& file_;
   int width_, height_;
   std::size_t rowBytes_;
+  std::vector<uint8_t> head_;
   IoResult written_;
-  std::vector<uint8_t> band_;
-  std::vector<uint8_t> kept_;
+  std::vector<std::vector<uint8_t>> kept_;  // for a device or pipe: the bands from the top
 };
 
 // A smooth poster, written as a smooth picture's file is.

@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
+#include <system_error>
 
 #include "cli/animation_run.h"
 #include "cli/mesh_run.h"
@@ -96,9 +98,12 @@ int RunStill(const RenderOptions& options) {
   return 0;
 }
 
-// Every file the run writes against every file it reads; frame files are checked frame by
-// frame as they are named.
+// Every file the run writes against every file it reads and against each other; frame files
+// are checked frame by frame as they are named.
 int RefuseOutputsThatAreInputs(const RenderOptions& options) {
+  if (!options.Animate() && OneOutput(options.OutputPath, options.SaveParamsPath)) {
+    return Fail(kBadInput, OneOutputText(options.OutputPath, options.SaveParamsPath));
+  }
   std::vector<std::string> inputs = options.Join ? options.TilePaths : options.KeyPaths;
   inputs.push_back(options.ParamsPath);
   inputs.push_back(options.PalettePath);
@@ -156,8 +161,13 @@ int Run(int argc, char** argv) {
 }  // namespace vexalon
 
 int main(int argc, char** argv) {
+  vexalon::SpareAddressSpace();
   try {
     return vexalon::Run(argc, argv);
+  } catch (const std::bad_alloc&) {  // a limit of the machine, never a failed write
+    return vexalon::Fail(vexalon::kBadInput, "not enough memory");
+  } catch (const std::system_error& e) {  // a thread or a lock the system refused: the same
+    return vexalon::Fail(vexalon::kBadInput, e.what());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vexalon-render: %s\n", e.what());
     return 1;

@@ -23,9 +23,15 @@ std::string AddTilePlacement(const std::string& png, const TilePlacement& placem
 // The placement's two chunks, to follow a PNG's header chunk.
 std::string TilePlacementChunks(const TilePlacement& placement);
 
-// What a tile file holds besides its pixels.
+// A smooth tile's colour table, which its colours came from, as the RGB PNG's suggested palette
+// (a PLTE chunk after the placement's): tiles of different palettes are then told apart.
+std::string TileTableChunk(const ColorTable& table);
+
+// What a tile file holds besides its pixels: its place, and the colour table of its picture (an
+// indexed tile's palette, a smooth tile's suggested palette; none in a smooth tile of 1.3).
 struct TileHeader {
   TilePlacement Placement;
+  bool HasTable = false;
   ColorTable Table{};
 };
 

@@ -44,7 +44,7 @@ bool CheckLitSettings(const RenderSettings& settings, std::string& error) {
   return true;
 }
 
-IoResult LitRenderer::Prepare(const RenderSettings& settings, EvaluationPool&) {
+IoResult LitRenderer::Prepare(const RenderSettings& settings) {
   std::string error;
   if (!CheckLitSettings(settings, error)) return IoResult::Failure(EINVAL, error);
   return IoResult::Success();

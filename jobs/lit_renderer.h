@@ -22,7 +22,7 @@ class LitRenderer : public KindRenderer {
   // Samples a band holds at most, unless the settings ask for fewer rows (LitBandRows).
   static constexpr std::size_t kBandSampleBytes = std::size_t(32) << 20;
 
-  IoResult Prepare(const RenderSettings& settings, EvaluationPool& pool) override;
+  IoResult Prepare(const RenderSettings& settings) override;
   bool Render(const RenderSettings& settings, EvaluationPool& pool, const RenderWatch& watch,
               PictureSink& sink) override;
 };

@@ -52,9 +52,11 @@ IoResult PictureFileSink::Begin(const RenderSettings& settings, int threads) {
     return IoResult::Success();
   }
   const PictureRegion rendered = settings.Rendered();
+  // A smooth tile records its colour table, which the join compares.
+  const std::string tileChunks =
+      tile_ ? TilePlacementChunks(placement_) + TileTableChunk(settings.Table) : "";
   rows_ = std::make_unique<SmoothFileOutput>(*file_, format_.Picture, rendered.Width,
-                                             rendered.Height, settings.Depth,
-                                             tile_ ? TilePlacementChunks(placement_) : "", threads);
+                                             rendered.Height, settings.Depth, tileChunks, threads);
   return IoResult::Success();
 }
 

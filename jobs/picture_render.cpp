@@ -12,7 +12,9 @@
 
 namespace vexalon {
 
-PictureRender::PictureRender() = default;
+PictureRender::PictureRender() {
+  MakeKinds();
+}
 PictureRender::~PictureRender() = default;
 
 void PictureRender::MakeKinds() {
@@ -23,14 +25,16 @@ void PictureRender::MakeKinds() {
 }
 
 IoResult PictureRender::Prepare(const RenderSettings& settings) {
+  // The picture's memory first: threads that the memory left will not start leave their work
+  // to the others.
+  const IoResult prepared = kinds_[std::size_t(settings.Kind())]->Prepare(settings);
   const int threads = settings.EvaluationThreads();
-  if (!pool_ || poolThreads_ != threads) {
-    for (auto& kind : kinds_) kind.reset();  // they evaluate on the pool
+  if (prepared && (!pool_ || poolThreads_ != threads)) {
+    pool_.reset();
     pool_ = std::make_unique<EvaluationPool>(threads);
     poolThreads_ = threads;
-    MakeKinds();
   }
-  return kinds_[std::size_t(settings.Kind())]->Prepare(settings, *pool_);
+  return prepared;
 }
 
 RenderOutcome PictureRender::Render(const RenderSettings& settings, PictureSink& sink) {

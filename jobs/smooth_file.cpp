@@ -24,9 +24,11 @@ SmoothFileOutput::SmoothFileOutput(AtomicFileWriter& file, PictureFormat format,
     return;
   }
   if (alpha) throw std::invalid_argument("a BMP file holds no alpha");
-  const std::vector<uint8_t> head = Bmp24Head(width, height);
-  written_ = file_.Write(reinterpret_cast<const char*>(head.data()), head.size());
-  if (!file_.Seekable()) kept_.assign(Bmp24FileBytes(width, height) - kBmp24HeadBytes, 0);
+  if (file_.Seekable()) written_ = Write(Bmp24Head(width, height));
+}
+
+IoResult SmoothFileOutput::Write(const std::vector<uint8_t>& bytes) {
+  return file_.Write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 void SmoothFileOutput::Take(const SmoothPiece& piece) {
@@ -42,18 +44,21 @@ void SmoothFileOutput::Take(const SmoothPiece& piece) {
     Bmp24Row(piece.Pixels.data() + std::size_t(width_) * 3u * std::size_t(k), width_,
              rows.data() + stride * std::size_t(piece.Rows - 1 - k));
   }
-  const std::size_t at = Bmp24RowOffset(width_, height_, piece.FirstRow + piece.Rows - 1);
-  if (!kept_.empty()) {
-    std::copy(rows.begin(), rows.end(), kept_.begin() + std::ptrdiff_t(at - kBmp24HeadBytes));
-  } else {
-    written_ = file_.WriteAt(at, reinterpret_cast<const char*>(rows.data()), rows.size());
+  if (!file_.Seekable()) {
+    kept_.push_back(std::move(rows));
+    return;
   }
+  const std::size_t at = Bmp24RowOffset(width_, height_, piece.FirstRow + piece.Rows - 1);
+  written_ = file_.WriteAt(at, reinterpret_cast<const char*>(rows.data()), rows.size());
 }
 
 IoResult SmoothFileOutput::Finish() {
   if (written_ && png_) png_->Finish();
-  if (written_ && !kept_.empty()) {
-    written_ = file_.Write(reinterpret_cast<const char*>(kept_.data()), kept_.size());
+  if (written_ && !png_ && !file_.Seekable()) {
+    written_ = Write(Bmp24Head(width_, height_));
+    for (auto rows = kept_.rbegin(); written_ && rows != kept_.rend(); ++rows) {
+      written_ = Write(*rows);
+    }
   }
   return written_ ? file_.Commit() : written_;
 }

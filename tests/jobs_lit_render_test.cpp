@@ -100,7 +100,7 @@ TEST(JobsLitRender, BandsGiveTheLitRenderersPicture) {
 
     EvaluationPool pool(c.threads);
     LitRenderer renderer;
-    ASSERT_TRUE(renderer.Prepare(settings, pool));
+    ASSERT_TRUE(renderer.Prepare(settings));
     JoiningSink sink;
     ASSERT_TRUE(sink.Begin(settings, 1));
     uint64_t last = 0, total = 0;
