@@ -82,8 +82,8 @@ class ExrRowReader {
   ExrRowReader(ExrRowReader&&) noexcept;
   ExrRowReader& operator=(ExrRowReader&&) noexcept;
 
-  // Opens the file and reads its header; false with a message when it is no OpenEXR file or
-  // is damaged.
+  // Opens the file and reads its header; false with a message when it is no regular file, no
+  // OpenEXR file, or a damaged one (among them one whose header does not fit: ExrHeaderFits).
   bool Open(const std::string& path, ExrFileHeader& header, std::string& error);
   // Rows first .. first + rows - 1 of the data window (0 at its top) of the named float
   // channels: planes[c] gets rows * Width floats of names[c]. False with a message when the
@@ -100,5 +100,12 @@ class ExrRowReader {
 
 // Whether the file begins as an OpenEXR file does.
 bool LooksLikeExr(const std::string& path);
+
+// Whether the file's header is one the library may read without taking more memory than the
+// file's size warrants: a single-part scan-line file whose attributes each fit in the file and
+// are small (1 MiB at most), within its first 16 MiB, and whose windows lie within 65535
+// pixels. The library would otherwise allocate what a damaged length asks for before it finds
+// the file too short. False with the reason.
+bool ExrHeaderFits(const std::string& path, std::string& why);
 
 }  // namespace vexalon
