@@ -45,6 +45,7 @@ enum CommandId : int {
   kExamplesPopup = 2369,  // System > Examples: 2370, 2372, ... 2388
   kCmExampleFirst = 2370,
   kCmExampleLast = 2388,
+  kCmExportMesh = 2400,  // Vexalon > Export Mesh...
 };
 
 // The places of the Recent Files popup.
@@ -100,5 +101,6 @@ constexpr int FixedImageSizeCommand(int width, int height) {
 // Help contexts: the ids of the commands whose dialogs open them.
 constexpr int kColorEditorHelpContext = 2000;
 constexpr int kInitValuesHelpContext = 2008;
+constexpr int kMeshExportHelpContext = kCmExportMesh;
 
 }  // namespace vexalon
