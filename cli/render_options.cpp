@@ -6,6 +6,7 @@
 #include "common/file_name.h"
 #include "image/smooth_colour.h"
 #include "jobs/frame_pattern.h"
+#include "jobs/lit_renderer.h"
 #include "jobs/smooth_renderer.h"
 
 namespace vexalon {
@@ -69,7 +70,7 @@ bool ParseSlab(const std::string& text, int& slab, int& slabs) {
 }
 
 // The part of the help an option is shown in.
-enum class Section { General, Smooth, Animation, Poster, Mesh };
+enum class Section { General, Smooth, Lit, Animation, Poster, Mesh };
 
 // One option: its name, whether a value follows, its lines of the help, and what it sets.
 // Options without a value get an empty text.
@@ -138,10 +139,12 @@ const OptionEntry kOptions[] = {
      }},
     {"-o", true, Section::General,
      "  -o OUT                   write the picture to OUT: a BMP when OUT ends in .bmp,\n"
-     "                           a PNG when it ends in .png or has no ending (another\n"
-     "                           ending is refused); pixel values are the palette\n"
-     "                           indices (with --supersample: red, green, blue);\n"
-     "                           with --mesh the mesh (Meshes, below)\n",
+     "                           a PNG when it ends in .png or has no ending, an\n"
+     "                           OpenEXR file of a lit picture's passes when it ends\n"
+     "                           in .exr (another ending is refused); pixel values\n"
+     "                           are the palette indices (with --supersample or a lit\n"
+     "                           picture: red, green, blue); with --mesh the mesh\n"
+     "                           (Meshes, below)\n",
      [](const std::string& v, RenderOptions& o, std::string&) {
        o.OutputPath = v;
        return true;
@@ -162,18 +165,36 @@ const OptionEntry kOptions[] = {
      "  --supersample N          a smooth picture: N x N samples of the N-times picture\n"
      "                           (N from 1 to 8) averaged in linear light into each\n"
      "                           pixel, written as an RGB PNG or a 24-bit BMP; also\n"
-     "                           for --edge-trace, --region, --join and --animate\n",
+     "                           for --edge-trace, --region, --join and --animate.\n"
+     "                           A lit picture takes N x N rays a pixel instead\n",
      [](const std::string& v, RenderOptions& o, std::string& e) {
        return ParseNumber(v, kMinSupersample, kMaxSupersample, o.Picture.Samples, 1) ||
               Refuse(e, "bad supersampling '" + v + "': give 1 to 8");
      }},
     {"--depth", true, Section::Smooth,
-     "  --depth 8|16             bits of each colour component of a smooth picture\n"
-     "                           (default 8); 16 bits are written as PNG only\n",
+     "  --depth 8|16             bits of each colour component of a smooth or lit\n"
+     "                           picture (default 8); 16 bits are written as PNG only\n",
      [](const std::string& v, RenderOptions& o, std::string& e) {
        if (v != "8" && v != "16") return Refuse(e, "bad depth '" + v + "': give 8 or 16");
        o.Picture.Depth = v == "8" ? 8 : 16;
        o.HasDepth = true;
+       return true;
+     }},
+    {"--lit", false, Section::Lit,
+     "  --lit                    draw with the lit renderer (Renderer=Lit) whatever the\n"
+     "                           scene's [Lighting] section says, with its settings or,\n"
+     "                           without the section, its defaults: rays found by a\n"
+     "                           distance estimate, shadows, ambient occlusion,\n"
+     "                           specular light, colour from the orbit, fog and\n"
+     "                           exposure, in linear light. Written as an sRGB PNG\n"
+     "                           (RGBA for Background=Transparent), a 24-bit BMP, or\n"
+     "                           an OpenEXR file (-o OUT.exr) of 32-bit float channels\n"
+     "                           R, G, B, A (linear light, coverage), Z (view-space z\n"
+     "                           of the hit, +inf for none), N.X, N.Y, N.Z (normal),\n"
+     "                           Shadow (1 lit) and AO (1 open); also for\n"
+     "                           --supersample, --region, --join and --animate\n",
+     [](const std::string&, RenderOptions& o, std::string&) {
+       o.Lit = true;
        return true;
      }},
     {"--animate", false, Section::Animation,
@@ -208,9 +229,11 @@ const OptionEntry kOptions[] = {
     {"--region", true, Section::Poster,
      "  --region X,Y,W,H         render only the W x H rectangle of the --size\n"
      "                           picture whose top-left corner is column X, row Y\n"
-     "                           (rows counted from the top), plain scan only, as a\n"
-     "                           PNG tile that records its place (an oFFs chunk) and\n"
-     "                           the picture's size (a tEXt chunk)\n",
+     "                           (rows counted from the top), plain scan or lit\n"
+     "                           renderer, as a PNG tile that records its place (an\n"
+     "                           oFFs chunk) and the picture's size (a tEXt chunk), or\n"
+     "                           a lit picture's OpenEXR tile (its data and display\n"
+     "                           windows, a \"Vexalon tile\" attribute)\n",
      [](const std::string& v, RenderOptions& o, std::string& e) {
        o.Picture.HasRegion = true;
        return ParseRegion(v, o.Picture.Region) ||
@@ -220,8 +243,10 @@ const OptionEntry kOptions[] = {
      "  --join -o POSTER TILE... join tiles into the whole picture: the very file one\n"
      "                           run of the whole picture writes. Tiles that overlap,\n"
      "                           leave a gap, or disagree on the size or the palette\n"
-     "                           (or, smooth tiles, on N and the depth) are refused.\n"
-     "                           Given the part files of --slab, it joins a mesh\n",
+     "                           (smooth tiles: on N and the depth; lit tiles: on the\n"
+     "                           scene, N, depth and alpha) are refused; OpenEXR\n"
+     "                           tiles join into an OpenEXR poster. Given the part\n"
+     "                           files of --slab, it joins a mesh\n",
      [](const std::string&, RenderOptions& o, std::string&) {
        o.Join = true;
        return true;
@@ -260,8 +285,8 @@ const OptionEntry kOptions[] = {
 
 // What a mesh is not made with: the picture's options.
 const char* const kPictureOnly[] = {
-    "--size",   "--edge-trace", "--min-subdivision", "--supersample", "--depth",
-    "--region", "--animate",    "--frames",          "--smooth",      "--frame-range"};
+    "--size",    "--edge-trace", "--min-subdivision", "--supersample", "--depth", "--region",
+    "--animate", "--frames",     "--smooth",          "--frame-range", "--lit"};
 
 const OptionEntry* FindOption(const std::string& name) {
   for (const OptionEntry& entry : kOptions) {
@@ -280,13 +305,16 @@ std::string MakeUsage() {
       "Renders one picture of a quaternion Julia set, exactly as the Vexalon desktop\n"
       "program shows it, and writes it as an 8-bit palette PNG or BMP; or the frames\n"
       "of an animation through key parameter files; or one tile of a large picture;\n"
-      "or a closed mesh of the set for 3-D printing and 3-D programs.\n"
+      "or a closed mesh of the set for 3-D printing and 3-D programs. With the lit\n"
+      "renderer (--lit, or Renderer=Lit in the parameter file) it writes a lit\n"
+      "picture: an sRGB PNG or BMP, or its passes as OpenEXR.\n"
       "\n";
   const struct {
     Section Part;
     const char* Title;
   } parts[] = {{Section::General, ""},
                {Section::Smooth, "\nSmooth pictures:\n"},
+               {Section::Lit, "\nLit pictures:\n"},
                {Section::Animation, "\nAnimations:\n"},
                {Section::Poster, "\nPosters:\n"},
                {Section::Mesh, "\nMeshes:\n"}};
@@ -344,10 +372,6 @@ bool CheckRegion(const RenderOptions& options, std::string& error) {
   const RenderSettings& picture = options.Picture;
   if (!picture.HasRegion) return true;
   const PictureRegion& r = picture.Region;
-  if (picture.EdgeTrace) {
-    error = "--region renders with the plain scan only: leave out --edge-trace";
-    return false;
-  }
   if (int64_t(r.Left) + r.Width > picture.Width || int64_t(r.Top) + r.Height > picture.Height) {
     error = "region " + std::to_string(r.Left) + "," + std::to_string(r.Top) + "," +
             std::to_string(r.Width) + "," + std::to_string(r.Height) + " does not lie within the " +
@@ -355,7 +379,7 @@ bool CheckRegion(const RenderOptions& options, std::string& error) {
     return false;
   }
   if (options.OutputPath.empty()) {
-    error = "a tile is written as a PNG: give -o TILE.png";
+    error = "a tile is written as a PNG (or an OpenEXR file of a lit picture): give -o TILE.png";
     return false;
   }
   return true;
@@ -370,14 +394,28 @@ RenderMode ModeOf(const RenderOptions& options) {
   return RenderMode::Still;
 }
 
-bool CheckSmooth(const RenderOptions& options, std::string& error) {
-  const RenderSettings& picture = options.Picture;
+// The classic renderers' options and the smooth picture's size.
+bool CheckClassic(const RenderOptions& options, const RenderSettings& picture, std::string& error) {
   if (options.HasDepth && picture.Samples == 0) {
-    error = "--depth belongs to --supersample";
+    error = "--depth belongs to --supersample (or to a lit picture)";
+    return false;
+  }
+  if (picture.HasRegion && picture.EdgeTrace) {
+    error = "--region renders with the plain scan only: leave out --edge-trace";
     return false;
   }
   return picture.Samples == 0 ||
          CheckSmoothSize(picture.Width, picture.Height, picture.Samples, error);
+}
+
+bool CheckLit(const RenderSettings& picture, std::string& error) {
+  if (picture.EdgeTrace) {
+    error =
+        "--edge-trace belongs to the classic renderers, and the scene is lit (Renderer=Lit in "
+        "its [Lighting] section, or --lit): leave out --edge-trace";
+    return false;
+  }
+  return CheckLitSettings(picture, error);
 }
 
 // A mesh takes none of a picture's options, and the mesh's options belong to a mesh.
@@ -406,8 +444,9 @@ bool CheckMesh(const RenderOptions& options, const std::vector<std::string>& giv
   return true;
 }
 
-// The output's format by its ending, and whether it holds the picture: before any work. A
-// slab's part file is named as its mesh with ".part" after it.
+// The output's format by its ending: before any work. A slab's part file is named as its mesh
+// with ".part" after it; whether the format holds a mesh is known at once, whether it holds a
+// picture once its scene is (CheckPicture).
 bool CheckOutput(RenderOptions& options, std::string& error) {
   if (options.OutputPath.empty()) return true;
   const bool part = options.Mode == RenderMode::Mesh && options.Picture.MeshSlabs > 0;
@@ -418,12 +457,23 @@ bool CheckOutput(RenderOptions& options, std::string& error) {
   }
   return (part ? MeshPartFormatOf(options.OutputPath, options.Format, error)
                : OutputFormatOf(options.OutputPath, options.Format, error)) &&
-         (options.Join || OutputTakes(options.Format, options.Picture, error));
+         (options.Mode != RenderMode::Mesh || OutputTakes(options.Format, options.Picture, error));
 }
 
 }  // namespace
 
 const std::string kRenderUsage = MakeUsage();
+
+SceneRecord SceneInForce(const RenderOptions& options, SceneRecord scene) {
+  if (options.Lit) scene.Lighting.Renderer = RendererKind::Lit;
+  return scene;
+}
+
+bool CheckPicture(const RenderOptions& options, const RenderSettings& picture, std::string& error) {
+  const bool fits = picture.Kind() == RenderKind::Lit ? CheckLit(picture, error)
+                                                      : CheckClassic(options, picture, error);
+  return fits && (options.OutputPath.empty() || OutputTakes(options.Format, picture, error));
+}
 
 bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& options,
                         std::string& error) {
@@ -489,8 +539,16 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& option
     error = "nothing to do: give -o OUT to render, or --save-params FILE";
     return false;
   }
-  return CheckMesh(options, given, error) && CheckAnimation(options, error) &&
-         CheckRegion(options, error) && CheckSmooth(options, error) && CheckOutput(options, error);
+  if (!(CheckMesh(options, given, error) && CheckAnimation(options, error) &&
+        CheckRegion(options, error) && CheckOutput(options, error))) {
+    return false;
+  }
+  // Without --params or keys the scene is the built-in one: what depends on it is known now.
+  if (options.Mode == RenderMode::Mesh || !options.ParamsPath.empty() || options.Animate())
+    return true;
+  RenderSettings picture = options.Picture;
+  picture.Scene = SceneInForce(options, picture.Scene);
+  return CheckPicture(options, picture, error);
 }
 
 }  // namespace vexalon

@@ -41,6 +41,20 @@ class InputFiles {
   std::vector<Input> inputs_;
 };
 
+// Whether two names of files a run writes name one file: the same name in the same folder (a
+// folder by any of its names), or one existing file. Writing both would leave only the last.
+bool OneOutput(const std::string& a, const std::string& b);
+
+// The message for a picture and a parameter file that are one file.
+std::string OneOutputText(const std::string& picture, const std::string& parameters);
+
+// Address space kept for the picture: under a limit of it (ulimit -v) dozens of evaluation,
+// colouring and encoding threads would otherwise crowd out the picture's own memory. Their
+// stacks get 1 MiB (they are a few KiB deep) instead of the 8 MiB of the main thread, and the
+// memory allocator few arenas: it gives each thread its own, which reserves 64 MiB, although
+// the threads allocate little.
+void SpareAddressSpace();
+
 // A note on the error stream when the system started fewer evaluation threads than asked for:
 // the run goes on with those.
 void NoteStartedThreads(int asked, int started);

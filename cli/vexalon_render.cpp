@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
+#include <system_error>
 
 #include "cli/animation_run.h"
 #include "cli/mesh_run.h"
@@ -37,14 +39,16 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// "Rendered 640 x 480 in 0.123 s", "Rendered 640 x 480 at 3 x 3 samples in 0.456 s".
+// "Rendered 640 x 480 in 0.123 s", "Rendered 640 x 480 at 3 x 3 samples in 0.456 s",
+// "Rendered 640 x 480 lit in 0.2 s", "Rendered 640 x 480 lit at 2 x 2 samples in 0.7 s".
 void ShowRendered(const RenderSettings& picture, std::chrono::steady_clock::time_point start) {
   const double seconds = SecondsSince(start);
   const PictureRegion rendered = picture.Rendered();
-  std::string samples;
-  if (picture.Kind() == RenderKind::Smooth) {
-    samples = " at " + std::to_string(picture.Samples) + " x " + std::to_string(picture.Samples) +
-              " samples";
+  const RenderKind kind = picture.Kind();
+  const int n = kind == RenderKind::Lit ? picture.LitSamples() : picture.Samples;
+  std::string samples = kind == RenderKind::Lit ? " lit" : "";
+  if (kind == RenderKind::Smooth || (kind == RenderKind::Lit && n > 1)) {
+    samples += " at " + std::to_string(n) + " x " + std::to_string(n) + " samples";
   }
   std::fprintf(stderr, "Rendered %d x %d%s in %.3f s\n", rendered.Width, rendered.Height,
                samples.c_str(), seconds);
@@ -65,7 +69,9 @@ int RunStill(const RenderOptions& options) {
       (!options.OutputPath.empty() && !PictureTable(options.PalettePath, picture.Table, error))) {
     return Fail(kBadInput, error);
   }
+  scene = SceneInForce(options, scene);
   picture.Scene = scene;
+  if (!CheckPicture(options, picture, error)) return Fail(kBadInput, error);
   PictureRender render;
   // The image before anything is written: a run that cannot have it writes nothing.
   const IoResult ready = rendering ? render.Prepare(picture) : IoResult::Success();
@@ -92,9 +98,12 @@ int RunStill(const RenderOptions& options) {
   return 0;
 }
 
-// Every file the run writes against every file it reads; frame files are checked frame by
-// frame as they are named.
+// Every file the run writes against every file it reads and against each other; frame files
+// are checked frame by frame as they are named.
 int RefuseOutputsThatAreInputs(const RenderOptions& options) {
+  if (!options.Animate() && OneOutput(options.OutputPath, options.SaveParamsPath)) {
+    return Fail(kBadInput, OneOutputText(options.OutputPath, options.SaveParamsPath));
+  }
   std::vector<std::string> inputs = options.Join ? options.TilePaths : options.KeyPaths;
   inputs.push_back(options.ParamsPath);
   inputs.push_back(options.PalettePath);
@@ -114,7 +123,8 @@ int RunMode(const RenderOptions& options) {
       if (options.Format.Kind == OutputKind::Mesh || AreMeshParts(options.TilePaths)) {
         return RunMeshJoin(options.OutputPath, options.TilePaths);
       }
-      return RunJoin(options.OutputPath, options.TilePaths, options.Picture.Threads);
+      return RunJoin(options.OutputPath, options.Format, options.TilePaths,
+                     options.Picture.Threads);
     case RenderMode::Animation:
       return RunAnimation(options);
     case RenderMode::Still:
@@ -151,8 +161,13 @@ int Run(int argc, char** argv) {
 }  // namespace vexalon
 
 int main(int argc, char** argv) {
+  vexalon::SpareAddressSpace();
   try {
     return vexalon::Run(argc, argv);
+  } catch (const std::bad_alloc&) {  // a limit of the machine, never a failed write
+    return vexalon::Fail(vexalon::kBadInput, "not enough memory");
+  } catch (const std::system_error& e) {  // a thread or a lock the system refused: the same
+    return vexalon::Fail(vexalon::kBadInput, e.what());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vexalon-render: %s\n", e.what());
     return 1;

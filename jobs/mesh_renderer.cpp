@@ -16,7 +16,7 @@ MeshSettings MeshSettingsOf(const RenderSettings& settings) {
   return mesh;
 }
 
-IoResult MeshRenderer::Prepare(const RenderSettings& settings, EvaluationPool&) {
+IoResult MeshRenderer::Prepare(const RenderSettings& settings) {
   const MeshSettings mesh = MeshSettingsOf(settings);
   MeshGrid grid;
   std::string error;

@@ -17,7 +17,7 @@ class MeshRenderer : public KindRenderer {
  public:
   // The grid that the record's box and the cells make, and the slabs it can be cut into: a
   // refusal is EINVAL with its message.
-  IoResult Prepare(const RenderSettings& settings, EvaluationPool& pool) override;
+  IoResult Prepare(const RenderSettings& settings) override;
   bool Render(const RenderSettings& settings, EvaluationPool& pool, const RenderWatch& watch,
               PictureSink& sink) override;
 };

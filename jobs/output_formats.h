@@ -10,17 +10,19 @@
 
 namespace vexalon {
 
-// What an output file holds: a picture, or a mesh of the set.
-enum class OutputKind { Picture, Mesh };
+// What an output file holds: a picture (palette indices, or the colours of a smooth or lit
+// picture), a lit picture's passes (linear light, coverage, depth, normal, shadow, occlusion),
+// or a mesh of the set.
+enum class OutputKind { Picture, Passes, Mesh };
 
 // What a run writes, by the ending of the output's name: one row each. The picture formats are
-// image/picture_file.h's, the meshes' mesh/mesh_format.h's; the lit renderer's ".exr" comes in
-// as a row of its own.
+// image/picture_file.h's, the meshes' mesh/mesh_format.h's, and ".exr" the lit renderer's.
 struct OutputFormat {
   const char* Ending;  // ".png", in any letter case
   OutputKind Kind;
   PictureFormat Picture;              // the picture's format, for OutputKind::Picture
   MeshFormat Mesh = MeshFormat::Stl;  // the mesh's, for OutputKind::Mesh
+  bool HoldsTiles = false;            // a tile of a poster is written in it
 };
 
 const std::vector<OutputFormat>& OutputFormats();
@@ -34,7 +36,8 @@ bool OutputFormatOf(const std::string& path, OutputFormat& format, std::string& 
 extern const char kMeshPartEnding[];
 bool MeshPartFormatOf(const std::string& path, OutputFormat& format, std::string& error);
 
-// Whether the format holds the settings' picture: its kind, its depth, a tile, a mesh's colours.
+// Whether the format holds the settings' picture: its kind, its depth, its alpha, a tile, a
+// mesh's colours.
 // False with a message.
 bool OutputTakes(const OutputFormat& format, const RenderSettings& settings, std::string& error);
 

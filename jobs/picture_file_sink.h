@@ -8,6 +8,7 @@
 #include "image/picture_file.h"
 #include "image/tile_png.h"
 #include "jobs/frame_writer.h"
+#include "jobs/lit_file.h"
 #include "jobs/output_formats.h"
 #include "jobs/picture_sink.h"
 #include "jobs/smooth_file.h"
@@ -16,10 +17,10 @@ namespace vexalon {
 
 // A rendered picture's file, in the format its name's ending asked for (jobs/output_formats.h):
 // an indexed picture encoded once it is complete, on the writer's thread when there is a
-// writer (so that the next frame renders meanwhile); a smooth picture written as its rows come.
-// A tile's file records its place. A mesh, or a slab's part file, is written by its kind, which
-// hands over the outcome. Every file is written whole or not at all: a render that stopped or
-// failed leaves nothing, not even a temporary file.
+// writer (so that the next frame renders meanwhile); a smooth or lit picture written as its rows
+// come. A tile's file records its place. A mesh, or a slab's part file, is written by its kind,
+// which hands over the outcome. Every file is written whole or not at all: a render that stopped
+// or failed leaves nothing, not even a temporary file.
 class PictureFileSink : public PictureSink {
  public:
   PictureFileSink(std::string path, const OutputFormat& format, FrameWriter* writer = nullptr);
@@ -27,6 +28,7 @@ class PictureFileSink : public PictureSink {
   IoResult Begin(const RenderSettings& settings, int threads) override;
   void TakeRows(const SmoothPiece& piece) override;
   void TakeImage(const IndexedImage& image) override { image_ = &image; }
+  void TakeLit(const LitPicture& band) override;
   const MeshTarget* MeshFile() const override { return meshing_ ? &mesh_ : nullptr; }
   void TakeMesh(const MeshOutcome& outcome) override { meshOutcome_ = outcome; }
 
@@ -51,6 +53,7 @@ class PictureFileSink : public PictureSink {
   const IndexedImage* image_ = nullptr;
   std::unique_ptr<AtomicFileWriter> file_;
   std::unique_ptr<SmoothFileOutput> rows_;
+  std::unique_ptr<LitFileOutput> lit_;
   bool meshing_ = false;
   MeshTarget mesh_;
   MeshOutcome meshOutcome_;

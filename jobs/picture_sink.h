@@ -8,6 +8,7 @@
 #include "common/io_result.h"
 #include "image/indexed_image.h"
 #include "jobs/render_settings.h"
+#include "lit/lit_picture.h"
 #include "mesh/mesh_export.h"
 
 namespace vexalon {
@@ -39,6 +40,9 @@ class PictureSink {
   virtual void TakeRows(const SmoothPiece&) {}
   // An indexed picture, once it is complete.
   virtual void TakeImage(const IndexedImage&) {}
+  // A lit picture: its passes in bands of rows (each the rendered rectangle's width, regions
+  // of the whole picture), every band once, from the top down, on one thread.
+  virtual void TakeLit(const LitPicture&) {}
   // A mesh: the file it is written to (null: the sink takes no mesh), then how the writing
   // ended, whatever the end.
   virtual const MeshTarget* MeshFile() const { return nullptr; }
