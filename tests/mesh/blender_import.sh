@@ -3,9 +3,9 @@
 # A real client opens the meshes: Debian's Blender, in background mode, imports the STL, PLY
 # (with vertex colours) and OBJ files that vexalon-render --mesh writes of the default scene and
 # of a turned one, and finds the triangles and vertices that vexalon-render told, every edge
-# shared by two faces whose normals agree. Takes about half a minute, most of it Blender's start;
-# by hand, not in CI (Blender and what it needs are a large install; CI runs admesh instead, in
-# tests/cli/mesh_cli_test.sh).
+# shared by two faces whose normals agree. Takes a few seconds, most of it Blender's start; CI
+# runs it in its "clients" stage (.ci/run installs Blender there), beside admesh's check of every
+# build's meshes (tests/cli/mesh_cli_test.sh).
 #
 #   tests/mesh/blender_import.sh [BUILD] [CELLS]      (default: build 64)
 #
