@@ -54,6 +54,8 @@ submission=("${@:2}")  # the arguments of render-animation.sbatch
 # The name of frame $2 of the frame pattern $1, into the variable file, as vexalon-render names
 # it: the one %d or %0Wd (W from 1 to 99) is the number, %% a percent sign; printf's own escapes
 # and conversions mean nothing here. False for a pattern that vexalon-render refuses.
+# frame_file and temporaries_of are the same in render-animation.sbatch: Slurm runs a batch script from a copy in its
+# spool folder, where no file beside it can be sourced.
 frame_file() {
   local rest=$1 digits numbers=0
   file=
