@@ -397,6 +397,8 @@ u 8|--params quick.vxn --size 320x240 -o @/x.png
 u 8|--animate a.vxn b.vxn --frames 3 --size 64x48 --supersample 2 -o @/f%d.png
 u 8|--animate a.vxn b.vxn --frames 3 --size 64x48 -o @/f%d.bmp --save-params @/p%d.vxn
 u 1|--animate a.vxn b.vxn --frames 2 --size 64x48 -o @/f%d.png
+u 3|--lit --size 160x120 --supersample 2 -o @/lit.exr
+u 3|--mesh 40 -o @/mesh.stl
 CASES
 }
 
