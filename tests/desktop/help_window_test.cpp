@@ -18,7 +18,7 @@ TEST(HelpWindowTest, ContextsLeadToTheirPages) {
       {2000, "qrc:/help/color_editor.html"}, {2008, "qrc:/help/init_values.html"},
       {1003, "qrc:/help/index.html"},        {0, "qrc:/help/index.html"},
       {2001, "qrc:/help/index.html"},        {-1, "qrc:/help/index.html"},
-      {2400, "qrc:/help/mesh_export.html"},
+      {2460, "qrc:/help/mesh_export.html"},
   };
   for (const auto& [context, page] : cases) {
     EXPECT_EQ(HelpPageForContext(context), QUrl(QString::fromLatin1(page))) << context;

@@ -33,6 +33,7 @@
 #include "desktop/menu_popup.h"
 #include "image/palette_file.h"
 #include "params/parameter_file.h"
+#include "resources/menu_resource.h"
 #include "tests/desktop/file_bytes.h"
 
 namespace vexalon {
@@ -143,6 +144,19 @@ class MeshExportDialogTest : public ::testing::Test {
   bool answer = true, dialogAnswer = true;
   QString chosen;
 };
+
+// The item's command id is no other item's: a menu of several additions, each with ids of its own.
+TEST(MeshExportMenu, EveryItemOfTheMenuHasACommandIdOfItsOwn) {
+  std::map<int, const char*> taken;
+  for (std::size_t n = 0; n < kMainMenuResource.Count; ++n) {
+    const MenuEntry& entry = kMainMenuResource.Entries[n];
+    if (entry.Kind != MenuEntryKind::Item && entry.Kind != MenuEntryKind::RadioItem) continue;
+    EXPECT_TRUE(taken.emplace(entry.Id, entry.Text).second)
+        << entry.Id << ": \"" << entry.Text << "\" and \"" << taken[entry.Id] << "\"";
+  }
+  ASSERT_NE(FindMenuItem(kMainMenuResource, kCmExportMesh), nullptr);
+  EXPECT_STREQ(FindMenuItem(kMainMenuResource, kCmExportMesh)->Text, "E&xport Mesh...");
+}
 
 TEST_F(MeshExportDialogTest, TheItemFollowsTheVexalonMenusItems) {
   QMenu* vexalon = nullptr;
