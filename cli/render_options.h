@@ -7,13 +7,14 @@
 
 #include "jobs/output_formats.h"
 #include "jobs/render_settings.h"
+#include "jobs/video_formats.h"
 #include "view/keyframe_animation.h"
 
 namespace vexalon {
 
-// What a run does: one picture, one tile of a picture, the frames of an animation, or the
-// join of tiles.
-enum class RenderMode { Still, Tile, Animation, Join };
+// What a run does: one picture, one tile of a picture, the frames of an animation (as picture
+// files or a video), the join of tiles, or the video of frame files.
+enum class RenderMode { Still, Tile, Animation, Join, VideoOfFrames };
 
 struct RenderOptions {
   RenderMode Mode = RenderMode::Still;
@@ -42,6 +43,13 @@ struct RenderOptions {
   // Posters: the tiles to join (the tile this run renders is Picture's region).
   bool Join = false;
   std::vector<std::string> TilePaths;
+
+  // Videos: how OutputPath is encoded when its ending is a video's, the frame files written
+  // beside it, and the frame files a video is made of (--from-frames).
+  VideoSettings Video;
+  bool HasVideoSettings = false;  // --fps or --quality given
+  std::string FrameFilesPath;     // a frame pattern
+  std::string FromFramesPath;     // a frame pattern
 
   bool Animate() const { return !KeyPaths.empty(); }
 };

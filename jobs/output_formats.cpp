@@ -12,6 +12,9 @@ const std::vector<OutputFormat>& OutputFormats() {
     for (const PictureFormatEntry& entry : PictureFormats()) {
       rows.push_back({entry.Ending, OutputKind::Picture, entry.Format});
     }
+    for (const VideoFormatEntry& entry : VideoFormats()) {
+      rows.push_back({entry.Ending, OutputKind::Video, PictureFormat::Png, entry.Format});
+    }
     return rows;
   }();
   return formats;
@@ -35,6 +38,11 @@ bool OutputFormatOf(const std::string& path, OutputFormat& format, std::string& 
 }
 
 bool OutputTakes(const OutputFormat& format, const RenderSettings& settings, std::string& error) {
+  if (format.Kind == OutputKind::Video) {
+    if (!settings.HasRegion) return true;
+    error = "a video holds whole pictures: a tile is written as a PNG, give -o TILE.png";
+    return false;
+  }
   const PictureFormatEntry& picture = EntryOf(format.Picture);
   if (settings.HasRegion && !picture.HoldsTiles) {
     error = "a tile is written as a PNG: give -o TILE.png";

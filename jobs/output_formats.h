@@ -6,19 +6,22 @@
 
 #include "image/picture_file.h"
 #include "jobs/render_settings.h"
+#include "jobs/video_formats.h"
 
 namespace vexalon {
 
-// What an output file holds: a picture. The mesh export adds its kind.
-enum class OutputKind { Picture };
+// What an output file holds: a picture, or the frames of an animation as a video. The mesh
+// export adds its kind.
+enum class OutputKind { Picture, Video };
 
 // What a run writes, by the ending of the output's name: one row each. The picture formats are
-// image/picture_file.h's; the lit renderer's ".exr" and the mesh export's ".stl", ".ply" and
-// ".obj" come in as rows of their own.
+// image/picture_file.h's, the videos jobs/video_formats.h's; the lit renderer's ".exr" and the
+// mesh export's ".stl", ".ply" and ".obj" come in as rows of their own.
 struct OutputFormat {
   const char* Ending;  // ".png", in any letter case
   OutputKind Kind;
-  PictureFormat Picture;  // the picture's format, for OutputKind::Picture
+  PictureFormat Picture;                 // the picture's format, for OutputKind::Picture
+  VideoFormat Video = VideoFormat::Mp4;  // the video's format, for OutputKind::Video
 };
 
 const std::vector<OutputFormat>& OutputFormats();

@@ -57,6 +57,48 @@ TEST(RenderOptions, RegionAndJoin) {
   EXPECT_EQ(j.TilePaths, (std::vector<std::string>{"t1.png", "t2.png"}));
 }
 
+// A video by -o's ending, with its rate, quality and frame files; the video of frame files.
+TEST(RenderOptions, Videos) {
+  const struct {
+    const char* line;
+    VideoFormat format;
+    int numerator, denominator, quality;
+    const char* frameFiles;
+  } cases[] = {
+      {"--animate a b --frames 3 -o v.mp4", VideoFormat::Mp4, 25, 1, 75, ""},
+      {"--animate a b --frames 3 -o V.WEBM --fps 29.97", VideoFormat::WebM, 2997, 100, 75, ""},
+      {"--animate a b --frames 3 -o v.mp4 --fps 30000/1001 --quality 0", VideoFormat::Mp4, 30000,
+       1001, 0, ""},
+      {"--animate a b --frames 3 -o v.mp4 --fps 50/2 --quality 100 --frame-files f_%03d.bmp",
+       VideoFormat::Mp4, 25, 1, 100, "f_%03d.bmp"},
+      {"--animate a b --frames 3 -o v.mp4 --fps 0.01", VideoFormat::Mp4, 1, 100, 75, ""},
+      {"--animate a b --frames 3 -o v.mp4 --fps 1000.000", VideoFormat::Mp4, 1000, 1, 75, ""},
+      {"--animate a b --frames 3 -o 100%.mp4 --skip-existing --save-params p%d.vxn",
+       VideoFormat::Mp4, 25, 1, 75, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    RenderOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse(c.line, o, error)) << error;
+    EXPECT_EQ(o.Mode, RenderMode::Animation);
+    EXPECT_EQ(o.Format.Kind, OutputKind::Video);
+    EXPECT_EQ(o.Video.Format, c.format);
+    EXPECT_EQ(o.Video.Rate.Numerator, c.numerator);
+    EXPECT_EQ(o.Video.Rate.Denominator, c.denominator);
+    EXPECT_EQ(o.Video.Quality, c.quality);
+    EXPECT_EQ(o.FrameFilesPath, c.frameFiles);
+  }
+  RenderOptions v;
+  std::string error;
+  ASSERT_TRUE(Parse("--from-frames f_%04d.png --frames 12 --fps 24 -o v.webm", v, error)) << error;
+  EXPECT_EQ(v.Mode, RenderMode::VideoOfFrames);
+  EXPECT_EQ(v.FromFramesPath, "f_%04d.png");
+  EXPECT_EQ(v.Frames, 12);
+  EXPECT_EQ(v.Video.Format, VideoFormat::WebM);
+  EXPECT_EQ(v.Video.Rate.Numerator, 24);
+}
+
 // --help and --version answer at once, whatever follows them; the first of the two counts.
 TEST(RenderOptions, HelpAndVersion) {
   const struct {
@@ -90,8 +132,13 @@ TEST(RenderOptions, AcceptsTheEdgesOfTheRanges) {
       "--region 0,0,1,1 --skip-existing -o t.png",
       "--skip-existing -o still.png",
       // a PNG: a name without an ending, in any letter case
-      "-o /dev/stdout", "-o f.0001", "-o .png", "-o x.PNG", "-o x.Bmp",
-      "--animate a b --frames 2 -o f.%04d", "--join -o /dev/stdout t.png",
+      "-o /dev/stdout",
+      "-o f.0001",
+      "-o .png",
+      "-o x.PNG",
+      "-o x.Bmp",
+      "--animate a b --frames 2 -o f.%04d",
+      "--join -o /dev/stdout t.png",
   };
   for (const char* line : lines) {
     SCOPED_TRACE(line);
@@ -107,7 +154,8 @@ TEST(RenderOptions, RefusesMistakes) {
       "--animate a.vxn --frames 3 -o f%d.png",  // one key
       "--animate --frames 3 -o f%d.png",
       "--animate a b -o f%d.png",  // no frame count
-      "--animate a b --frames 0 -o f%d.png", "--animate a b --frames 1000000000 -o f%d.png",
+      "--animate a b --frames 0 -o f%d.png",
+      "--animate a b --frames 1000000000 -o f%d.png",
       "--animate a b --frames -3 -o f%d.png",
       "--animate a b --frames 3",                // nothing to write
       "--animate a b --frames 3 -o f.png",       // no frame number
@@ -128,24 +176,60 @@ TEST(RenderOptions, RefusesMistakes) {
       "--animate a b --frames 9 -o f%d.png --frame-range a-b",
       "--animate a b --frames 9 -o f%d.png --frame-range +1-2",
       "--frames 3 -o f.png",  // animation options without --animate
-      "--smooth -o f.png", "--frame-range 0-1 -o f.png",
+      "--smooth -o f.png",
+      "--frame-range 0-1 -o f.png",
       // tiles
       "--region 0,0,10,10 --edge-trace -o t.png",
       "--region 600,0,41,480 -o t.png",  // beyond the picture
       "--region 0,400,640,81 -o t.png",
       "--region 0,0,0,10 -o t.png",  // empty
-      "--region 0,0,10,0 -o t.png", "--region 1,2,3 -o t.png", "--region 1,2,3,4,5 -o t.png",
-      "--region 1,2,3,x -o t.png", "--region -1,0,3,4 -o t.png",
+      "--region 0,0,10,0 -o t.png",
+      "--region 1,2,3 -o t.png",
+      "--region 1,2,3,4,5 -o t.png",
+      "--region 1,2,3,x -o t.png",
+      "--region -1,0,3,4 -o t.png",
       "--region 0,0,10,10 -o t.bmp",  // tiles are PNG files
       "--region 0,0,10,10 --save-params p.vxn",
       // joins
       "--join -o poster.png",  // no tiles
       "--join t1.png t2.png",  // no poster
-      "--join -o poster.png --size 10x10 t1.png", "--join -o poster.png --threads 2 t1.png",
+      "--join -o poster.png --size 10x10 t1.png",
+      "--join -o poster.png --threads 2 t1.png",
       "-o poster.png t1.png t2.png",  // tiles without --join
       // endings of no format, refused before anything is read or rendered
-      "-o x.exr", "-o x.png.tmp", "-o dir/x.jpg", "--supersample 2 -o x.tif",
-      "--animate a b --frames 3 -o f_%04d.exr", "--join -o poster.exr t1.png t2.png",
+      "-o x.exr",
+      "-o x.png.tmp",
+      "-o dir/x.jpg",
+      "--supersample 2 -o x.tif",
+      "--animate a b --frames 3 -o f_%04d.exr",
+      "--join -o poster.exr t1.png t2.png",
+      // videos
+      "-o v.mp4",
+      "--region 0,0,8,8 -o v.mp4",
+      "--join -o poster.mp4 t1.png t2.png",
+      "--animate a b --frames 3 -o v_%d.mp4",                       // one file, no frame number
+      "--animate a b --frames 3 -o v.mp4 --frame-range 0-1",        // every frame
+      "--animate a b --frames 3 -o v.mp4 --frame-files f.png",      // no frame number
+      "--animate a b --frames 3 -o v.mp4 --frame-files f_%d.webm",  // frame files are pictures
+      "--animate a b --frames 3 -o f_%d.png --fps 30",
+      "--animate a b --frames 3 -o f_%d.png --quality 9",
+      "--animate a b --frames 3 -o f_%d.png --frame-files g_%d.png",
+      "--animate a b --frames 3 -o v.mp4 --fps 0",
+      "--animate a b --frames 3 -o v.mp4 --fps 1001",
+      "--animate a b --frames 3 -o v.mp4 --fps 1/101",
+      "--animate a b --frames 3 -o v.mp4 --fps 2/0",
+      "--animate a b --frames 3 -o v.mp4 --fps 29.9701",
+      "--animate a b --frames 3 -o v.mp4 --fps .5",
+      "--animate a b --frames 3 -o v.mp4 --fps 25fps",
+      "--animate a b --frames 3 -o v.mp4 --quality 101",
+      "--animate a b --frames 3 -o v.mp4 --quality x",
+      "--from-frames f_%d.png -o v.mp4",  // no frame count
+      "--from-frames f_%d.png --frames 3 -o g_%d.png",
+      "--from-frames f_%d.png --frames 3",
+      "--from-frames f.png --frames 3 -o v.mp4",
+      "--from-frames f_%d.mp4 --frames 3 -o v.mp4",
+      "--from-frames f_%d.png --frames 3 -o v.mp4 --threads 2",
+      "--from-frames f_%d.png --frames 3 -o v.mp4 stray",
   };
   for (const char* line : lines) {
     SCOPED_TRACE(line);
