@@ -273,19 +273,6 @@ failures() {
   ! pgrep -x ffmpeg -P $$ >/dev/null || fail "an ffmpeg is left running"
 }
 
-# Waits for the process to end, at most `limit` seconds (a hang, not a speed goal); its status
-# in ended.
-ended_within() {
-  local pid=$1 limit=$2 waited=0
-  while kill -0 "$pid" 2>/dev/null; do
-    sleep 0.05
-    waited=$((waited + 1))
-    [ "$waited" -lt $((limit * 20)) ] || fail "the run did not stop within $limit seconds"
-  done
-  ended=0
-  wait "$pid" || ended=$?
-}
-
 # A stop signal while the frames render, or while ffmpeg finishes the video (an ffmpeg that
 # waits before it ends, here), ends ffmpeg and removes the temporary file; the run ends by the
 # signal and says so. Frame files written beside it stay complete.
