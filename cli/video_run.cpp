@@ -40,6 +40,12 @@ int CheckFrames(const RenderOptions& options, PictureHeader& first,
     }
     PictureHeader header;
     if (!ReadPictureHeader(path, header, error)) return Fail(kBadInput, error);
+    if (header.Alpha) {
+      return Fail(kBadInput, "frame " + std::to_string(frame) + " (" + path +
+                                 ") has an alpha channel (a transparent background), which a "
+                                 "video has not: render the video with --animate -o, which "
+                                 "puts the picture on black");
+    }
     if (frame == 0 || first.Width == 0) {
       first = header;
     } else if (header.Width != first.Width || header.Height != first.Height ||

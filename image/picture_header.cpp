@@ -46,7 +46,7 @@ bool ReadPictureHeader(const std::string& path, PictureHeader& header, std::stri
     const uint32_t width = BigEndian32(bytes + 16);
     const uint32_t height = BigEndian32(bytes + 20);
     if (width >= 1 && width <= 65535 && height >= 1 && height <= 65535) {
-      header = {int(width), int(height), bytes[24] == 16 ? 16 : 8};
+      header = {int(width), int(height), bytes[24] == 16 ? 16 : 8, (bytes[25] & 4) != 0};
       return true;
     }
   } else if (got >= 30 && bytes[0] == 'B' && bytes[1] == 'M') {
@@ -54,7 +54,7 @@ bool ReadPictureHeader(const std::string& path, PictureHeader& header, std::stri
     int32_t height = LittleEndian32(bytes + 22);
     if (height < 0 && height > -65536) height = -height;  // rows from the top
     if (width >= 1 && width <= 65535 && height >= 1 && height <= 65535) {
-      header = {width, height, 8};
+      header = {width, height, 8, false};
       return true;
     }
   }

@@ -9,7 +9,8 @@ namespace vexalon {
 struct PictureHeader {
   int Width = 0;
   int Height = 0;
-  int Depth = 8;  // bits a colour component: 16 for a 16-bit PNG, else 8
+  int Depth = 8;       // bits a colour component: 16 for a 16-bit PNG, else 8
+  bool Alpha = false;  // a PNG with an alpha channel
 };
 
 // Reads the header of a PNG (by its signature) or a BMP file ("BM"); false with a message

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "jobs/animation_render_job.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -84,6 +85,11 @@ AnimationJobOutcome AnimationRenderJob::RenderFrames() {
   render.OnProgress = [&](uint64_t done, uint64_t total) {
     Report(status, renderSeconds, double(done) / double(total));
   };
+  std::string error;
+  if (!frames_.FormatHolds(settings_, error)) {
+    outcome.Result = IoResult::Failure(EINVAL, error);
+    return outcome;
+  }
   outcome.Result = render.Prepare(settings_);
   if (!outcome.Result) return outcome;
   const bool video = !video_.Path.empty();
@@ -92,10 +98,12 @@ AnimationJobOutcome AnimationRenderJob::RenderFrames() {
   encoder.Stop = &cancelled_;
   if (video) {
     const PictureRegion size = settings_.Rendered();
+    RenderSettings first = settings_;
+    first.Scene = frames_.Scene(0);  // the video's depth is that of the first frame
     outcome.Result = VideoEncoder::Check(video_.Settings.Format, video_.Path);
     if (outcome.Result) {
       outcome.Result = encoder.Start(video_.Path, video_.Settings,
-                                     {size.Width, size.Height, VideoDepthOf(settings_), "", 0});
+                                     {size.Width, size.Height, VideoDepthOf(first), "", 0});
     }
     if (!outcome.Result) return outcome;
   }

@@ -24,6 +24,16 @@ class SinkPair : public PictureSink {
     if (first_) first_->TakeImage(image);
     if (second_) second_->TakeImage(image);
   }
+  void TakeLit(const LitPicture& band) override {
+    if (first_) first_->TakeLit(band);
+    if (second_) second_->TakeLit(band);
+  }
+  // A mesh is written by its kind into one file: the first sink's.
+  const MeshTarget* MeshFile() const override { return first_ ? first_->MeshFile() : nullptr; }
+  void TakeMesh(const MeshOutcome& outcome) override {
+    if (first_) first_->TakeMesh(outcome);
+    if (second_) second_->TakeMesh(outcome);
+  }
 
  private:
   PictureSink* const first_;

@@ -63,6 +63,7 @@ class VideoEncoder {
 
   // The bytes of one frame handed over: rows from the top, red, green, blue.
   std::size_t FrameBytes() const;
+  const VideoInput& Input() const { return input_; }
 
   // Waits until the frame before is written to ffmpeg, then writes this one on a thread of its
   // own. The first failure so far (then nothing more is written).
