@@ -58,6 +58,14 @@ class AnimationRun {
     std::string error;
     std::vector<SceneRecord> keys;
     if (!LoadKeys(options_.KeyPaths, keys, error)) return Fail(kBadInput, error);
+    // A frame's renderer is that of the key its segment begins with: checking every key checks
+    // every frame.
+    for (SceneRecord& key : keys) {
+      key = SceneInForce(options_, key);
+      RenderSettings frame = picture_;
+      frame.Scene = key;
+      if (!CheckPicture(options_, frame, error)) return Fail(kBadInput, error);
+    }
     frames_ = std::make_unique<AnimationFrames>(std::move(keys), options_.Frames, options_.Curve);
     hasPictures_ = !options_.OutputPath.empty();
     if (hasPictures_ && !frames_->SetPictures(options_.OutputPath, error)) {
@@ -69,6 +77,7 @@ class AnimationRun {
     if (!RefuseFramesThatAreInputs(error)) return Fail(kBadInput, error);
     if (!hasPictures_) return 0;
     if (!PictureTable(options_.PalettePath, picture_.Table, error)) return Fail(kBadInput, error);
+    picture_.Scene = frames_->Scene(first_);  // the first frame's kind is prepared
     const IoResult ready = render_.Prepare(picture_);
     if (!ready) return Fail(StatusOf(ready), ready.Message);
     if (picture_.Threads > 1) NoteStartedThreads(picture_.Threads, render_.Threads());
@@ -78,15 +87,20 @@ class AnimationRun {
     return 0;
   }
 
-  // No frame's picture or parameter file may be a key or the palette: checked for every frame
-  // before the first is written.
+  // No frame's picture or parameter file may be a key or the palette, nor each other: checked
+  // for every frame before the first is written.
   bool RefuseFramesThatAreInputs(std::string& error) const {
     std::vector<std::string> inputs = options_.KeyPaths;
     inputs.push_back(options_.PalettePath);
     const InputFiles files(inputs);
     for (int64_t frame = first_; frame <= last_; ++frame) {
-      if (hasPictures_ && files.Named(frames_->PicturePath(frame), error)) return false;
-      if (!parameters_.Empty() && files.Named(parameters_.FileName(frame), error)) return false;
+      const std::string picture = hasPictures_ ? frames_->PicturePath(frame) : "";
+      const std::string parameters = parameters_.Empty() ? "" : parameters_.FileName(frame);
+      if (files.Named(picture, error) || files.Named(parameters, error)) return false;
+      if (OneOutput(picture, parameters)) {
+        error = OneOutputText(picture, parameters);
+        return false;
+      }
     }
     return true;
   }

@@ -11,9 +11,9 @@
 
 namespace vexalon {
 
-// What a run does: one picture, one tile of a picture, the frames of an animation, or the
-// join of tiles.
-enum class RenderMode { Still, Tile, Animation, Join };
+// What a run does: one picture, one tile of a picture, the frames of an animation, the join of
+// tiles or of a mesh's parts, or a mesh (or one slab of it).
+enum class RenderMode { Still, Tile, Animation, Join, Mesh };
 
 struct RenderOptions {
   RenderMode Mode = RenderMode::Still;
@@ -29,6 +29,7 @@ struct RenderOptions {
   bool Version = false;
   bool SkipExisting = false;
   bool HasDepth = false;
+  bool Lit = false;  // --lit: the lit renderer, whatever the scene's [Lighting] says
 
   // Animation: the keys, the frame count, the curve through the keys and the frames this run
   // renders.
@@ -39,16 +40,26 @@ struct RenderOptions {
   int64_t FirstFrame = 0;
   int64_t LastFrame = 0;
 
-  // Posters: the tiles to join (the tile this run renders is Picture's region).
+  // Posters: the tiles to join (the tile this run renders is Picture's region), or a mesh's
+  // part files (told apart by their contents when the run starts).
   bool Join = false;
   std::vector<std::string> TilePaths;
 
   bool Animate() const { return !KeyPaths.empty(); }
 };
 
-// Parses the command line. On a mistake returns false with a message in `error`.
+// Parses the command line. On a mistake returns false with a message in `error`. What depends
+// on the scene (CheckPicture) is checked here too when the scene is the built-in one.
 bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& options,
                         std::string& error);
+
+// The scene as the options render it: --lit turns the lit renderer on.
+SceneRecord SceneInForce(const RenderOptions& options, SceneRecord scene);
+
+// What the options ask of a picture of this scene (picture.Scene, read from --params or a key):
+// the renderer's options, the depth, the samples and what the output's format holds. False
+// with a message; checked before anything is written.
+bool CheckPicture(const RenderOptions& options, const RenderSettings& picture, std::string& error);
 
 extern const std::string kRenderUsage;
 extern const char kRenderVersion[];

@@ -6,9 +6,13 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
+#include <system_error>
 
 #include "cli/animation_run.h"
+#include "cli/mesh_run.h"
+#include "cli/progress_line.h"
 #include "cli/render_options.h"
 #include "cli/run_support.h"
 #include "cli/stop_signal.h"
@@ -21,25 +25,6 @@
 namespace vexalon {
 namespace {
 
-// The share done on a terminal's line, rewritten.
-class ProgressLine {
- public:
-  explicit ProgressLine(bool enabled) : enabled_(enabled) {}
-  void Show(uint64_t covered, uint64_t total) {
-    if (!enabled_) return;
-    std::fprintf(stderr, "\rRendering... %3d%%", int(covered * 100 / total));
-    shown_ = true;
-  }
-  void Finish() {
-    if (shown_) std::fprintf(stderr, "\r%*s\r", 20, "");
-    shown_ = false;
-  }
-
- private:
-  bool enabled_;
-  bool shown_ = false;
-};
-
 // The records of --params over the defaults; false with the file's message. The file's
 // [Lighting] travels on to --save-params.
 bool ReadParams(const std::string& path, SceneRecord& scene, std::string& error) {
@@ -50,21 +35,27 @@ bool ReadParams(const std::string& path, SceneRecord& scene, std::string& error)
   return bool(loaded);
 }
 
-// "Rendered 640 x 480 in 0.123 s", "Rendered 640 x 480 at 3 x 3 samples in 0.456 s".
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// "Rendered 640 x 480 in 0.123 s", "Rendered 640 x 480 at 3 x 3 samples in 0.456 s",
+// "Rendered 640 x 480 lit in 0.2 s", "Rendered 640 x 480 lit at 2 x 2 samples in 0.7 s".
 void ShowRendered(const RenderSettings& picture, std::chrono::steady_clock::time_point start) {
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = SecondsSince(start);
   const PictureRegion rendered = picture.Rendered();
-  std::string samples;
-  if (picture.Kind() == RenderKind::Smooth) {
-    samples = " at " + std::to_string(picture.Samples) + " x " + std::to_string(picture.Samples) +
-              " samples";
+  const RenderKind kind = picture.Kind();
+  const int n = kind == RenderKind::Lit ? picture.LitSamples() : picture.Samples;
+  std::string samples = kind == RenderKind::Lit ? " lit" : "";
+  if (kind == RenderKind::Smooth || (kind == RenderKind::Lit && n > 1)) {
+    samples += " at " + std::to_string(n) + " x " + std::to_string(n) + " samples";
   }
   std::fprintf(stderr, "Rendered %d x %d%s in %.3f s\n", rendered.Width, rendered.Height,
                samples.c_str(), seconds);
 }
 
-// One picture, or with --region one tile of it: its parameter file first, then the picture.
+// One picture, or with --region one tile of it, or a mesh: its parameter file first, then the
+// picture.
 int RunStill(const RenderOptions& options) {
   const bool skipPicture =
       options.SkipExisting && !options.OutputPath.empty() && FileExists(options.OutputPath);
@@ -78,7 +69,9 @@ int RunStill(const RenderOptions& options) {
       (!options.OutputPath.empty() && !PictureTable(options.PalettePath, picture.Table, error))) {
     return Fail(kBadInput, error);
   }
+  scene = SceneInForce(options, scene);
   picture.Scene = scene;
+  if (!CheckPicture(options, picture, error)) return Fail(kBadInput, error);
   PictureRender render;
   // The image before anything is written: a run that cannot have it writes nothing.
   const IoResult ready = rendering ? render.Prepare(picture) : IoResult::Success();
@@ -90,22 +83,27 @@ int RunStill(const RenderOptions& options) {
   if (!rendering) return 0;
 
   if (picture.Threads > 1) NoteStartedThreads(picture.Threads, render.Threads());
-  ProgressLine progress(::isatty(STDERR_FILENO) == 1);
+  const bool mesh = picture.Kind() == RenderKind::Mesh;
+  ProgressLine progress(::isatty(STDERR_FILENO) == 1, mesh ? "Meshing..." : "Rendering...");
   render.OnProgress = [&](uint64_t done, uint64_t total) { progress.Show(done, total); };
   const auto start = std::chrono::steady_clock::now();
   PictureFileSink file(options.OutputPath, options.Format);
   const IoResult rendered = render.Render(picture, file).Result;
   progress.Finish();
   if (!rendered) return Fail(StatusOf(rendered), rendered.Message);
-  ShowRendered(picture, start);
+  if (!mesh) ShowRendered(picture, start);
   const IoResult written = file.Finish();
   if (!written) return Fail(StatusOf(written), written.Message);
+  if (mesh) ShowMeshed(picture, file.Mesh().Summary, SecondsSince(start));
   return 0;
 }
 
-// Every file the run writes against every file it reads; frame files are checked frame by
-// frame as they are named.
+// Every file the run writes against every file it reads and against each other; frame files
+// are checked frame by frame as they are named.
 int RefuseOutputsThatAreInputs(const RenderOptions& options) {
+  if (!options.Animate() && OneOutput(options.OutputPath, options.SaveParamsPath)) {
+    return Fail(kBadInput, OneOutputText(options.OutputPath, options.SaveParamsPath));
+  }
   std::vector<std::string> inputs = options.Join ? options.TilePaths : options.KeyPaths;
   inputs.push_back(options.ParamsPath);
   inputs.push_back(options.PalettePath);
@@ -121,11 +119,17 @@ int RefuseOutputsThatAreInputs(const RenderOptions& options) {
 int RunMode(const RenderOptions& options) {
   switch (options.Mode) {
     case RenderMode::Join:
-      return RunJoin(options.OutputPath, options.TilePaths, options.Picture.Threads);
+      // A mesh's name or a part among the files: the mesh join names what else was given.
+      if (options.Format.Kind == OutputKind::Mesh || AreMeshParts(options.TilePaths)) {
+        return RunMeshJoin(options.OutputPath, options.TilePaths);
+      }
+      return RunJoin(options.OutputPath, options.Format, options.TilePaths,
+                     options.Picture.Threads);
     case RenderMode::Animation:
       return RunAnimation(options);
     case RenderMode::Still:
     case RenderMode::Tile:
+    case RenderMode::Mesh:
       return RunStill(options);
   }
   return Fail(kBadInput, "no such mode");
@@ -157,8 +161,13 @@ int Run(int argc, char** argv) {
 }  // namespace vexalon
 
 int main(int argc, char** argv) {
+  vexalon::SpareAddressSpace();
   try {
     return vexalon::Run(argc, argv);
+  } catch (const std::bad_alloc&) {  // a limit of the machine, never a failed write
+    return vexalon::Fail(vexalon::kBadInput, "not enough memory");
+  } catch (const std::system_error& e) {  // a thread or a lock the system refused: the same
+    return vexalon::Fail(vexalon::kBadInput, e.what());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vexalon-render: %s\n", e.what());
     return 1;

@@ -26,12 +26,14 @@
 #include <system_error>
 #include <utility>
 
+#include "common/file_name.h"
 #include "desktop/file_dialogs.h"
 #include "desktop/main_window.h"
 #include "image/smooth_colour.h"
 #include "jobs/duration_text.h"
 #include "jobs/frame_pattern.h"
 #include "jobs/key_folder.h"
+#include "jobs/output_formats.h"
 #include "jobs/smooth_renderer.h"
 #include "params/parameter_file.h"
 
@@ -543,13 +545,25 @@ void AnimationDialog::hideEvent(QHideEvent* event) {
 
 QString AnimationDialog::PatternProblem(const std::string& text) const {
   FramePattern pattern;
+  OutputFormat format;
   std::string error;
-  if (pattern.Parse(text, error)) return QString();
+  const bool parsed = pattern.Parse(text, error);
+  if (parsed && OutputFormatOf(text, format, error)) return QString();
   // Put together, not formatted: the texts hold % signs of their own.
   const QString typed = output_->text().trimmed();
   const QString name = QStringLiteral("The frame file name \"") +
                        QDir::toNativeSeparators(typed.isEmpty() ? Text(text) : typed) +
                        QStringLiteral("\"");
+  if (parsed) {
+    QString endings;
+    for (const OutputFormat& row : OutputFormats()) {
+      endings += (endings.isEmpty() ? QString() : QStringLiteral(" or ")) +
+                 QString::fromLatin1(row.Ending);
+    }
+    return name + QStringLiteral(" ends in \"") + Text(EndingOf(text)) +
+           QStringLiteral("\", which is no picture format: end it in ") + endings +
+           QStringLiteral(", or leave the ending out for PNG files.");
+  }
   switch (pattern.LastFault()) {
     case FramePattern::Fault::BadPercent:
       return name + QStringLiteral(

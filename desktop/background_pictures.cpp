@@ -3,6 +3,7 @@
 
 #include <QMetaObject>
 #include <QRect>
+#include <system_error>
 
 #include "desktop/image_view.h"
 #include "jobs/picture_render.h"
@@ -26,8 +27,13 @@ class ThumbnailSink : public PictureSink {
 
 }  // namespace
 
-BackgroundPictures::BackgroundPictures(QObject* parent)
-    : QObject(parent), thread_([this] { Loop(); }) {}
+BackgroundPictures::BackgroundPictures(QObject* parent) : QObject(parent) {
+  try {
+    thread_ = std::thread([this] { Loop(); });
+  } catch (const std::system_error&) {
+    // The system starts no thread: the dialogs go without their small pictures.
+  }
+}
 
 BackgroundPictures::~BackgroundPictures() {
   {
@@ -36,10 +42,11 @@ BackgroundPictures::~BackgroundPictures() {
     stopping_ = true;
   }
   changed_.notify_all();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 void BackgroundPictures::Request(const ParameterRecord& record, int width, int height, Done done) {
+  if (!thread_.joinable()) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     jobs_.push_back({record, width, height, std::move(done), generation_});

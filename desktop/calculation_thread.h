@@ -29,6 +29,11 @@ struct CalculationRequest {
   bool WholeAtTheEnd = false;
 };
 
+// The window's side of the calculation: what the next run draws, and whether one runs.
+struct WindowCalculation : CalculationSettings {
+  uint16_t Calculating = 0;
+};
+
 enum class RunEnd { Finished, Stopped, OutOfMemory };
 
 // The window's calculations, on a thread of their own, in the manner of the render thread of
@@ -61,7 +66,6 @@ class CalculationThread : public QObject {
   // The run whose pixels and end are still to be delivered: the last started, 0 once it has
   // been stopped or has ended.
   uint64_t CurrentRun() const { return current_; }
-  int Threads() const { return pool_.Threads(); }
 
  signals:
   // On the user-interface thread: pixels the current run drew, in the order drawn.

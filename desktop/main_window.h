@@ -30,11 +30,6 @@ namespace vexalon {
 class AnimationDialog;
 class MenuBuilder;
 
-// The window's side of the calculation: what the next run draws, and whether one runs.
-struct WindowCalculation : CalculationSettings {
-  uint16_t Calculating = 0;
-};
-
 // The main window: owns every piece of run-time state (both parameter records,
 // the render options, the image) and handles every menu command. A calculation
 // runs on the calculation thread, which hands the window what it draws; the

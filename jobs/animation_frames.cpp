@@ -12,6 +12,18 @@ bool AnimationFrames::SetPictures(const std::string& pattern, std::string& error
   return pictures_.Parse(pattern, error) && OutputFormatOf(pattern, format_, error);
 }
 
+bool AnimationFrames::FormatHolds(const RenderSettings& settings, std::string& error) const {
+  RenderSettings frame = settings;
+  for (std::size_t k = 0; k < keys_.size(); ++k) {
+    frame.Scene = keys_[k];
+    if (!OutputTakes(format_, frame, error)) {
+      error = "key " + std::to_string(k + 1) + ": " + error;
+      return false;
+    }
+  }
+  return true;
+}
+
 SceneRecord AnimationFrames::Scene(int64_t frame) const {
   return FrameScene(keys_, frame, frames_, curve_);
 }

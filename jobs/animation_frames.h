@@ -9,6 +9,7 @@
 #include "engine/scene_record.h"
 #include "jobs/frame_pattern.h"
 #include "jobs/output_formats.h"
+#include "jobs/render_settings.h"
 #include "view/keyframe_animation.h"
 
 namespace vexalon {
@@ -25,6 +26,10 @@ class AnimationFrames {
   // The pictures' file pattern; its ending chooses the format (jobs/output_formats.h). False
   // with a message when the pattern rules or the formats refuse it.
   bool SetPictures(const std::string& pattern, std::string& error);
+
+  // Whether the pictures' format holds every frame of the settings (each frame drawn by the
+  // renderer of the key its segment begins with): false with a message naming the key.
+  bool FormatHolds(const RenderSettings& settings, std::string& error) const;
 
   int64_t Frames() const { return frames_; }
   // The frame's records: both (for its parameter file and its render), and the fractal record a

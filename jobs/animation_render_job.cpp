@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "jobs/animation_render_job.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -74,6 +75,11 @@ AnimationJobOutcome AnimationRenderJob::RenderFrames() {
   render.OnProgress = [&](uint64_t done, uint64_t total) {
     Report(status, renderSeconds, double(done) / double(total));
   };
+  std::string error;
+  if (!frames_.FormatHolds(settings_, error)) {
+    outcome.Result = IoResult::Failure(EINVAL, error);
+    return outcome;
+  }
   outcome.Result = render.Prepare(settings_);
   if (!outcome.Result) return outcome;
 

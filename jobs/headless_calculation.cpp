@@ -3,13 +3,12 @@
 
 namespace vexalon {
 
-HeadlessCalculation::HeadlessCalculation(int width, int height, EvaluationPool& pool)
-    : image_(std::make_shared<IndexedImage>(width, height)), host_(*image_), control_(host_) {
-  control_.Pool = &pool;
-}
+HeadlessCalculation::HeadlessCalculation(int width, int height)
+    : image_(std::make_shared<IndexedImage>(width, height)), host_(*image_), control_(host_) {}
 
-bool HeadlessCalculation::Calculate(const RenderSettings& settings) {
+bool HeadlessCalculation::Calculate(const RenderSettings& settings, EvaluationPool& pool) {
   image_->SetTable(settings.Table);
+  control_.Pool = &pool;
   control_.EdgeTrace = settings.EdgeTrace ? 1 : 0;
   control_.MinSubdivision = static_cast<uint16_t>(settings.MinSubdivision);
   if (settings.HasRegion) {
@@ -24,8 +23,9 @@ bool HeadlessCalculation::Calculate(const RenderSettings& settings) {
 
 bool HeadlessCalculation::CalculateRegion(const ParameterRecord& record, const ColorTable& table,
                                           int pictureWidth, int pictureHeight,
-                                          const PictureRegion& region) {
+                                          const PictureRegion& region, EvaluationPool& pool) {
   image_->SetTable(table);
+  control_.Pool = &pool;
   control_.SetRegion(pictureWidth, pictureHeight, region);
   control_.FractalParameters = record;
   control_.UpdateWorkParameters();

@@ -14,25 +14,25 @@
 namespace vexalon {
 
 // A calculation without a window: an image of its own, the host that draws into it and the
-// calculation control over both, evaluating on a pool. Every render of both programs that
-// makes indices makes them through this.
+// calculation control over both. Every render of both programs that makes indices makes them
+// through this.
 class HeadlessCalculation {
  public:
   // Throws std::bad_alloc when the image cannot be allocated, std::invalid_argument for a side
   // outside 1..65535.
-  HeadlessCalculation(int width, int height, EvaluationPool& pool);
+  HeadlessCalculation(int width, int height);
   HeadlessCalculation(const HeadlessCalculation&) = delete;
   HeadlessCalculation& operator=(const HeadlessCalculation&) = delete;
 
-  // The picture of the settings into the image: their record in their colours (which the edge
-  // trace reads its borders back through), by their renderer, the whole picture or their
-  // region of it. False when the host asked the calculation to stop: the picture is then
-  // incomplete. May throw std::bad_alloc.
-  bool Calculate(const RenderSettings& settings);
+  // The picture of the settings into the image, evaluated on the pool: their record in their
+  // colours (which the edge trace reads its borders back through), by their renderer, the
+  // whole picture or their region of it. False when the host asked the calculation to stop: the
+  // picture is then incomplete. May throw std::bad_alloc.
+  bool Calculate(const RenderSettings& settings, EvaluationPool& pool);
   // Only this region of a pictureWidth x pictureHeight picture, which has the image's size (the
   // plain scan): a band of a smooth picture's samples.
   bool CalculateRegion(const ParameterRecord& record, const ColorTable& table, int pictureWidth,
-                       int pictureHeight, const PictureRegion& region);
+                       int pictureHeight, const PictureRegion& region, EvaluationPool& pool);
 
   HeadlessHost& Host() { return host_; }
   const IndexedImage& Image() const { return *image_; }

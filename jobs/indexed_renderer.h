@@ -10,10 +10,10 @@ namespace vexalon {
 
 // The indexed picture: the classic renderers' indices into one image, kept from render to
 // render while the size stays (the frames of an animation, a dialog's thumbnails), and handed
-// to the sink once it is complete. It evaluates on the pool it was first prepared with.
+// to the sink once it is complete.
 class IndexedRenderer : public KindRenderer {
  public:
-  IoResult Prepare(const RenderSettings& settings, EvaluationPool& pool) override;
+  IoResult Prepare(const RenderSettings& settings) override;
   bool Render(const RenderSettings& settings, EvaluationPool& pool, const RenderWatch& watch,
               PictureSink& sink) override;
 

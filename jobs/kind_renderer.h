@@ -29,9 +29,10 @@ class KindRenderer {
  public:
   virtual ~KindRenderer() = default;
 
-  // What a render of these settings needs before anything is written (an image, say); a
-  // failure with its message (ENOMEM when memory is short).
-  virtual IoResult Prepare(const RenderSettings& settings, EvaluationPool& pool) = 0;
+  // What a render of these settings needs before anything is written (an image, say), made
+  // before the evaluation threads take their share of the memory; a failure with its message
+  // (ENOMEM when memory is short).
+  virtual IoResult Prepare(const RenderSettings& settings) = 0;
 
   // Renders the prepared settings' picture into the sink, evaluating on the pool. False when
   // the watch stopped it. May throw std::bad_alloc, and passes on what the sink throws.

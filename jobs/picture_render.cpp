@@ -5,28 +5,36 @@
 #include <new>
 
 #include "jobs/indexed_renderer.h"
+#include "jobs/lit_renderer.h"
+#include "jobs/mesh_renderer.h"
 #include "jobs/progress_throttle.h"
 #include "jobs/smooth_renderer.h"
 
 namespace vexalon {
 
-PictureRender::PictureRender() = default;
+PictureRender::PictureRender() {
+  MakeKinds();
+}
 PictureRender::~PictureRender() = default;
 
 void PictureRender::MakeKinds() {
   kinds_[std::size_t(RenderKind::Indexed)] = std::make_unique<IndexedRenderer>();
   kinds_[std::size_t(RenderKind::Smooth)] = std::make_unique<SmoothRenderer>();
+  kinds_[std::size_t(RenderKind::Mesh)] = std::make_unique<MeshRenderer>();
+  kinds_[std::size_t(RenderKind::Lit)] = std::make_unique<LitRenderer>();
 }
 
 IoResult PictureRender::Prepare(const RenderSettings& settings) {
+  // The picture's memory first: threads that the memory left will not start leave their work
+  // to the others.
+  const IoResult prepared = kinds_[std::size_t(settings.Kind())]->Prepare(settings);
   const int threads = settings.EvaluationThreads();
-  if (!pool_ || poolThreads_ != threads) {
-    for (auto& kind : kinds_) kind.reset();  // they evaluate on the pool
+  if (prepared && (!pool_ || poolThreads_ != threads)) {
+    pool_.reset();
     pool_ = std::make_unique<EvaluationPool>(threads);
     poolThreads_ = threads;
-    MakeKinds();
   }
-  return kinds_[std::size_t(settings.Kind())]->Prepare(settings, *pool_);
+  return prepared;
 }
 
 RenderOutcome PictureRender::Render(const RenderSettings& settings, PictureSink& sink) {

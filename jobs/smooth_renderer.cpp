@@ -220,7 +220,7 @@ bool ScanBands(const RenderSettings& settings, EvaluationPool& pool, const Rende
   uint64_t done = 0;
   for (int top = 0; top < region.Height; top += bandRows) {
     const int rows = std::min(bandRows, region.Height - top);
-    HeadlessCalculation band(n * region.Width, n * rows, pool);
+    HeadlessCalculation band(n * region.Width, n * rows);
     HeadlessHost& host = band.Host();
     host.QuitRequested = watch.QuitRequested;
     host.Stop = watch.Stop;
@@ -230,7 +230,7 @@ bool ScanBands(const RenderSettings& settings, EvaluationPool& pool, const Rende
     const PictureRegion samples{n * region.Left, n * (region.Top + top), n * region.Width,
                                 n * rows};
     if (!band.CalculateRegion(settings.Scene.Fractal, settings.Table, n * settings.Width,
-                              n * settings.Height, samples)) {
+                              n * settings.Height, samples, pool)) {
       return false;
     }
     done += uint64_t(n * region.Width) * uint64_t(n * rows);
@@ -257,7 +257,7 @@ bool CheckSmoothSize(int width, int height, int samples, std::string& error) {
   return true;
 }
 
-IoResult SmoothRenderer::Prepare(const RenderSettings& settings, EvaluationPool&) {
+IoResult SmoothRenderer::Prepare(const RenderSettings& settings) {
   std::string error;
   if (!CheckSmoothSize(settings.Width, settings.Height, settings.Samples, error)) {
     return IoResult::Failure(EINVAL, error);

@@ -20,7 +20,7 @@ bool CheckSmoothSize(int width, int height, int samples, std::string& error);
 class SmoothRenderer : public KindRenderer {
  public:
   // Refuses a picture whose samples would not fit (CheckSmoothSize).
-  IoResult Prepare(const RenderSettings& settings, EvaluationPool& pool) override;
+  IoResult Prepare(const RenderSettings& settings) override;
   bool Render(const RenderSettings& settings, EvaluationPool& pool, const RenderWatch& watch,
               PictureSink& sink) override;
 };

@@ -2,7 +2,9 @@
 #include "mesh/mesh_export.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -61,7 +63,9 @@ MeshOutcome RunLayers(const MeshGrid& grid, const MeshEncoding& encoding, int th
                       int end, ByteSink* vertices, ByteSink* faces, const MeshRunControl& control,
                       LayersFound& found) {
   try {
-    EvaluationPool pool(threads);
+    std::unique_ptr<EvaluationPool> own;
+    if (!control.Pool) own = std::make_unique<EvaluationPool>(threads);
+    EvaluationPool& pool = control.Pool ? *control.Pool : *own;
     LayerMesher mesher(grid, encoding, pool, control.Cancel);
     const auto cancelled = [&] { return control.Cancel && control.Cancel->load(); };
     if (!mesher.Begin(first)) return Outcome(MeshStatus::Cancelled, "cancelled");
@@ -106,7 +110,9 @@ MeshOutcome RunLayers(const MeshGrid& grid, const MeshEncoding& encoding, int th
     found.LastPlaneVertices = mesher.LastPlaneVertices();
     found.LastPlaneDigest = mesher.LastPlaneDigest();
   } catch (const std::bad_alloc&) {
-    return Outcome(MeshStatus::Failed, "not enough memory for a mesh of this grid");
+    MeshOutcome failure = Outcome(MeshStatus::Failed, "not enough memory for a mesh of this grid");
+    failure.ErrorNumber = ENOMEM;
+    return failure;
   } catch (const std::exception& e) {
     return Outcome(MeshStatus::Failed, e.what());
   }

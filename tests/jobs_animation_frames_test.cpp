@@ -162,7 +162,7 @@ TEST_F(JobsAnimationFrames, RefusesPatternsAndKeysWithTheirMessages) {
       {"f.png", "it needs the frame number"},
       {"f_%d_%d.png", "more than one frame number"},
       {"f_%x.png", "write the frame number as %d or %0Wd"},
-      {"f_%d.exr", "\".exr\" is no format"},
+      {"f_%d.tif", "\".tif\" is no format"},
   };
   for (const Case& c : cases) {
     std::string error;

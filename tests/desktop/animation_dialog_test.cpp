@@ -316,6 +316,7 @@ TEST_F(AnimationDialogTest, BadPatternsAndFoldersAreReportedBeforeAnythingRender
       {temp.filePath("f_%d_%d.png"), "more than one frame number", true},
       {temp.filePath("f_%s.png"), "Write the frame number as %d", true},
       {"~/f_%x.png", "Write the frame number as %d", true},
+      {temp.filePath("f_%d.jpg"), "ends in \".jpg\", which is no picture format", true},
       {temp.filePath("file/f_%d.png"), "cannot be made", false},  // a file stands in the way
   };
   for (const auto& c : cases) {

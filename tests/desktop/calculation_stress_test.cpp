@@ -23,17 +23,11 @@
 namespace vexalon {
 namespace {
 
-// Every entry its own colour; and one in which a band of shades has the background's colour,
-// so that the edge trace's read-back matters.
-ColorTable Distinct() {
-  ColorTable table;
-  for (int n = 0; n < 256; ++n) table[n] = {uint8_t(n), uint8_t(255 - n), uint8_t(n * 7)};
-  return table;
-}
-
+// The gradient with a band of shades in the background's colour, so that the edge trace's
+// read-back matters.
 ColorTable Aliased() {
-  ColorTable table = Distinct();
-  for (int n = 100; n < 160; ++n) table[n] = table[0];
+  ColorTable table = GradientTable(ColorSettings);
+  for (int n = 100; n < 160; ++n) table[std::size_t(n)] = table[0];
   return table;
 }
 
@@ -54,7 +48,9 @@ class CalculationStressTest : public ::testing::Test {
   CalculationStressTest() : random_(20240611) {
     palettes_ = {dir_.filePath(QStringLiteral("distinct.map")),
                  dir_.filePath(QStringLiteral("aliased.map"))};
-    EXPECT_TRUE(SavePaletteFile(SystemPath(palettes_[0]), Distinct()));
+    ColorTable distinct = GradientTable(ColorSettings);  // every entry a colour of its own
+    for (int n = 0; n < 256; ++n) distinct[std::size_t(n)].Blue = uint8_t(n);
+    EXPECT_TRUE(SavePaletteFile(SystemPath(palettes_[0]), distinct));
     EXPECT_TRUE(SavePaletteFile(SystemPath(palettes_[1]), Aliased()));
   }
 
@@ -132,6 +128,8 @@ class CalculationStressTest : public ::testing::Test {
     if (!window.Control.Calculating) window.Command(kCmCalculate);
     for (int n = 0, count = 1 + Below(6); n < count; ++n) {
       ChangeAndRestart(window);
+      // A run that ended meanwhile (a quick one, a busy machine) was not there to start over.
+      if (!window.Control.Calculating) window.Command(kCmCalculate);
       if (Below(2)) QTest::qWait(Below(5));
     }
     ASSERT_TRUE(WaitUntilIdle(window));

@@ -19,20 +19,6 @@ namespace {
 
 constexpr int kLimitMs = 120000;
 
-// The picture as text, one character a pixel: '.' for 255, otherwise the index's last digit.
-std::vector<std::string> Text(const IndexedImage& image) {
-  std::vector<std::string> rows;
-  for (int row = 0; row < image.Height(); ++row) {
-    std::string text;
-    for (int column = 0; column < image.Width(); ++column) {
-      const int n = image.IndexAt(column, row);
-      text += n == 255 ? '.' : char('0' + n % 10);
-    }
-    rows.push_back(text);
-  }
-  return rows;
-}
-
 std::string Describe(const std::vector<PictureArea>& areas) {
   std::string text;
   for (const PictureArea& a : areas) {
@@ -68,7 +54,7 @@ TEST(RunPictureTest, HandsOnTheTilesDrawnSinceTheLastTake) {
     copy.CopyBlock(a.Left, a.Top, a.Width, a.Height, drawn.Indices.data() + offset);
     offset += std::size_t(a.Width) * std::size_t(a.Height);
   }
-  EXPECT_EQ(Text(copy), Text(picture.Image()));
+  EXPECT_EQ(Pixels(copy), Pixels(picture.Image()));
 
   EXPECT_FALSE(picture.HasNews());
   picture.SetPixel(69, 0, 7);
