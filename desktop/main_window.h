@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <QMainWindow>
+#include <QScrollArea>
 #include <QStringList>
 #include <QTimer>
 #include <chrono>
@@ -124,6 +125,19 @@ class VexalonWindow : public QMainWindow {
   void MoveFourthDimension(int notches, bool fine);
   const StatusLine& Status() const { return *status_; }
   int DraftBlockSize() const { return draftBlock_; }
+  // Drafts swapped onto the screen since the window was made.
+  int64_t DraftsShown() const { return draftsShown_; }
+
+  // The display scale (display_scale_commands.cpp): how large the picture shows, never what it
+  // is. A percentage of the kDisplayScales, or 0 to fit the picture into the window; what the
+  // picture takes on the screen then follows the window's size.
+  void CmDisplayScale(int percent);
+  void CmLargerScale();
+  void CmSmallerScale();
+  int DisplayScale() const { return displayScale_; }
+  // The screen pixels an image pixel takes each way now.
+  double ShownScale() const { return view_->Scale(); }
+  QScrollArea& ScrollArea() { return *scroll_; }
   // Animation: the keyframes live as long as the window; adding one is no parameter change
   // and no undo step.
   void CmAddKeyframe();
@@ -213,6 +227,16 @@ class VexalonWindow : public QMainWindow {
   void LearnDraftSpeed();
   // The keyframe shortcut (animation_commands.cpp).
   void SetUpAnimation();
+  // A drag's draft, once complete, goes onto the screen whole; the full picture after the drag
+  // shows the view's own picture again.
+  void ShowDraft(const DrawnPixels& pixels);
+  void ShowFullPicture();
+  // The drag's next draft, at most every 30 ms and never before the last one is complete.
+  void ScheduleTurn();
+  // The scroll area that centres the picture or scrolls it, and the scale in force applied.
+  void SetUpScrollArea();
+  void SetUpDisplayScale();  // the Display menu's keys
+  void ApplyDisplayScale();
   // Before the window closes: a running animation render and unsaved keyframes are asked
   // about (animation_commands.cpp); false when the user keeps the window open.
   bool ReadyToClose();
@@ -231,8 +255,12 @@ class VexalonWindow : public QMainWindow {
   // The window's place, smoothing and lists go into the settings, and the file is written.
   void RememberSettings();
 
+  QScrollArea* scroll_;  // the central widget; it owns the view
   ImageView* view_;
   DisplaySurface surface_;
+  int displayScale_ = 100;
+  bool draftShown_ = false;  // the view shows a drag's draft in Image
+  int64_t draftsShown_ = 0;
   std::unique_ptr<MenuBuilder> menu_;
   ParameterHistory history_;
   std::vector<SceneRecord> keyframes_;
