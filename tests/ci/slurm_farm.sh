@@ -6,8 +6,9 @@
 # animation and a smooth poster (--supersample passed through); a lit animation of OpenEXR
 # frames and a lit OpenEXR poster (--lit passed through); a mesh in four slabs joined by a
 # dependent job; an array cancelled half-way and submitted again; mistakes refused; and the
-# first animation's job, once Slurm has forgotten it, finished by animation-state.sh -r. Every frame and the poster must
-# equal, byte for byte, what one vexalon-render process writes, and so must the mesh.
+# first animation's job, once Slurm has forgotten it, finished by animation-state.sh -r. Every
+# frame and the poster must equal, byte for byte, what one vexalon-render process writes, and
+# so must the mesh.
 #
 #   tests/ci/slurm_farm.sh BUILD
 #
