@@ -103,9 +103,19 @@ struct ExrStreamWriter::Output {
   int RowsDone = 0;
 };
 
+// Threads that compress at most: the library keeps two blocks of 16 rows a thread, each with
+// its compressed copy, which for a poster's width would take gigabytes.
+int CompressingThreads(const ExrLayout& layout, int threads) {
+  constexpr std::size_t kBlockBytes = std::size_t(64) << 20;
+  const std::size_t blocks =
+      std::size_t(2 * 2 * 16) * std::size_t(layout.Width) * layout.Channels.size() * sizeof(float);
+  return std::max(1, std::min(threads, int(kBlockBytes / blocks)));
+}
+
 ExrStreamWriter::ExrStreamWriter(const ExrLayout& layout, int threads, ExrSink sink) {
   CheckLayout(layout);
   output_ = std::make_unique<Output>(layout, std::move(sink));
+  threads = CompressingThreads(layout, threads);
   EnsureLibraryThreads(threads);
   try {
     output_->File = std::make_unique<Imf::OutputFile>(output_->Stream, HeaderOf(layout),
@@ -198,7 +208,9 @@ bool ExrRowReader::Open(const std::string& path, ExrFileHeader& header, std::str
   auto input = std::make_unique<Input>();
   input->Path = path;
   try {
-    input->File = std::make_unique<Imf::InputFile>(path.c_str());
+    // On the calling thread: a join keeps several files open, and the library's threads would
+    // give each two blocks of rows a thread.
+    input->File = std::make_unique<Imf::InputFile>(path.c_str(), 0);
     const Imf::Header& h = input->File->header();
     const Imath::Box2i data = h.dataWindow(), display = h.displayWindow();
     ExrFileHeader read;

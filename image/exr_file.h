@@ -39,7 +39,8 @@ struct ExrLayout {
 using ExrSink = std::function<bool(uint64_t offset, const char* data, std::size_t size)>;
 
 // Writes an OpenEXR file as its rows arrive, with the OpenEXR library, compressing on
-// `threads` threads (the library's own; 1: the calling thread). The bytes never depend on the
+// `threads` threads (the library's own; 1: the calling thread; fewer where the library's blocks
+// of rows for them would take over 64 MiB). The bytes never depend on the
 // thread count or on how the rows are cut into pieces. Throws std::invalid_argument for a
 // layout of no such file (a side outside 1..65535, no channels, a name given twice, a place
 // outside the picture), std::runtime_error when the library fails.
@@ -73,8 +74,8 @@ struct ExrFileHeader {
   bool ScanLines = false;  // a plain scan-line file of one part (no tiles of the library's own)
 };
 
-// Reads an OpenEXR file's rows band by band, with the OpenEXR library. Memory for the rows asked
-// for, whatever size the file claims.
+// Reads an OpenEXR file's rows band by band, with the OpenEXR library on the calling thread.
+// Memory for the rows asked for and a block of the file, whatever size the file claims.
 class ExrRowReader {
  public:
   ExrRowReader();
