@@ -1,0 +1,397 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The lit renderer's orbits four a vector. Built with -mavx2 -mfma and -ffp-contract=off, as the
+// classic vector path (engine/vector_probe_avx2.cpp): each fused multiply-add written here adds
+// an exact product (of two singles, which a double holds exactly), so it rounds once, just as
+// AnswerOrbit's multiplication followed by its addition does; everything else is the scalar
+// code's operations in its order, and every rounding to a single is a conversion to float and
+// back.
+//
+// All the batch's orbits start together, so after the n-th iteration every orbit still going
+// has made n of them: the ones before their escape in one list, the ones iterated on beyond it
+// for the estimate in another. The orbits that go on are packed into the next iteration's
+// lists, four a vector; those that end write their answer. The estimates (a logarithm each)
+// are worked out at the end, four a vector again.
+
+#include <immintrin.h>
+
+#include "engine/store_single.h"
+#include "engine/vector_lanes.h"
+#include "engine/vector_rounding.h"
+#include "lit/fixed_math.h"
+#include "lit/orbit_batch.h"
+
+namespace vexalon {
+
+namespace {
+
+constexpr int kSize = OrbitBatch::kCapacity + 8;
+
+struct Constants {
+  __m256d ci, cj, ck, cl;
+  __m256d atLeastTwo, aboveTwo, converged;
+};
+
+struct Quaternion {
+  __m256d a, b, c, d;
+};
+
+// q^2 + c as NextIterate gives it, every component rounded. twiceA says whether 2a must be
+// rounded too: only a point itself can lie so far out that it overflows the single range.
+inline Quaternion Next(const Quaternion& q, const Constants& k, bool roundTwiceA) {
+  __m256d t = _mm256_add_pd(q.a, q.a);
+  if (roundTwiceA) t = Single(t);
+  __m256d a1 = _mm256_mul_pd(q.a, q.a);
+  a1 = _mm256_fnmadd_pd(q.b, q.b, a1);
+  a1 = _mm256_fnmadd_pd(q.c, q.c, a1);
+  a1 = _mm256_fnmadd_pd(q.d, q.d, a1);
+  return {Single(_mm256_add_pd(a1, k.ci)), Single(_mm256_fmadd_pd(t, q.b, k.cj)),
+          Single(_mm256_fmadd_pd(t, q.c, k.ck)), Single(_mm256_fmadd_pd(t, q.d, k.cl))};
+}
+
+inline __m256d Norm(const Quaternion& q) {
+  __m256d m = _mm256_mul_pd(q.a, q.a);
+  m = _mm256_fmadd_pd(q.b, q.b, m);
+  m = _mm256_fmadd_pd(q.c, q.c, m);
+  return _mm256_fmadd_pd(q.d, q.d, m);
+}
+
+// Where lanes go on: all four as they are (All), or those of a mask packed to the front.
+template <bool All>
+struct Lanes {
+  __m256i order;
+  void Put(double* to, __m256d v) const {
+    if (All)
+      _mm256_storeu_pd(to, v);
+    else
+      LanePacker::Store(to, v, order);
+  }
+};
+
+inline Lanes<false> Packed(const LanePacker& packer, int mask) {
+  return {packer.Order(mask)};
+}
+constexpr Lanes<true> kAllLanes{};
+
+// Orbits before their escape: the iterate, the product of the squared norms up to it (the next
+// iterate's derivative bound), the trap, and the question's index (negative, -1 - index, for a
+// question without an estimate).
+struct GoingList {
+  alignas(32) double a[kSize], b[kSize], c[kSize], d[kSize];
+  alignas(32) double product[kSize], trap[kSize], slot[kSize];
+  int size = 0;
+};
+
+// Orbits iterated on beyond their escape for the estimate: besides the iterate and the product,
+// the last iterate beyond the radius (its norm and its product) in case the next one falls back
+// within it.
+struct BeyondList {
+  alignas(32) double a[kSize], b[kSize], c[kSize], d[kSize];
+  alignas(32) double product[kSize], lastNorm[kSize], lastProduct[kSize], slot[kSize];
+  int size = 0;
+};
+
+// How orbits ended, in the order they did: the question, the squared norm and the product the
+// estimate is made from, its iterate's index, the iterations spent, and (at the escape or the
+// limit) the trap.
+struct EndedList {
+  alignas(32) double slot[kSize], norm[kSize], product[kSize], index[kSize], trap[kSize];
+  int size = 0;
+};
+
+// What each question's estimate is made from, by question.
+struct Facts {
+  alignas(32) double norm[kSize], product[kSize], index[kSize];
+};
+
+struct Workspace {
+  GoingList going[2];
+  BeyondList beyond[2];
+  EndedList ended, endedBeyond;
+  Facts facts;
+};
+
+// FixedLog of x >= 1 (finite or not), four at a time: every operation of the scalar function on
+// that range, in its order.
+__m256d LogFrom1(__m256d x) {
+  using namespace fixed_math_detail;
+  const __m256i bits = _mm256_castpd_si256(x);
+  // The exponent as a double: 1.5 2^52 + e has e in its low bits.
+  const __m256i biased = _mm256_and_si256(_mm256_srli_epi64(bits, 52), _mm256_set1_epi64x(0x7ff));
+  const __m256i magic = _mm256_set1_epi64x(0x4338000000000000ll);
+  __m256d e = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_add_epi64(
+                                magic, _mm256_sub_epi64(biased, _mm256_set1_epi64x(1023)))),
+                            _mm256_castsi256_pd(magic));
+  __m256d m = _mm256_castsi256_pd(
+      _mm256_or_si256(_mm256_and_si256(bits, _mm256_set1_epi64x(0x000fffffffffffffll)),
+                      _mm256_set1_epi64x(0x3ff0000000000000ll)));
+  const __m256d high = _mm256_cmp_pd(m, _mm256_set1_pd(1.4142135623730951), _CMP_GT_OQ);
+  m = _mm256_blendv_pd(m, _mm256_mul_pd(m, _mm256_set1_pd(0.5)), high);
+  e = _mm256_add_pd(e, _mm256_and_pd(high, _mm256_set1_pd(1.0)));
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m256d s = _mm256_div_pd(_mm256_sub_pd(m, one), _mm256_add_pd(m, one));
+  const __m256d s2 = _mm256_mul_pd(s, s);
+  __m256d series = _mm256_set1_pd(1.0 / 21.0);
+  for (const double term : {1.0 / 19.0, 1.0 / 17.0, 1.0 / 15.0, 1.0 / 13.0, 1.0 / 11.0, 1.0 / 9.0,
+                            1.0 / 7.0, 1.0 / 5.0, 1.0 / 3.0})
+    series = _mm256_add_pd(_mm256_mul_pd(series, s2), _mm256_set1_pd(term));
+  const __m256d twiceS = _mm256_mul_pd(_mm256_set1_pd(2.0), s);
+  const __m256d logM = _mm256_add_pd(twiceS, _mm256_mul_pd(twiceS, _mm256_mul_pd(s2, series)));
+  return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(e, _mm256_set1_pd(kLn2High)), logM),
+                       _mm256_mul_pd(e, _mm256_set1_pd(kLn2Low)));
+}
+
+// EstimateFrom, four at a time.
+__m256d Estimate(__m256d norm, __m256d product, __m256d index) {
+  const __m256d usable =
+      _mm256_and_pd(_mm256_cmp_pd(product, _mm256_set1_pd(kSmallestProduct), _CMP_GE_OQ),
+                    _mm256_cmp_pd(index, _mm256_set1_pd(1022.0), _CMP_LE_OQ));
+  // 2^-n from its bits; the unusable lanes' value is thrown away.
+  const __m256i n =
+      _mm256_cvtepi32_epi64(_mm256_cvttpd_epi32(_mm256_min_pd(index, _mm256_set1_pd(1022.0))));
+  const __m256d scale =
+      _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_sub_epi64(_mm256_set1_epi64x(1023), n), 52));
+  __m256d r =
+      _mm256_mul_pd(_mm256_set1_pd(kEstimateFactor), _mm256_sqrt_pd(_mm256_div_pd(norm, product)));
+  r = _mm256_mul_pd(r, scale);
+  r = _mm256_mul_pd(r, LogFrom1(_mm256_mul_pd(norm, _mm256_set1_pd(0.5))));
+  return _mm256_and_pd(usable, r);
+}
+
+class Evaluation {
+ public:
+  Evaluation(const OrbitSetup& o, OrbitBatch& batch, Workspace& w) : o_(o), batch_(batch), w_(w) {
+    k_.ci = _mm256_set1_pd(o.Constant.i);
+    k_.cj = _mm256_set1_pd(o.Constant.j);
+    k_.ck = _mm256_set1_pd(o.Constant.k);
+    k_.cl = _mm256_set1_pd(o.Constant.l);
+    // The squared norm is only compared: unrounded, with the bounds of the doubles that round
+    // to at least 2 and to more than 2.
+    k_.atLeastTwo = _mm256_set1_pd(kLeastRoundingToTwo);
+    k_.aboveTwo = _mm256_set1_pd(kGreatestRoundingToTwo);
+    k_.converged = _mm256_set1_pd(kConvergedNorm);
+  }
+
+  void Run() {
+    Start();
+    GoingList* going = &w_.going[0];
+    BeyondList* beyond = &w_.beyond[0];
+    beyond->size = 0;
+    w_.ended.size = 0;
+    w_.endedBeyond.size = 0;
+    for (unsigned n = 1; going->size > 0 || beyond->size > 0; ++n) {
+      GoingList* nextGoing = going == &w_.going[0] ? &w_.going[1] : &w_.going[0];
+      BeyondList* nextBeyond = beyond == &w_.beyond[0] ? &w_.beyond[1] : &w_.beyond[0];
+      nextGoing->size = 0;
+      nextBeyond->size = 0;
+      if (beyond->size > 0) IterateBeyond(n, *beyond, *nextBeyond);
+      if (going->size > 0) IterateGoing(n, *going, *nextGoing, *nextBeyond);
+      going = nextGoing;
+      beyond = nextBeyond;
+    }
+    Answers();
+  }
+
+ private:
+  // Every question's point as the first iterate's predecessor, with the product 1 times the
+  // point's own squared norm (unrounded).
+  void Start() {
+    GoingList& g = w_.going[0];
+    const int count = batch_.Count;
+    const __m256d w = _mm256_set1_pd(o_.FourthDimension);
+    const __m256d noTrap = _mm256_set1_pd(double(1e30f));
+    for (int i = 0; i < count; i += 4) {
+      const __m256d x = _mm256_cvtps_pd(_mm_loadu_ps(batch_.X + i));
+      const __m256d y = _mm256_cvtps_pd(_mm_loadu_ps(batch_.Y + i));
+      const __m256d z = _mm256_cvtps_pd(_mm_loadu_ps(batch_.Z + i));
+      __m256d previous = _mm256_mul_pd(x, x);
+      previous = _mm256_fmadd_pd(y, y, previous);
+      previous = _mm256_fmadd_pd(z, z, previous);
+      previous = _mm256_fmadd_pd(w, w, previous);
+      _mm256_store_pd(g.a + i, x);
+      _mm256_store_pd(g.b + i, y);
+      _mm256_store_pd(g.c + i, z);
+      _mm256_store_pd(g.d + i, w);
+      _mm256_store_pd(g.product + i, previous);
+      _mm256_store_pd(g.trap + i, noTrap);
+    }
+    for (int i = 0; i < count; ++i) g.slot[i] = batch_.Estimate[i] ? double(i) : -1.0 - double(i);
+    g.size = count;
+  }
+
+  void IterateGoing(unsigned n, const GoingList& from, GoingList& to, BeyondList& beyond) {
+    const LanePacker& packer = Packer();
+    const bool limit = n >= o_.MaxIterations;
+    const bool first = n == 1;
+    const __m256d index = _mm256_set1_pd(double(n));
+    const __m256d zero = _mm256_setzero_pd();
+    EndedList& ended = w_.ended;
+    const int size = from.size;
+    int toSize = 0, endedSize = ended.size, beyondSize = beyond.size;
+    for (int i = 0; i < size; i += 4) {
+      const Quaternion q = Next({_mm256_load_pd(from.a + i), _mm256_load_pd(from.b + i),
+                                 _mm256_load_pd(from.c + i), _mm256_load_pd(from.d + i)},
+                                k_, first);
+      const __m256d m = Norm(q);
+      const __m256d product = _mm256_load_pd(from.product + i);
+      const __m256d trap = _mm256_load_pd(from.trap + i);
+      const __m256d slot = _mm256_load_pd(from.slot + i);
+      const int valid = size - i >= 4 ? 0xF : (1 << (size - i)) - 1;
+      const int ends =
+          valid & (limit ? 0xF : _mm256_movemask_pd(_mm256_cmp_pd(m, k_.atLeastTwo, _CMP_GE_OQ)));
+      const int goesOn = valid & ~ends;
+      // The trap is the smallest norm before the end (NaN leaves it), rounded at the end.
+      if (goesOn == 0xF)  // the common case near the set: nothing to pack
+        PutGoing(to, toSize, kAllLanes, q, m, product, trap, slot);
+      else if (goesOn)
+        PutGoing(to, toSize, Packed(packer, goesOn), q, m, product, trap, slot);
+      toSize += __builtin_popcount(goesOn);
+      if (!ends) continue;
+      // Every orbit ends here once: the test's answer, the trap, the estimate's facts so far.
+      const Lanes<false> out = Packed(packer, ends);
+      out.Put(ended.slot + endedSize, slot);
+      out.Put(ended.norm + endedSize, m);
+      out.Put(ended.product + endedSize, product);
+      out.Put(ended.index + endedSize, index);
+      out.Put(ended.trap + endedSize, trap);
+      endedSize += __builtin_popcount(ends);
+      // Those outside that want an estimate go on beyond the escape while they may.
+      if (limit) continue;
+      const __m256d wants = _mm256_cmp_pd(slot, zero, _CMP_GE_OQ);
+      const __m256d below = _mm256_cmp_pd(m, k_.converged, _CMP_LT_OQ);
+      const __m256d outside = _mm256_cmp_pd(m, k_.aboveTwo, _CMP_GT_OQ);
+      const int beyondMask =
+          ends & _mm256_movemask_pd(_mm256_and_pd(_mm256_and_pd(wants, below), outside));
+      if (!beyondMask) continue;
+      PutBeyond(beyond, beyondSize, Packed(packer, beyondMask), q, m, product, m, product, slot);
+      beyondSize += __builtin_popcount(beyondMask);
+    }
+    to.size = toSize;
+    ended.size = endedSize;
+    beyond.size = beyondSize;
+  }
+
+  // An orbit before its escape: its iterate q with norm m, the next product, the trap so far.
+  template <bool All>
+  static void PutGoing(GoingList& to, int at, const Lanes<All>& lanes, const Quaternion& q,
+                       __m256d m, __m256d product, __m256d trap, __m256d slot) {
+    lanes.Put(to.a + at, q.a);
+    lanes.Put(to.b + at, q.b);
+    lanes.Put(to.c + at, q.c);
+    lanes.Put(to.d + at, q.d);
+    lanes.Put(to.product + at, _mm256_mul_pd(product, m));
+    lanes.Put(to.trap + at, _mm256_min_pd(m, trap));
+    lanes.Put(to.slot + at, slot);
+  }
+
+  // An orbit iterated on beyond its escape: its iterate q with norm m, the next product, and the
+  // last iterate beyond the radius.
+  template <bool All>
+  static void PutBeyond(BeyondList& to, int at, const Lanes<All>& lanes, const Quaternion& q,
+                        __m256d m, __m256d product, __m256d lastNorm, __m256d lastProduct,
+                        __m256d slot) {
+    lanes.Put(to.a + at, q.a);
+    lanes.Put(to.b + at, q.b);
+    lanes.Put(to.c + at, q.c);
+    lanes.Put(to.d + at, q.d);
+    lanes.Put(to.product + at, _mm256_mul_pd(product, m));
+    lanes.Put(to.lastNorm + at, lastNorm);
+    lanes.Put(to.lastProduct + at, lastProduct);
+    lanes.Put(to.slot + at, slot);
+  }
+
+  void IterateBeyond(unsigned n, const BeyondList& from, BeyondList& to) {
+    const LanePacker& packer = Packer();
+    const bool limit = n >= o_.MaxIterations;
+    const __m256d index = _mm256_set1_pd(double(n));
+    const __m256d before = _mm256_set1_pd(double(n - 1));
+    EndedList& ended = w_.endedBeyond;
+    const int size = from.size;
+    int toSize = 0, endedSize = ended.size;
+    for (int i = 0; i < size; i += 4) {
+      const Quaternion q = Next({_mm256_load_pd(from.a + i), _mm256_load_pd(from.b + i),
+                                 _mm256_load_pd(from.c + i), _mm256_load_pd(from.d + i)},
+                                k_, false);
+      const __m256d m = Norm(q);
+      const __m256d product = _mm256_load_pd(from.product + i);
+      const __m256d slot = _mm256_load_pd(from.slot + i);
+      const int valid = size - i >= 4 ? 0xF : (1 << (size - i)) - 1;
+      const __m256d beyondRadius = _mm256_cmp_pd(m, k_.aboveTwo, _CMP_GT_OQ);
+      const int stops =
+          limit ? 0xF : _mm256_movemask_pd(_mm256_cmp_pd(m, k_.converged, _CMP_GE_OQ));
+      const int goesOn = valid & _mm256_movemask_pd(beyondRadius) & ~stops;
+      const __m256d lastNorm = _mm256_load_pd(from.lastNorm + i);
+      const __m256d lastProduct = _mm256_load_pd(from.lastProduct + i);
+      if (goesOn == 0xF)
+        PutBeyond(to, toSize, kAllLanes, q, m, product, m, product, slot);
+      else if (goesOn)
+        PutBeyond(to, toSize, Packed(packer, goesOn), q, m, product, m, product, slot);
+      toSize += __builtin_popcount(goesOn);
+      const int ends = valid & ~goesOn;
+      // Back within the radius: the iterate before stands; else this one is the last.
+      const Lanes<false> out = Packed(packer, ends);
+      out.Put(ended.slot + endedSize, slot);
+      out.Put(ended.norm + endedSize, _mm256_blendv_pd(lastNorm, m, beyondRadius));
+      out.Put(ended.product + endedSize, _mm256_blendv_pd(lastProduct, product, beyondRadius));
+      out.Put(ended.index + endedSize, _mm256_blendv_pd(before, index, beyondRadius));
+      out.Put(ended.trap + endedSize, index);  // the iterations spent
+      endedSize += __builtin_popcount(ends);
+    }
+    to.size = toSize;
+    ended.size = endedSize;
+  }
+
+  // The answers from the orbits' ends: first where each left the classic orbit, then, for those
+  // iterated on, where that ended; then the estimates, four at a time.
+  void Answers() {
+    Facts& f = w_.facts;
+    const EndedList& e = w_.ended;
+    for (int i = 0; i < e.size; ++i) {
+      const double code = e.slot[i];
+      const int k = int(code >= 0.0 ? code : -1.0 - code);
+      const float norm = StoreSingle(e.norm[i]);
+      const float trap = StoreSingle(e.trap[i]);
+      batch_.Inside[k] = norm <= 2.0f;
+      batch_.Trap[k] = trap > 2.0f ? norm : trap;
+      batch_.Iterations[k] = uint32_t(e.index[i]);
+      f.norm[k] = e.norm[i];
+      f.product[k] = e.product[i];
+      f.index[k] = e.index[i];
+    }
+    const EndedList& b = w_.endedBeyond;
+    for (int i = 0; i < b.size; ++i) {
+      const int k = int(b.slot[i]);
+      batch_.Iterations[k] = uint32_t(b.trap[i]);
+      f.norm[k] = b.norm[i];
+      f.product[k] = b.product[i];
+      f.index[k] = b.index[i];
+    }
+    for (int i = 0; i < batch_.Count; i += 4) {
+      const int lanes = batch_.Count - i < 4 ? batch_.Count - i : 4;
+      int wanted = 0;
+      for (int lane = 0; lane < lanes; ++lane)
+        wanted |= (batch_.Estimate[i + lane] && !batch_.Inside[i + lane]) << lane;
+      alignas(32) double dv[4] = {0.0, 0.0, 0.0, 0.0};
+      if (wanted)
+        _mm256_store_pd(dv, Estimate(_mm256_load_pd(f.norm + i), _mm256_load_pd(f.product + i),
+                                     _mm256_load_pd(f.index + i)));
+      for (int lane = 0; lane < lanes; ++lane)
+        batch_.Distance[i + lane] = wanted & (1 << lane) ? dv[lane] : 0.0;
+    }
+  }
+
+  const OrbitSetup& o_;
+  OrbitBatch& batch_;
+  Workspace& w_;
+  Constants k_;
+};
+
+}  // namespace
+
+void AnswerBatchAvx2(const OrbitSetup& orbit, OrbitBatch& batch) {
+  static thread_local Workspace workspace;
+  // The vectors read up to three questions beyond the last: harmless points far outside.
+  for (int k = batch.Count; k < batch.Count + 4; ++k) batch.X[k] = batch.Y[k] = batch.Z[k] = 0.0f;
+  Evaluation(orbit, batch, workspace).Run();
+}
+
+}  // namespace vexalon
