@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the window costs: the default 640 x 480 calculation in a shown main window (drawing on
-// the screen and handling events between samples) against the same calculation with no window,
+// What the window costs: the default 640 x 480 calculation in a shown main window (on the
+// window's calculation thread, its pixels handed to the screen as they come) against the same
+// calculation with no window,
 // as vexalon-render runs it; for the plain scan and for the edge trace (minimum subdivision 1
 // and 5). With Smoothing 2 x 2 the window calculates a 320 x 240 smooth picture, whose samples
 // are the same 640 x 480 picture, and averages them onto the screen as they come.
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/window_runs.h"
 #include "desktop/command_ids.h"
 #include "desktop/main_window.h"
 #include "engine/evaluation_pool.h"
@@ -68,7 +70,7 @@ int RunMode(VexalonWindow& window, CalculationControl& headless, const IndexedIm
   std::vector<double> windowSeconds, headlessSeconds;
   std::printf("%-10s %12s %12s\n", "run", "window s", "headless s");
   for (int k = 1; k <= repetitions; ++k) {
-    windowSeconds.push_back(SecondsOf([&] { window.Command(kCmCalculate); }));
+    windowSeconds.push_back(SecondsOf([&] { CalculateInWindow(window); }));
     headlessSeconds.push_back(SecondsOf([&] { headless.CmCalculate(); }));
     std::printf("%-10d %12.3f %12.3f\n", k, windowSeconds.back(), headlessSeconds.back());
     // A window run that was cut short would make the comparison meaningless.

@@ -19,12 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/calculation_control.h"
-#include "engine/evaluation_pool.h"
-#include "image/indexed_image.h"
-#include "jobs/headless_host.h"
-#include "jobs/picture_table.h"
-#include "jobs/smooth_file.h"
+#include "jobs/output_formats.h"
+#include "jobs/picture_file_sink.h"
+#include "jobs/picture_render.h"
 
 namespace vexalon {
 namespace {
@@ -49,36 +46,34 @@ int Run(int argc, char** argv) {
   const int depth = argc > 4 ? std::atoi(argv[4]) : 8;
   const bool edgeTrace = argc > 5 && std::string(argv[5]) == "edge-trace";
 
-  ParameterRecord record;
-  SetDefaultParameters(record);
-  SmoothPictureSettings settings;
-  std::string error;
-  PictureTable("", settings.Table, error);
-  settings.Width = width;
-  settings.Height = height;
-  settings.Samples = n;
-  settings.Depth = depth;
-  settings.EdgeTrace = edgeTrace;
-  EvaluationPool pool(EvaluationPool::DefaultThreads());
-
-  IndexedImage samples(n * width, n * height);
-  samples.SetTable(settings.Table);
-  HeadlessHost host(samples);
-  CalculationControl control(host);
-  control.Pool = &pool;
-  control.EdgeTrace = edgeTrace ? 1 : 0;
+  RenderSettings smoothSettings;
+  smoothSettings.Width = width;
+  smoothSettings.Height = height;
+  smoothSettings.Samples = n;
+  smoothSettings.Depth = depth;
+  smoothSettings.EdgeTrace = edgeTrace;
+  RenderSettings indexedSettings = smoothSettings;
+  indexedSettings.Width = n * width;
+  indexedSettings.Height = n * height;
+  indexedSettings.Samples = 0;
+  PictureRender render;  // one pool for both
 
   char folder[] = "/tmp/vexalon_smooth_bench_XXXXXX";
   if (!::mkdtemp(folder)) return 1;
   const std::string path = std::string(folder) + "/smooth.png";
-  SmoothRenderer renderer(pool);
+  // The indexed picture stays in memory.
+  struct : PictureSink {
+    IoResult Begin(const RenderSettings&, int) override { return IoResult::Success(); }
+  } memory;
 
   std::vector<double> indexed, smooth, ratios;
   for (int k = 0; k < repetitions; ++k) {
-    indexed.push_back(SecondsOf([&] { control.Start(); }));
+    indexed.push_back(SecondsOf([&] {
+      if (!render.Render(indexedSettings, memory).Result) std::abort();
+    }));
     smooth.push_back(SecondsOf([&] {
-      if (!WriteSmoothPicture(renderer, record, settings, PictureFormat::Png, path).Written)
-        std::abort();
+      PictureFileSink file(path, OutputFormats().front());
+      if (!render.Render(smoothSettings, file).Result || !file.Finish()) std::abort();
     }));
     ratios.push_back(smooth.back() / indexed.back());
   }
@@ -88,7 +83,7 @@ int Run(int argc, char** argv) {
       "  the %d x %d indexed render alone: median %.3f s (fastest %.3f s)\n"
       "  the smooth picture, written:      median %.3f s (fastest %.3f s)\n"
       "  smooth / indexed: median %.3f (%.3f to %.3f)\n",
-      width, height, n, n, depth, edgeTrace ? "edge trace" : "plain scan", pool.Threads(),
+      width, height, n, n, depth, edgeTrace ? "edge trace" : "plain scan", render.Threads(),
       repetitions, n * width, n * height, Median(indexed),
       *std::min_element(indexed.begin(), indexed.end()), Median(smooth),
       *std::min_element(smooth.begin(), smooth.end()), Median(ratios),

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/window_runs.h"
 #include "desktop/command_ids.h"
 #include "desktop/main_window.h"
 #include "engine/evaluation_pool.h"
@@ -45,7 +46,7 @@ std::vector<double> DragSeconds(VexalonWindow& window, const ParameterRecord& st
     window.Control.FractalParameters = TurnByDrag(start, kWidth, kHeight, dx, dx / 4);
     window.Control.UpdateWorkParameters();
     const auto begin = std::chrono::steady_clock::now();
-    window.Command(kCmCalculate);
+    CalculateInWindow(window);
     seconds.push_back(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
   }

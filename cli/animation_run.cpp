@@ -3,10 +3,8 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "cli/frame_progress.h"
@@ -15,35 +13,26 @@
 #include "jobs/animation_frames.h"
 #include "jobs/animation_keys.h"
 #include "jobs/frame_pattern.h"
-#include "jobs/frame_renderer.h"
 #include "jobs/frame_writer.h"
+#include "jobs/picture_file_sink.h"
+#include "jobs/picture_render.h"
 #include "jobs/picture_table.h"
 #include "params/parameter_file.h"
-#include "view/keyframe_animation.h"
 
 namespace vexalon {
 
 namespace {
 
-FrameSettings SettingsOf(const RenderOptions& options) {
-  FrameSettings settings;
-  settings.Width = options.Width;
-  settings.Height = options.Height;
-  settings.Threads = options.Threads;
-  settings.EdgeTrace = options.EdgeTrace;
-  settings.MinSubdivision = options.MinSubdivision;
-  return settings;
-}
-
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// One run: the keys, the patterns and the renderer made once, then frame after frame.
+// One run: the keys, the patterns and the render made once, then frame after frame.
 class AnimationRun {
  public:
   explicit AnimationRun(const RenderOptions& options)
       : options_(options),
+        picture_(options.Picture),
         first_(options.HasFrameRange ? options.FirstFrame : 0),
         last_(options.HasFrameRange ? options.LastFrame : options.Frames - 1),
         progress_(::isatty(STDERR_FILENO) == 1, last_ - first_ + 1) {}
@@ -59,7 +48,7 @@ class AnimationRun {
     if (!written) return Stop(StatusOf(written), written.Message);
     if (StopSignal() != 0)
       return Stop(kWriteFailed, "stopped by a signal; the frames written are complete");
-    if (hasPictures_) progress_.Finish(options_.Width, options_.Height);
+    if (hasPictures_) progress_.Finish(picture_.Width, picture_.Height);
     return 0;
   }
 
@@ -69,9 +58,15 @@ class AnimationRun {
     std::string error;
     std::vector<SceneRecord> keys;
     if (!LoadKeys(options_.KeyPaths, keys, error)) return Fail(kBadInput, error);
-    frames_ = std::make_unique<AnimationFrames>(
-        std::move(keys), options_.Frames,
-        options_.Smooth ? FrameCurve::CatmullRom : FrameCurve::Linear);
+    // A frame's renderer is that of the key its segment begins with: checking every key checks
+    // every frame.
+    for (SceneRecord& key : keys) {
+      key = SceneInForce(options_, key);
+      RenderSettings frame = picture_;
+      frame.Scene = key;
+      if (!CheckPicture(options_, frame, error)) return Fail(kBadInput, error);
+    }
+    frames_ = std::make_unique<AnimationFrames>(std::move(keys), options_.Frames, options_.Curve);
     hasPictures_ = !options_.OutputPath.empty();
     if (hasPictures_ && !frames_->SetPictures(options_.OutputPath, error)) {
       return Fail(kBadInput, error);
@@ -81,68 +76,37 @@ class AnimationRun {
     }
     if (!RefuseFramesThatAreInputs(error)) return Fail(kBadInput, error);
     if (!hasPictures_) return 0;
-    if (options_.Supersample > 0) return PrepareSmooth();
-    FrameSettings settings = SettingsOf(options_);
-    if (!PictureTable(options_.PalettePath, settings.Table, error)) return Fail(kBadInput, error);
-    if (!renderer_.Make(settings, error)) return Fail(kBadInput, error);
-    if (options_.Threads > 1) NoteStartedThreads(options_.Threads, renderer_.Threads());
-    renderer_.Host().OnProgress = [this](uint64_t covered, uint64_t total) {
-      progress_.Pixels(covered, total);
-    };
-    renderer_.Host().QuitRequested = [] { return StopSignal() != 0; };
-    renderer_.Host().Stop = &StopRequested();
+    if (!PictureTable(options_.PalettePath, picture_.Table, error)) return Fail(kBadInput, error);
+    picture_.Scene = frames_->Scene(first_);  // the first frame's kind is prepared
+    const IoResult ready = render_.Prepare(picture_);
+    if (!ready) return Fail(StatusOf(ready), ready.Message);
+    if (picture_.Threads > 1) NoteStartedThreads(picture_.Threads, render_.Threads());
+    render_.OnProgress = [this](uint64_t done, uint64_t total) { progress_.Pixels(done, total); };
+    render_.QuitRequested = [] { return StopSignal() != 0; };
+    render_.Stop = &StopRequested();
     return 0;
   }
 
-  int PrepareSmooth() {
-    std::string error;
-    if (!PictureTable(options_.PalettePath, smoothSettings_.Table, error)) {
-      return Fail(kBadInput, error);
-    }
-    SetSmoothOptions(options_, smoothSettings_);
-    pool_ = std::make_unique<EvaluationPool>(
-        options_.Threads > 0 ? options_.Threads : EvaluationPool::DefaultThreads());
-    smooth_ = std::make_unique<SmoothRenderer>(*pool_);
-    smooth_->OnProgress = [this](uint64_t done, uint64_t total) { progress_.Pixels(done, total); };
-    smooth_->QuitRequested = [] { return StopSignal() != 0; };
-    smooth_->Stop = &StopRequested();
-    return 0;
-  }
-
-  // A smooth frame is written as it renders, its encoding beside the render.
-  int RenderSmoothFrame(int64_t frame, const std::string& path, AnimationTimes& spent) {
-    const auto start = std::chrono::steady_clock::now();
-    SmoothWriteResult result;
-    try {
-      result = frames_->WriteSmooth(frame, *smooth_, smoothSettings_);
-    } catch (const std::bad_alloc&) {
-      return Stop(kBadInput, "not enough memory to render " + std::to_string(options_.Width) +
-                                 " x " + std::to_string(options_.Height) + " pixels");
-    }
-    if (result.Stopped) return 0;  // incomplete: it is not written
-    if (!result.Written) return Stop(kWriteFailed, result.Written.Message);
-    const double seconds = SecondsSince(start);
-    spent.RenderSeconds += seconds;
-    ++spent.FramesRendered;
-    const int64_t place = progress_.Rendered(seconds);
-    progress_.Written(frame, place, seconds, path);
-    return 0;
-  }
-
-  // No frame's picture or parameter file may be a key or the palette: checked for every frame
-  // before the first is written.
+  // No frame's picture or parameter file may be a key or the palette, nor each other: checked
+  // for every frame before the first is written.
   bool RefuseFramesThatAreInputs(std::string& error) const {
     std::vector<std::string> inputs = options_.KeyPaths;
     inputs.push_back(options_.PalettePath);
     const InputFiles files(inputs);
     for (int64_t frame = first_; frame <= last_; ++frame) {
-      if (hasPictures_ && files.Named(frames_->PicturePath(frame), error)) return false;
-      if (!parameters_.Empty() && files.Named(parameters_.FileName(frame), error)) return false;
+      const std::string picture = hasPictures_ ? frames_->PicturePath(frame) : "";
+      const std::string parameters = parameters_.Empty() ? "" : parameters_.FileName(frame);
+      if (files.Named(picture, error) || files.Named(parameters, error)) return false;
+      if (OneOutput(picture, parameters)) {
+        error = OneOutputText(picture, parameters);
+        return false;
+      }
     }
     return true;
   }
 
-  // The frame's parameter file and picture, each unless it exists and may stay.
+  // The frame's parameter file and picture, each unless it exists and may stay. An indexed
+  // picture is encoded and written while the next frame renders, a smooth one as it renders.
   int RenderFrame(int64_t frame, AnimationTimes& spent) {
     if (!parameters_.Empty()) {
       const std::string path = parameters_.FileName(frame);
@@ -158,34 +122,20 @@ class AnimationRun {
       return 0;
     }
     progress_.Start(frame);
-    if (smooth_) return RenderSmoothFrame(frame, path, spent);
     const auto start = std::chrono::steady_clock::now();
-    try {
-      if (!frames_->Render(frame, renderer_)) return 0;  // incomplete: it is not written
-    } catch (const std::bad_alloc&) {
-      return Stop(kBadInput, "not enough memory to render " + std::to_string(options_.Width) +
-                                 " x " + std::to_string(options_.Height) + " pixels");
-    }
+    picture_.Scene = frames_->Scene(frame);
+    PictureFileSink file(path, frames_->Format(), &writer_);
+    const RenderOutcome rendered = render_.Render(picture_, file);
+    if (rendered.Stopped) return 0;  // incomplete: it is not written
+    if (!rendered.Result) return Stop(StatusOf(rendered.Result), rendered.Result.Message);
     const double seconds = SecondsSince(start);
     spent.RenderSeconds += seconds;
     ++spent.FramesRendered;
     const int64_t place = progress_.Rendered(seconds);
-    IoResult queued;
-    try {  // the writer takes a copy of the frame
-      queued = frames_->Write(frame, renderer_, writer_, [this, frame, place, seconds, path] {
-        progress_.Written(frame, place, seconds, path);
-      });
-    } catch (const std::bad_alloc&) {
-      return Stop(kBadInput, "cannot allocate an image of " + std::to_string(options_.Width) +
-                                 " x " + std::to_string(options_.Height) + " pixels");
-    }
-    if (!queued) return Stop(StatusOf(queued), queued.Message);
+    const IoResult written = file.Finish(
+        [this, frame, place, seconds, path] { progress_.Written(frame, place, seconds, path); });
+    if (!written) return Stop(StatusOf(written), written.Message);
     return 0;
-  }
-
-  // Memory the machine lacks is the input's fault, as for a still; the rest is the writing's.
-  static int StatusOf(const IoResult& failure) {
-    return failure.ErrorNumber == ENOMEM ? kBadInput : kWriteFailed;
   }
 
   // A message on a line of its own, then the exit status.
@@ -195,15 +145,13 @@ class AnimationRun {
   }
 
   const RenderOptions& options_;
+  RenderSettings picture_;
   const int64_t first_;
   const int64_t last_;
   std::unique_ptr<AnimationFrames> frames_;
   bool hasPictures_ = false;
   FramePattern parameters_;
-  FrameRenderer renderer_;
-  SmoothPictureSettings smoothSettings_;
-  std::unique_ptr<EvaluationPool> pool_;
-  std::unique_ptr<SmoothRenderer> smooth_;
+  PictureRender render_;
   FrameProgress progress_;
   FrameWriter writer_;  // last: it finishes its file while the rest still stands
 };

@@ -35,15 +35,11 @@ void FrameProgress::Start(int64_t number) {
   std::lock_guard<std::mutex> lock(mutex_);
   current_ = number;
   if (terminal_) ShowStatus(0);
-  lastShown_ = std::chrono::steady_clock::now();
 }
 
 void FrameProgress::Pixels(uint64_t covered, uint64_t total) {
   if (!terminal_ || total == 0) return;
   std::lock_guard<std::mutex> lock(mutex_);
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastShown_ < std::chrono::milliseconds(100)) return;
-  lastShown_ = now;
   ShowStatus(int(covered * 100 / total));
 }
 

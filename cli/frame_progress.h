@@ -19,7 +19,7 @@ class FrameProgress {
 
   // Frame `number` starts rendering.
   void Start(int64_t number);
-  // Pixels covered so far of the frame being rendered.
+  // Pixels covered so far of the frame being rendered (the render reports at most every 100 ms).
   void Pixels(uint64_t covered, uint64_t total);
   // The frame rendered in `seconds`; its file is being written. Returns its place in the run,
   // from 1.
@@ -49,7 +49,6 @@ class FrameProgress {
   int64_t current_ = 0;
   int64_t skipped_ = 0;
   bool shown_ = false;
-  std::chrono::steady_clock::time_point lastShown_{};
 };
 
 }  // namespace vexalon

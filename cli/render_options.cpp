@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "image/picture_file.h"
+#include "common/file_name.h"
 #include "image/smooth_colour.h"
 #include "jobs/frame_pattern.h"
-#include "jobs/smooth_file.h"
+#include "jobs/lit_renderer.h"
 #include "jobs/smooth_renderer.h"
 
 namespace vexalon {
@@ -61,8 +61,16 @@ bool ParseRegion(const std::string& text, PictureRegion& region) {
   return true;
 }
 
+// "I/K", a slab I of K slabs, I counted from 0.
+bool ParseSlab(const std::string& text, int& slab, int& slabs) {
+  const std::string::size_type slash = text.find('/');
+  if (slash == std::string::npos) return false;
+  return ParseNumber(text.substr(0, slash), 0, 8192, slab) &&
+         ParseNumber(text.substr(slash + 1), 1, 8193, slabs) && slab < slabs;
+}
+
 // The part of the help an option is shown in.
-enum class Section { General, Smooth, Animation, Poster };
+enum class Section { General, Smooth, Lit, Animation, Poster, Mesh };
 
 // One option: its name, whether a value follows, its lines of the help, and what it sets.
 // Options without a value get an empty text.
@@ -90,20 +98,20 @@ const OptionEntry kOptions[] = {
     {"--size", true, Section::General,
      "  --size WIDTHxHEIGHT      image size in pixels, 1 to 65535 each (default 640x480)\n",
      [](const std::string& v, RenderOptions& o, std::string& e) {
-       return ParseSize(v, o.Width, o.Height) ||
+       return ParseSize(v, o.Picture.Width, o.Picture.Height) ||
               Refuse(e, "bad size '" + v + "': give WIDTHxHEIGHT, each from 1 to 65535");
      }},
     {"--edge-trace", false, Section::General,
      "  --edge-trace             use the edge-trace renderer instead of the plain scan\n",
      [](const std::string&, RenderOptions& o, std::string&) {
-       o.EdgeTrace = true;
+       o.Picture.EdgeTrace = true;
        return true;
      }},
     {"--min-subdivision", true, Section::General,
      "  --min-subdivision N      minimum subdivision of the edge-trace renderer, 1 to 5\n"
      "                           (default 1)\n",
      [](const std::string& v, RenderOptions& o, std::string& e) {
-       return ParseNumber(v, 1, 5, o.MinSubdivision) ||
+       return ParseNumber(v, 1, 5, o.Picture.MinSubdivision) ||
               Refuse(e, "bad minimum subdivision '" + v + "': give 1 to 5");
      }},
     {"--palette", true, Section::General,
@@ -118,7 +126,7 @@ const OptionEntry kOptions[] = {
      "  --threads N              number of evaluation threads, at least 1\n"
      "                           (default: one per usable processor)\n",
      [](const std::string& v, RenderOptions& o, std::string& e) {
-       return ParseNumber(v, 1, 1024, o.Threads) ||
+       return ParseNumber(v, 1, 1024, o.Picture.Threads) ||
               Refuse(e, "bad thread count '" + v + "': give 1 to 1024");
      }},
     {"--save-params", true, Section::General,
@@ -131,8 +139,12 @@ const OptionEntry kOptions[] = {
      }},
     {"-o", true, Section::General,
      "  -o OUT                   write the picture to OUT: a BMP when OUT ends in .bmp,\n"
-     "                           else a PNG; pixel values are the palette indices\n"
-     "                           (with --supersample: red, green, blue)\n",
+     "                           a PNG when it ends in .png or has no ending, an\n"
+     "                           OpenEXR file of a lit picture's passes when it ends\n"
+     "                           in .exr (another ending is refused); pixel values\n"
+     "                           are the palette indices (with --supersample or a lit\n"
+     "                           picture: red, green, blue); with --mesh the mesh\n"
+     "                           (Meshes, below)\n",
      [](const std::string& v, RenderOptions& o, std::string&) {
        o.OutputPath = v;
        return true;
@@ -153,18 +165,36 @@ const OptionEntry kOptions[] = {
      "  --supersample N          a smooth picture: N x N samples of the N-times picture\n"
      "                           (N from 1 to 8) averaged in linear light into each\n"
      "                           pixel, written as an RGB PNG or a 24-bit BMP; also\n"
-     "                           for --edge-trace, --region, --join and --animate\n",
+     "                           for --edge-trace, --region, --join and --animate.\n"
+     "                           A lit picture takes N x N rays a pixel instead\n",
      [](const std::string& v, RenderOptions& o, std::string& e) {
-       return ParseNumber(v, kMinSupersample, kMaxSupersample, o.Supersample, 1) ||
+       return ParseNumber(v, kMinSupersample, kMaxSupersample, o.Picture.Samples, 1) ||
               Refuse(e, "bad supersampling '" + v + "': give 1 to 8");
      }},
     {"--depth", true, Section::Smooth,
-     "  --depth 8|16             bits of each colour component of a smooth picture\n"
-     "                           (default 8); 16 bits are written as PNG only\n",
+     "  --depth 8|16             bits of each colour component of a smooth or lit\n"
+     "                           picture (default 8); 16 bits are written as PNG only\n",
      [](const std::string& v, RenderOptions& o, std::string& e) {
        if (v != "8" && v != "16") return Refuse(e, "bad depth '" + v + "': give 8 or 16");
-       o.Depth = v == "8" ? 8 : 16;
+       o.Picture.Depth = v == "8" ? 8 : 16;
        o.HasDepth = true;
+       return true;
+     }},
+    {"--lit", false, Section::Lit,
+     "  --lit                    draw with the lit renderer (Renderer=Lit) whatever the\n"
+     "                           scene's [Lighting] section says, with its settings or,\n"
+     "                           without the section, its defaults: rays found by a\n"
+     "                           distance estimate, shadows, ambient occlusion,\n"
+     "                           specular light, colour from the orbit, fog and\n"
+     "                           exposure, in linear light. Written as an sRGB PNG\n"
+     "                           (RGBA for Background=Transparent), a 24-bit BMP, or\n"
+     "                           an OpenEXR file (-o OUT.exr) of 32-bit float channels\n"
+     "                           R, G, B, A (linear light, coverage), Z (view-space z\n"
+     "                           of the hit, +inf for none), N.X, N.Y, N.Z (normal),\n"
+     "                           Shadow (1 lit) and AO (1 open); also for\n"
+     "                           --supersample, --region, --join and --animate\n",
+     [](const std::string&, RenderOptions& o, std::string&) {
+       o.Lit = true;
        return true;
      }},
     {"--animate", false, Section::Animation,
@@ -185,7 +215,7 @@ const OptionEntry kOptions[] = {
      "  --smooth                 float values follow a Catmull-Rom curve through the\n"
      "                           keys instead of straight lines from key to key\n",
      [](const std::string&, RenderOptions& o, std::string&) {
-       o.Smooth = true;
+       o.Curve = FrameCurve::CatmullRom;
        return true;
      }},
     {"--frame-range", true, Section::Animation,
@@ -199,24 +229,64 @@ const OptionEntry kOptions[] = {
     {"--region", true, Section::Poster,
      "  --region X,Y,W,H         render only the W x H rectangle of the --size\n"
      "                           picture whose top-left corner is column X, row Y\n"
-     "                           (rows counted from the top), plain scan only, as a\n"
-     "                           PNG tile that records its place (an oFFs chunk) and\n"
-     "                           the picture's size (a tEXt chunk)\n",
+     "                           (rows counted from the top), plain scan or lit\n"
+     "                           renderer, as a PNG tile that records its place (an\n"
+     "                           oFFs chunk) and the picture's size (a tEXt chunk), or\n"
+     "                           a lit picture's OpenEXR tile (its data and display\n"
+     "                           windows, a \"Vexalon tile\" attribute)\n",
      [](const std::string& v, RenderOptions& o, std::string& e) {
-       o.HasRegion = true;
-       return ParseRegion(v, o.Region) ||
+       o.Picture.HasRegion = true;
+       return ParseRegion(v, o.Picture.Region) ||
               Refuse(e, "bad region '" + v + "': give X,Y,WIDTH,HEIGHT in pixels");
      }},
     {"--join", false, Section::Poster,
      "  --join -o POSTER TILE... join tiles into the whole picture: the very file one\n"
      "                           run of the whole picture writes. Tiles that overlap,\n"
      "                           leave a gap, or disagree on the size or the palette\n"
-     "                           (or, smooth tiles, on N and the depth) are refused\n",
+     "                           (smooth tiles: on N and the depth; lit tiles: on the\n"
+     "                           scene, N, depth and alpha) are refused; OpenEXR\n"
+     "                           tiles join into an OpenEXR poster. Given the part\n"
+     "                           files of --slab, it joins a mesh\n",
      [](const std::string&, RenderOptions& o, std::string&) {
        o.Join = true;
        return true;
      }},
+    {"--mesh", true, Section::Mesh,
+     "  --mesh N                 export the surface of the set within the view box as\n"
+     "                           a closed mesh of N cells along the box's longest edge\n"
+     "                           (2 to 8192): -o MESH.stl (binary STL), MESH.ply\n"
+     "                           (binary PLY) or MESH.obj; tells the triangles,\n"
+     "                           vertices and enclosed volume at the end\n",
+     [](const std::string& v, RenderOptions& o, std::string& e) {
+       return ParseNumber(v, 2, 8192, o.Picture.MeshCells) ||
+              Refuse(e, "bad mesh grid '" + v + "': give 2 to 8192 cells");
+     }},
+    {"--mesh-colours", false, Section::Mesh,
+     "  --mesh-colours           colour a PLY mesh's vertices from the palette by their\n"
+     "                           depth in the box: 254 on its near face to 1 on its far\n"
+     "                           face\n",
+     [](const std::string&, RenderOptions& o, std::string&) {
+       o.Picture.MeshColours = true;
+       return true;
+     }},
+    {"--slab", true, Section::Mesh,
+     "  --slab I/K               export only slab I of K (I from 0) of the grid, cut\n"
+     "                           across its longest edge, into the part file -o\n"
+     "                           MESH.stl.part (.ply.part, .obj.part); --join -o\n"
+     "                           MESH.stl with the K parts, in any order, writes the\n"
+     "                           very file one run writes. Parts of other meshes,\n"
+     "                           formats or slab counts, a slab twice or missing are\n"
+     "                           refused\n",
+     [](const std::string& v, RenderOptions& o, std::string& e) {
+       return ParseSlab(v, o.Picture.MeshSlab, o.Picture.MeshSlabs) ||
+              Refuse(e, "bad slab '" + v + "': give I/K, slab I of K counted from 0");
+     }},
 };
+
+// What a mesh is not made with: the picture's options.
+const char* const kPictureOnly[] = {
+    "--size",    "--edge-trace", "--min-subdivision", "--supersample", "--depth", "--region",
+    "--animate", "--frames",     "--smooth",          "--frame-range", "--lit"};
 
 const OptionEntry* FindOption(const std::string& name) {
   for (const OptionEntry& entry : kOptions) {
@@ -230,17 +300,24 @@ std::string MakeUsage() {
       "Usage: vexalon-render [OPTION]...\n"
       "   or: vexalon-render --animate KEY.VXN KEY.VXN... --frames N [OPTION]...\n"
       "   or: vexalon-render --join -o POSTER TILE...\n"
+      "   or: vexalon-render --mesh N [--slab I/K] [OPTION]... -o MESH.stl|.ply|.obj\n"
+      "   or: vexalon-render --join -o MESH PART...\n"
       "Renders one picture of a quaternion Julia set, exactly as the Vexalon desktop\n"
       "program shows it, and writes it as an 8-bit palette PNG or BMP; or the frames\n"
-      "of an animation through key parameter files; or one tile of a large picture.\n"
+      "of an animation through key parameter files; or one tile of a large picture;\n"
+      "or a closed mesh of the set for 3-D printing and 3-D programs. With the lit\n"
+      "renderer (--lit, or Renderer=Lit in the parameter file) it writes a lit\n"
+      "picture: an sRGB PNG or BMP, or its passes as OpenEXR.\n"
       "\n";
   const struct {
     Section Part;
     const char* Title;
   } parts[] = {{Section::General, ""},
                {Section::Smooth, "\nSmooth pictures:\n"},
+               {Section::Lit, "\nLit pictures:\n"},
                {Section::Animation, "\nAnimations:\n"},
-               {Section::Poster, "\nPosters:\n"}};
+               {Section::Poster, "\nPosters:\n"},
+               {Section::Mesh, "\nMeshes:\n"}};
   for (const auto& part : parts) {
     usage += part.Title;
     for (const OptionEntry& entry : kOptions) {
@@ -266,7 +343,7 @@ bool CheckPattern(const std::string& option, const std::string& text, std::strin
 
 bool CheckAnimation(const RenderOptions& options, std::string& error) {
   if (!options.Animate()) {
-    if (options.Frames > 0 || options.Smooth || options.HasFrameRange) {
+    if (options.Frames > 0 || options.Curve != FrameCurve::Linear || options.HasFrameRange) {
       error = "--frames, --smooth and --frame-range belong to --animate";
       return false;
     }
@@ -276,7 +353,7 @@ bool CheckAnimation(const RenderOptions& options, std::string& error) {
     error = "--animate needs the number of frames: --frames N";
     return false;
   }
-  if (!options.ParamsPath.empty() || options.HasRegion) {
+  if (!options.ParamsPath.empty() || options.Picture.HasRegion) {
     error = "--animate takes its parameters from the keys: leave out --params and --region";
     return false;
   }
@@ -292,21 +369,17 @@ bool CheckAnimation(const RenderOptions& options, std::string& error) {
 }
 
 bool CheckRegion(const RenderOptions& options, std::string& error) {
-  if (!options.HasRegion) return true;
-  const PictureRegion& r = options.Region;
-  if (options.EdgeTrace) {
-    error = "--region renders with the plain scan only: leave out --edge-trace";
-    return false;
-  }
-  if (int64_t(r.Left) + r.Width > options.Width || int64_t(r.Top) + r.Height > options.Height) {
+  const RenderSettings& picture = options.Picture;
+  if (!picture.HasRegion) return true;
+  const PictureRegion& r = picture.Region;
+  if (int64_t(r.Left) + r.Width > picture.Width || int64_t(r.Top) + r.Height > picture.Height) {
     error = "region " + std::to_string(r.Left) + "," + std::to_string(r.Top) + "," +
             std::to_string(r.Width) + "," + std::to_string(r.Height) + " does not lie within the " +
-            std::to_string(options.Width) + "x" + std::to_string(options.Height) + " picture";
+            std::to_string(picture.Width) + "x" + std::to_string(picture.Height) + " picture";
     return false;
   }
-  if (options.OutputPath.empty() ||
-      !EntryOf(PictureFormatOf(options.OutputPath, PictureFormat::Png)).HoldsTiles) {
-    error = "a tile is written as a PNG: give -o TILE.png";
+  if (options.OutputPath.empty()) {
+    error = "a tile is written as a PNG (or an OpenEXR file of a lit picture): give -o TILE.png";
     return false;
   }
   return true;
@@ -315,39 +388,97 @@ bool CheckRegion(const RenderOptions& options, std::string& error) {
 // What the run does, from the options it was given.
 RenderMode ModeOf(const RenderOptions& options) {
   if (options.Join) return RenderMode::Join;
+  if (options.Picture.MeshCells > 0) return RenderMode::Mesh;
   if (options.Animate()) return RenderMode::Animation;
-  if (options.HasRegion) return RenderMode::Tile;
+  if (options.Picture.HasRegion) return RenderMode::Tile;
   return RenderMode::Still;
 }
 
-bool CheckSmooth(const RenderOptions& options, std::string& error) {
-  if (options.HasDepth && options.Supersample == 0) {
-    error = "--depth belongs to --supersample";
+// The classic renderers' options and the smooth picture's size.
+bool CheckClassic(const RenderOptions& options, const RenderSettings& picture, std::string& error) {
+  if (options.HasDepth && picture.Samples == 0) {
+    error = "--depth belongs to --supersample (or to a lit picture)";
     return false;
   }
-  if (options.Supersample == 0) return true;
-  if (!CheckSmoothSize(options.Width, options.Height, options.Supersample, error)) return false;
-  return options.OutputPath.empty() ||
-         SmoothFormatTakes(PictureFormatOf(options.OutputPath, PictureFormat::Png), options.Depth,
-                           error);
+  if (picture.HasRegion && picture.EdgeTrace) {
+    error = "--region renders with the plain scan only: leave out --edge-trace";
+    return false;
+  }
+  return picture.Samples == 0 ||
+         CheckSmoothSize(picture.Width, picture.Height, picture.Samples, error);
+}
+
+bool CheckLit(const RenderSettings& picture, std::string& error) {
+  if (picture.EdgeTrace) {
+    error =
+        "--edge-trace belongs to the classic renderers, and the scene is lit (Renderer=Lit in "
+        "its [Lighting] section, or --lit): leave out --edge-trace";
+    return false;
+  }
+  return CheckLitSettings(picture, error);
+}
+
+// A mesh takes none of a picture's options, and the mesh's options belong to a mesh.
+bool CheckMesh(const RenderOptions& options, const std::vector<std::string>& given,
+               std::string& error) {
+  const RenderSettings& mesh = options.Picture;
+  if (options.Mode != RenderMode::Mesh) {
+    if (mesh.MeshSlabs > 0 || mesh.MeshColours) {
+      error = "--slab and --mesh-colours belong to --mesh";
+      return false;
+    }
+    return true;
+  }
+  for (const std::string& option : given) {
+    for (const char* picture : kPictureOnly) {
+      if (option != picture) continue;
+      error = "--mesh makes a mesh, not a picture: leave out " + option;
+      return false;
+    }
+  }
+  if (options.OutputPath.empty()) {
+    error = mesh.MeshSlabs > 0 ? "--slab needs the part file: give -o MESH.stl.part"
+                               : "--mesh needs the mesh file: give -o MESH.stl, .ply or .obj";
+    return false;
+  }
+  return true;
+}
+
+// The output's format by its ending: before any work. A slab's part file is named as its mesh
+// with ".part" after it; whether the format holds a mesh is known at once, whether it holds a
+// picture once its scene is (CheckPicture).
+bool CheckOutput(RenderOptions& options, std::string& error) {
+  if (options.OutputPath.empty()) return true;
+  const bool part = options.Mode == RenderMode::Mesh && options.Picture.MeshSlabs > 0;
+  if (!part && EndsWithIgnoringCase(options.OutputPath, kMeshPartEnding) &&
+      options.Mode == RenderMode::Mesh) {
+    error = "\"" + options.OutputPath + "\" is a slab's part file: give --slab I/K";
+    return false;
+  }
+  return (part ? MeshPartFormatOf(options.OutputPath, options.Format, error)
+               : OutputFormatOf(options.OutputPath, options.Format, error)) &&
+         (options.Mode != RenderMode::Mesh || OutputTakes(options.Format, options.Picture, error));
 }
 
 }  // namespace
 
 const std::string kRenderUsage = MakeUsage();
 
-void SetSmoothOptions(const RenderOptions& options, SmoothPictureSettings& settings) {
-  settings.Width = options.Width;
-  settings.Height = options.Height;
-  settings.Samples = options.Supersample;
-  settings.Depth = options.Depth;
-  settings.EdgeTrace = options.EdgeTrace;
-  settings.MinSubdivision = options.MinSubdivision;
+SceneRecord SceneInForce(const RenderOptions& options, SceneRecord scene) {
+  if (options.Lit) scene.Lighting.Renderer = RendererKind::Lit;
+  return scene;
+}
+
+bool CheckPicture(const RenderOptions& options, const RenderSettings& picture, std::string& error) {
+  const bool fits = picture.Kind() == RenderKind::Lit ? CheckLit(picture, error)
+                                                      : CheckClassic(options, picture, error);
+  return fits && (options.OutputPath.empty() || OutputTakes(options.Format, picture, error));
 }
 
 bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& options,
                         std::string& error) {
   std::vector<std::string> loose;  // arguments that are no option: the tiles of --join
+  std::vector<std::string> given;  // the options, in order
   bool otherThanJoin = false;      // an option that --join does not take
   for (int n = 1; n < argc; ++n) {
     const std::string option = argv[n];
@@ -361,6 +492,7 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& option
     }
     otherThanJoin = otherThanJoin || (option != "--join" && option != "-o" && option[0] == '-');
     const OptionEntry* entry = FindOption(option);
+    if (entry) given.push_back(option);
     if (option == "--animate") {
       options.KeyPaths.clear();
       while (n + 1 < argc && argv[n + 1][0] != '-' && argv[n + 1][0] != '\0') {
@@ -393,11 +525,11 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& option
   options.Mode = ModeOf(options);
   if (options.Mode == RenderMode::Join) {
     if (otherThanJoin || options.OutputPath.empty() || loose.empty()) {
-      error = "--join takes -o POSTER and the tiles, nothing else";
+      error = "--join takes -o POSTER and the tiles (or -o MESH and the parts), nothing else";
       return false;
     }
     options.TilePaths = loose;
-    return true;
+    return CheckOutput(options, error);
   }
   if (!loose.empty()) {
     error = "unexpected argument '" + loose.front() + "'";
@@ -407,8 +539,16 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& option
     error = "nothing to do: give -o OUT to render, or --save-params FILE";
     return false;
   }
-  return CheckAnimation(options, error) && CheckRegion(options, error) &&
-         CheckSmooth(options, error);
+  if (!(CheckMesh(options, given, error) && CheckAnimation(options, error) &&
+        CheckRegion(options, error) && CheckOutput(options, error))) {
+    return false;
+  }
+  // Without --params or keys the scene is the built-in one: what depends on it is known now.
+  if (options.Mode == RenderMode::Mesh || !options.ParamsPath.empty() || options.Animate())
+    return true;
+  RenderSettings picture = options.Picture;
+  picture.Scene = SceneInForce(options, picture.Scene);
+  return CheckPicture(options, picture, error);
 }
 
 }  // namespace vexalon

@@ -5,58 +5,61 @@
 #include <string>
 #include <vector>
 
-#include "engine/region_scan_renderer.h"
-#include "jobs/smooth_renderer.h"
+#include "jobs/output_formats.h"
+#include "jobs/render_settings.h"
+#include "view/keyframe_animation.h"
 
 namespace vexalon {
 
-// What a run does: one picture, one tile of a picture, the frames of an animation, or the
-// join of tiles.
-enum class RenderMode { Still, Tile, Animation, Join };
+// What a run does: one picture, one tile of a picture, the frames of an animation, the join of
+// tiles or of a mesh's parts, or a mesh (or one slab of it).
+enum class RenderMode { Still, Tile, Animation, Join, Mesh };
 
 struct RenderOptions {
   RenderMode Mode = RenderMode::Still;
+  // The picture: its size, renderer, samples, depth, region (of a tile) and threads. The record
+  // and the colours are read from the files below when the run starts.
+  RenderSettings Picture;
   std::string ParamsPath;
   std::string PalettePath;
-  std::string SaveParamsPath;  // a frame pattern with --animate
-  std::string OutputPath;      // a frame pattern with --animate
-  int Width = 640;
-  int Height = 480;
-  bool EdgeTrace = false;
-  int MinSubdivision = 1;
-  int Threads = 0;  // 0: one per core
+  std::string SaveParamsPath;                     // a frame pattern with --animate
+  std::string OutputPath;                         // a frame pattern with --animate
+  OutputFormat Format = OutputFormats().front();  // of OutputPath, by its ending
   bool Help = false;
   bool Version = false;
   bool SkipExisting = false;
-
-  // A smooth picture: N x N samples a pixel (0: the indexed picture), bits a component.
-  int Supersample = 0;
-  int Depth = 8;
   bool HasDepth = false;
+  bool Lit = false;  // --lit: the lit renderer, whatever the scene's [Lighting] says
 
-  // Animation: the keys, the frame count and the frames this run renders.
+  // Animation: the keys, the frame count, the curve through the keys and the frames this run
+  // renders.
   std::vector<std::string> KeyPaths;
   int64_t Frames = 0;
-  bool Smooth = false;
+  FrameCurve Curve = FrameCurve::Linear;
   bool HasFrameRange = false;
   int64_t FirstFrame = 0;
   int64_t LastFrame = 0;
 
-  // Posters: the tile this run renders, or the tiles to join.
-  bool HasRegion = false;
-  PictureRegion Region;
+  // Posters: the tiles to join (the tile this run renders is Picture's region), or a mesh's
+  // part files (told apart by their contents when the run starts).
   bool Join = false;
   std::vector<std::string> TilePaths;
 
   bool Animate() const { return !KeyPaths.empty(); }
 };
 
-// Parses the command line. On a mistake returns false with a message in `error`.
+// Parses the command line. On a mistake returns false with a message in `error`. What depends
+// on the scene (CheckPicture) is checked here too when the scene is the built-in one.
 bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& options,
                         std::string& error);
 
-// The picture size, samples, depth and scan of a smooth run, as the options ask for them.
-void SetSmoothOptions(const RenderOptions& options, SmoothPictureSettings& settings);
+// The scene as the options render it: --lit turns the lit renderer on.
+SceneRecord SceneInForce(const RenderOptions& options, SceneRecord scene);
+
+// What the options ask of a picture of this scene (picture.Scene, read from --params or a key):
+// the renderer's options, the depth, the samples and what the output's format holds. False
+// with a message; checked before anything is written.
+bool CheckPicture(const RenderOptions& options, const RenderSettings& picture, std::string& error);
 
 extern const std::string kRenderUsage;
 extern const char kRenderVersion[];

@@ -16,8 +16,10 @@ enum class StopMode {
   AtNextPoll,
 };
 
-// Catches the stop signals for the run. A signal that the process inherited as ignored (under
-// nohup, say) stays ignored.
+// Catches the stop signals for the run. A signal that the process inherited as ignored stays
+// ignored, as its parent asked: nohup ignores SIGHUP, and a shell without job control starts its
+// background jobs with SIGINT ignored so that the terminal's interrupt reaches only the
+// foreground. A scheduler's SIGTERM still ends such a run.
 void CatchStopSignals(StopMode mode);
 
 // The signal that asked the run to stop, or 0.

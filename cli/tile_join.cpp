@@ -7,6 +7,7 @@
 
 #include "cli/run_support.h"
 #include "common/file_io.h"
+#include "image/exr_file.h"
 #include "image/packed_dib.h"
 #include "image/picture_file.h"
 #include "image/png_writer.h"
@@ -26,11 +27,21 @@ std::string SizeText(const TilePlacement& p) {
   return std::to_string(p.PictureWidth) + "x" + std::to_string(p.PictureHeight);
 }
 
-// "indexed", or "smooth (3 x 3 samples, 16 bits)".
+// "indexed", "smooth (3 x 3 samples, 16 bits)", "lit (2 x 2 samples, 8 bits with alpha, scene
+// 0123456789abcdef)".
 std::string KindText(const TilePlacement& p) {
   if (p.Supersample == 0) return "indexed";
-  return "smooth (" + std::to_string(p.Supersample) + " x " + std::to_string(p.Supersample) +
-         " samples, " + std::to_string(p.Depth) + " bits)";
+  const std::string samples =
+      std::to_string(p.Supersample) + " x " + std::to_string(p.Supersample) + " samples, ";
+  if (!p.Lit) return "smooth (" + samples + std::to_string(p.Depth) + " bits)";
+  const std::string text = TileText(p);
+  return "lit (" + samples + std::to_string(p.Depth) + " bits" + (p.Alpha ? " with alpha" : "") +
+         ", scene " + text.substr(text.size() - 16) + ")";
+}
+
+// The kind of picture a tile is of, for the messages: indexed, smooth or lit.
+int KindOf(const TilePlacement& p) {
+  return p.Lit ? 2 : p.Supersample > 0 ? 1 : 0;
 }
 
 // Every tile read up to its pixels, and the tiles' agreement on the picture.
@@ -50,17 +61,21 @@ bool ReadHeaders(const std::vector<std::string>& paths, std::vector<TileHeader>&
       }
       const TilePlacement& a = first.Placement;
       const TilePlacement& b = header.Placement;
-      if ((a.Supersample > 0) != (b.Supersample > 0)) {
-        error = "the tiles mix smooth and indexed pictures: \"" + paths.front() + "\" is " +
-                KindText(a) + ", \"" + path + "\" " + KindText(b);
+      if (KindOf(a) != KindOf(b)) {
+        static const char* const kKinds[] = {"indexed", "smooth", "lit"};
+        error = std::string("the tiles mix ") + kKinds[KindOf(a)] + " and " + kKinds[KindOf(b)] +
+                " pictures: \"" + paths.front() + "\" is " + KindText(a) + ", \"" + path + "\" " +
+                KindText(b);
         return false;
       }
-      if (a.Supersample != b.Supersample || a.Depth != b.Depth) {
-        error = "the tiles are smooth pictures of different kinds: \"" + paths.front() + "\" is " +
-                KindText(a) + ", \"" + path + "\" " + KindText(b);
+      if (a.Supersample != b.Supersample || a.Depth != b.Depth || a.Alpha != b.Alpha ||
+          a.Scene != b.Scene) {
+        error = std::string("the tiles are ") + (a.Lit ? "lit" : "smooth") +
+                " pictures of different kinds: \"" + paths.front() + "\" is " + KindText(a) +
+                ", \"" + path + "\" " + KindText(b);
         return false;
       }
-      if (header.Table != first.Table) {
+      if (header.HasTable != first.HasTable || header.Table != first.Table) {
         error = "the tiles have different palettes: \"" + paths.front() + "\" and \"" + path + "\"";
         return false;
       }
@@ -132,56 +147,68 @@ class PngPosterSink : public PosterSink {
 };
 
 // The poster as a .bmp file, whose rows go bottom-up: each band at its place in the file. A
-// device or pipe, written in order only, gets the rows kept until the last has come.
+// device or pipe, written in order only, gets the header and the rows once the last has come:
+// the bands are kept as they are read, so that a tile that claims more rows than it holds takes
+// no memory for them and the reader gets no part of a poster.
 class BmpPosterSink : public PosterSink {
  public:
   BmpPosterSink(AtomicFileWriter& file, int width, int height, const ColorTable& table)
-      : file_(file), width_(width), height_(height), rowBytes_(DibRowBytes(width)) {
-    const std::vector<uint8_t> head = BmpFileHead(width, height, table);
-    written_ = file_.Write(reinterpret_cast<const char*>(head.data()), head.size());
-    if (!file_.Seekable()) kept_.assign(rowBytes_ * std::size_t(height), 0);
+      : file_(file),
+        width_(width),
+        height_(height),
+        rowBytes_(DibRowBytes(width)),
+        head_(BmpFileHead(width, height, table)) {
+    if (file_.Seekable()) written_ = Write(head_);
   }
   int BandRows() const override { return int(std::max<std::size_t>(1, (1u << 20) / rowBytes_)); }
   IoResult AddRows(int firstRow, const uint8_t* rows, int count) override {
     if (!written_) return written_;
     // The band's last row comes first in the file.
     const std::size_t width = std::size_t(width_);
-    band_.assign(rowBytes_ * std::size_t(count), 0);
+    std::vector<uint8_t> band(rowBytes_ * std::size_t(count), 0);
     for (int k = 0; k < count; ++k) {
       std::copy_n(rows + width * std::size_t(k), width,
-                  band_.begin() + std::ptrdiff_t(rowBytes_ * std::size_t(count - 1 - k)));
+                  band.begin() + std::ptrdiff_t(rowBytes_ * std::size_t(count - 1 - k)));
+    }
+    if (!file_.Seekable()) {
+      kept_.push_back(std::move(band));
+      return written_;
     }
     const std::size_t at = rowBytes_ * std::size_t(height_ - firstRow - count);
-    if (!kept_.empty()) {
-      std::copy(band_.begin(), band_.end(), kept_.begin() + std::ptrdiff_t(at));
-    } else {
-      written_ = file_.WriteAt(kBmpBitsOffset + at, reinterpret_cast<const char*>(band_.data()),
-                               band_.size());
-    }
+    written_ =
+        file_.WriteAt(kBmpBitsOffset + at, reinterpret_cast<const char*>(band.data()), band.size());
     return written_;
   }
   IoResult Finish() override {
-    if (written_ && !kept_.empty()) {
-      written_ = file_.Write(reinterpret_cast<const char*>(kept_.data()), kept_.size());
+    if (written_ && !file_.Seekable()) {
+      written_ = Write(head_);
+      for (auto band = kept_.rbegin(); written_ && band != kept_.rend(); ++band) {
+        written_ = Write(*band);
+      }
     }
     return written_ ? file_.Commit() : written_;
   }
 
  private:
+  IoResult Write(const std::vector<uint8_t>& bytes) {
+    return file_.Write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+
   AtomicFileWriter& file_;
   int width_, height_;
   std::size_t rowBytes_;
+  std::vector<uint8_t> head_;
   IoResult written_;
-  std::vector<uint8_t> band_;
-  std::vector<uint8_t> kept_;
+  std::vector<std::vector<uint8_t>> kept_;  // for a device or pipe: the bands from the top
 };
 
 // A smooth poster, written as a smooth picture's file is.
 class SmoothPosterSink : public PosterSink {
  public:
-  SmoothPosterSink(AtomicFileWriter& file, PictureFormat format, int width, int height, int depth)
-      : output_(file, format, width, height, depth),
-        rowBytes_(TrueColourImage::TrueColourRowBytes(width, depth)) {}
+  SmoothPosterSink(AtomicFileWriter& file, PictureFormat format, int width, int height, int depth,
+                   bool alpha, int threads)
+      : output_(file, format, width, height, depth, "", threads, alpha),
+        rowBytes_(TrueColourImage::TrueColourRowBytes(width, depth, alpha ? 4 : 3)) {}
   int BandRows() const override { return int(std::max<std::size_t>(1, (1u << 20) / rowBytes_)); }
   IoResult AddRows(int firstRow, const uint8_t* rows, int count) override {
     SmoothPiece piece;
@@ -247,6 +274,8 @@ int JoinBands(const std::vector<std::string>& paths, const std::vector<TileHeade
   return 0;
 }
 
+}  // namespace
+
 // A poster that is one of its own tiles would be overwritten while it is read.
 bool PosterIsATile(const std::string& posterPath, const std::vector<std::string>& tilePaths,
                    std::string& error) {
@@ -259,10 +288,26 @@ bool PosterIsATile(const std::string& posterPath, const std::vector<std::string>
   return false;
 }
 
-}  // namespace
-
-int RunJoin(const std::string& posterPath, const std::vector<std::string>& tilePaths, int threads) {
+int RunJoin(const std::string& posterPath, const OutputFormat& format,
+            const std::vector<std::string>& tilePaths, int threads) {
   std::string error;
+  const std::size_t exrTiles =
+      std::size_t(std::count_if(tilePaths.begin(), tilePaths.end(),
+                                [](const std::string& path) { return LooksLikeExr(path); }));
+  if (exrTiles > 0 || format.Kind == OutputKind::Passes) {
+    if (exrTiles == tilePaths.size() && format.Kind == OutputKind::Passes)
+      return JoinExrTiles(posterPath, tilePaths, threads);
+    if (exrTiles == tilePaths.size()) {
+      error = "OpenEXR tiles join into an OpenEXR poster: give -o POSTER.exr";
+    } else if (exrTiles > 0) {
+      error = "the tiles mix OpenEXR and PNG files: join each kind into a poster of its own";
+    } else {
+      error =
+          "an OpenEXR poster is joined from the OpenEXR tiles of a lit picture (--region "
+          "X,Y,W,H -o TILE.exr), and these are PNG tiles";
+    }
+    return Fail(kBadInput, error);
+  }
   std::vector<TileHeader> headers;
   if (!ReadHeaders(tilePaths, headers, error)) return Fail(kBadInput, error);
   std::vector<TilePlacement> places;
@@ -271,8 +316,14 @@ int RunJoin(const std::string& posterPath, const std::vector<std::string>& tileP
   if (PosterIsATile(posterPath, tilePaths, error)) return Fail(kBadInput, error);
 
   const TilePlacement& picture = places.front();
-  const PictureFormat format = PictureFormatOf(posterPath, PictureFormat::Png);
-  if (picture.Supersample > 0 && !SmoothFormatTakes(format, picture.Depth, error)) {
+  const PictureFormat pictureFormat = format.Picture;
+  if (picture.Alpha && pictureFormat == PictureFormat::Bmp) {
+    error =
+        "the tiles have an alpha channel (a transparent background), which a BMP file has "
+        "not: give -o POSTER.png";
+    return Fail(kBadInput, error);
+  }
+  if (picture.Supersample > 0 && !SmoothFormatTakes(pictureFormat, picture.Depth, error)) {
     return Fail(kBadInput, error);
   }
   AtomicFileWriter file;
@@ -281,10 +332,11 @@ int RunJoin(const std::string& posterPath, const std::vector<std::string>& tileP
   std::unique_ptr<PosterSink> sink;
   std::size_t pixelBytes = 1;
   if (picture.Supersample > 0) {
-    pixelBytes = 3u * std::size_t(picture.Depth / 8);
-    sink = std::make_unique<SmoothPosterSink>(file, format, picture.PictureWidth,
-                                              picture.PictureHeight, picture.Depth);
-  } else if (format == PictureFormat::Bmp) {
+    pixelBytes = (picture.Alpha ? 4u : 3u) * std::size_t(picture.Depth / 8);
+    sink = std::make_unique<SmoothPosterSink>(file, pictureFormat, picture.PictureWidth,
+                                              picture.PictureHeight, picture.Depth, picture.Alpha,
+                                              threads);
+  } else if (pictureFormat == PictureFormat::Bmp) {
     sink = std::make_unique<BmpPosterSink>(file, picture.PictureWidth, picture.PictureHeight,
                                            headers.front().Table);
   } else {
@@ -296,9 +348,13 @@ int RunJoin(const std::string& posterPath, const std::vector<std::string>& tileP
   }
   const int status = JoinBands(tilePaths, headers, pixelBytes, *sink);
   if (status != 0) return status;
-  std::fprintf(stderr, "Joined %zu tiles into the %s picture %s\n", tilePaths.size(),
-               SizeText(picture).c_str(), posterPath.c_str());
+  ShowJoined(tilePaths.size(), picture, posterPath);
   return 0;
+}
+
+void ShowJoined(std::size_t tiles, const TilePlacement& picture, const std::string& posterPath) {
+  std::fprintf(stderr, "Joined %zu tiles into the %s picture %s\n", tiles,
+               SizeText(picture).c_str(), posterPath.c_str());
 }
 
 }  // namespace vexalon

@@ -6,196 +6,104 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
-#include <memory>
 #include <new>
 #include <string>
+#include <system_error>
 
 #include "cli/animation_run.h"
+#include "cli/mesh_run.h"
+#include "cli/progress_line.h"
 #include "cli/render_options.h"
 #include "cli/run_support.h"
 #include "cli/stop_signal.h"
 #include "cli/tile_join.h"
-#include "common/file_io.h"
-#include "engine/calculation_control.h"
-#include "engine/evaluation_pool.h"
-#include "image/color_settings.h"
-#include "image/indexed_image.h"
-#include "image/palette_file.h"
-#include "image/picture_file.h"
-#include "image/tile_png.h"
-#include "jobs/headless_host.h"
+#include "jobs/picture_file_sink.h"
+#include "jobs/picture_render.h"
 #include "jobs/picture_table.h"
-#include "jobs/smooth_file.h"
 #include "params/parameter_file.h"
 
 namespace vexalon {
 namespace {
 
-class ProgressLine {
- public:
-  explicit ProgressLine(bool enabled) : enabled_(enabled) {}
-  void Show(uint64_t covered, uint64_t total) {
-    if (!enabled_ || total == 0) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - last_ < std::chrono::milliseconds(100)) return;
-    last_ = now;
-    std::fprintf(stderr, "\rRendering... %3d%%", int(covered * 100 / total));
-    shown_ = true;
-  }
-  void Finish() {
-    if (shown_) std::fprintf(stderr, "\r%*s\r", 20, "");
-  }
+// The records of --params over the defaults; false with the file's message. The file's
+// [Lighting] travels on to --save-params.
+bool ReadParams(const std::string& path, SceneRecord& scene, std::string& error) {
+  scene = DefaultScene();
+  if (path.empty()) return true;
+  const IoResult loaded = LoadParameterFile(path, scene);
+  error = loaded.Message;
+  return bool(loaded);
+}
 
- private:
-  bool enabled_;
-  bool shown_ = false;
-  std::chrono::steady_clock::time_point last_{};
-};
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
-// One picture, or with --region one tile of it.
+// "Rendered 640 x 480 in 0.123 s", "Rendered 640 x 480 at 3 x 3 samples in 0.456 s",
+// "Rendered 640 x 480 lit in 0.2 s", "Rendered 640 x 480 lit at 2 x 2 samples in 0.7 s".
+void ShowRendered(const RenderSettings& picture, std::chrono::steady_clock::time_point start) {
+  const double seconds = SecondsSince(start);
+  const PictureRegion rendered = picture.Rendered();
+  const RenderKind kind = picture.Kind();
+  const int n = kind == RenderKind::Lit ? picture.LitSamples() : picture.Samples;
+  std::string samples = kind == RenderKind::Lit ? " lit" : "";
+  if (kind == RenderKind::Smooth || (kind == RenderKind::Lit && n > 1)) {
+    samples += " at " + std::to_string(n) + " x " + std::to_string(n) + " samples";
+  }
+  std::fprintf(stderr, "Rendered %d x %d%s in %.3f s\n", rendered.Width, rendered.Height,
+               samples.c_str(), seconds);
+}
+
+// One picture, or with --region one tile of it, or a mesh: its parameter file first, then the
+// picture.
 int RunStill(const RenderOptions& options) {
   const bool skipPicture =
       options.SkipExisting && !options.OutputPath.empty() && FileExists(options.OutputPath);
-  const PictureRegion whole{0, 0, options.Width, options.Height};
-  const PictureRegion& region = options.HasRegion ? options.Region : whole;
-  SetDefaultColors(ColorSettings);
-  std::unique_ptr<IndexedImage> image;
-  if (!options.OutputPath.empty() && !skipPicture) {
-    try {
-      image = RecreateImage(region.Width, region.Height, ColorSettings);
-    } catch (const std::bad_alloc&) {
-      return Fail(kBadInput, "cannot allocate an image of " + std::to_string(region.Width) + " x " +
-                                 std::to_string(region.Height) + " pixels");
-    }
-  }
-  IndexedImage placeholder(1, 1);
-  HeadlessHost host(image ? *image : placeholder);
-  CalculationControl control(host);
-
-  // The file's [Lighting] travels on to --save-params; the classic renderers read none of it.
-  SceneRecord scene{control.FractalParameters};
-  if (!options.ParamsPath.empty()) {
-    const IoResult loaded = LoadParameterFile(options.ParamsPath, scene);
-    if (!loaded) return Fail(kBadInput, loaded.Message);
-    control.FractalParameters = scene.Fractal;
-    control.UpdateWorkParameters();
-  }
-  if (!options.PalettePath.empty() && image) {
-    ColorTable table = image->Table();
-    const IoResult loaded = LoadPaletteFile(options.PalettePath, table);
-    if (!loaded) return Fail(kBadInput, loaded.Message);
-    image->SetTable(table);
-  }
-  if (!options.SaveParamsPath.empty() &&
-      !(options.SkipExisting && FileExists(options.SaveParamsPath))) {
-    const IoResult saved = SaveParameterFile(options.SaveParamsPath, scene);
-    if (!saved) return Fail(kWriteFailed, saved.Message);
-  }
-  if (skipPicture) {
-    std::fprintf(stderr, "Skipped %s: it exists\n", options.OutputPath.c_str());
-    return 0;
-  }
-  if (!image) return 0;
-
-  EvaluationPool pool(options.Threads > 0 ? options.Threads : EvaluationPool::DefaultThreads());
-  if (options.Threads > 1) NoteStartedThreads(options.Threads, pool.Threads());
-  control.Pool = &pool;
-  control.EdgeTrace = options.EdgeTrace ? 1 : 0;
-  control.MinSubdivision = static_cast<uint16_t>(options.MinSubdivision);
-  ProgressLine progress(::isatty(STDERR_FILENO) == 1);
-  host.OnProgress = [&](uint64_t covered, uint64_t total) { progress.Show(covered, total); };
-
-  const auto start = std::chrono::steady_clock::now();
-  if (options.HasRegion) control.SetRegion(options.Width, options.Height, region);
-  try {
-    control.Start();
-  } catch (const std::bad_alloc&) {
-    progress.Finish();
-    return Fail(kBadInput, "not enough memory to render " + std::to_string(image->Width()) + " x " +
-                               std::to_string(image->Height()) + " pixels");
-  }
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  progress.Finish();
-  std::fprintf(stderr, "Rendered %d x %d in %.3f s\n", image->Width(), image->Height(), seconds);
-
-  std::string bytes = EncodePicture(*image, PictureFormatOf(options.OutputPath, PictureFormat::Png),
-                                    pool.Threads());
-  if (options.HasRegion) {
-    bytes = AddTilePlacement(bytes, {region.Left, region.Top, region.Width, region.Height,
-                                     options.Width, options.Height});
-  }
-  const IoResult written = WriteFileAtomically(options.OutputPath, bytes);
-  if (!written) return Fail(kWriteFailed, written.Message);
-  return 0;
-}
-
-// A smooth picture, or with --region one tile of it: rendered in bands and written as it is
-// made.
-int RunSmoothStill(const RenderOptions& options) {
-  const bool skipPicture =
-      options.SkipExisting && !options.OutputPath.empty() && FileExists(options.OutputPath);
-  SceneRecord scene = DefaultScene();
-  if (!options.ParamsPath.empty()) {
-    const IoResult loaded = LoadParameterFile(options.ParamsPath, scene);
-    if (!loaded) return Fail(kBadInput, loaded.Message);
-  }
-  SmoothPictureSettings settings;
+  const bool rendering = !options.OutputPath.empty() && !skipPicture;
+  const bool saving = !options.SaveParamsPath.empty() &&
+                      !(options.SkipExisting && FileExists(options.SaveParamsPath));
+  RenderSettings picture = options.Picture;
+  SceneRecord scene;
   std::string error;
-  if (!options.OutputPath.empty() && !PictureTable(options.PalettePath, settings.Table, error)) {
+  if (!ReadParams(options.ParamsPath, scene, error) ||
+      (!options.OutputPath.empty() && !PictureTable(options.PalettePath, picture.Table, error))) {
     return Fail(kBadInput, error);
   }
-  if (!options.SaveParamsPath.empty() &&
-      !(options.SkipExisting && FileExists(options.SaveParamsPath))) {
-    const IoResult saved = SaveParameterFile(options.SaveParamsPath, scene);
-    if (!saved) return Fail(kWriteFailed, saved.Message);
-  }
-  if (skipPicture) {
-    std::fprintf(stderr, "Skipped %s: it exists\n", options.OutputPath.c_str());
-    return 0;
-  }
-  if (options.OutputPath.empty()) return 0;
+  scene = SceneInForce(options, scene);
+  picture.Scene = scene;
+  if (!CheckPicture(options, picture, error)) return Fail(kBadInput, error);
+  PictureRender render;
+  // The image before anything is written: a run that cannot have it writes nothing.
+  const IoResult ready = rendering ? render.Prepare(picture) : IoResult::Success();
+  if (!ready) return Fail(StatusOf(ready), ready.Message);
+  const IoResult saved =
+      saving ? SaveParameterFile(options.SaveParamsPath, scene) : IoResult::Success();
+  if (!saved) return Fail(kWriteFailed, saved.Message);
+  if (skipPicture) std::fprintf(stderr, "Skipped %s: it exists\n", options.OutputPath.c_str());
+  if (!rendering) return 0;
 
-  SetSmoothOptions(options, settings);
-  settings.HasRegion = options.HasRegion;
-  settings.Region = options.Region;
-  std::string chunks;
-  if (options.HasRegion) {
-    const PictureRegion& r = options.Region;
-    chunks = TilePlacementChunks({r.Left, r.Top, r.Width, r.Height, options.Width, options.Height,
-                                  options.Supersample, options.Depth});
-  }
-  EvaluationPool pool(options.Threads > 0 ? options.Threads : EvaluationPool::DefaultThreads());
-  SmoothRenderer renderer(pool);
-  ProgressLine progress(::isatty(STDERR_FILENO) == 1);
-  renderer.OnProgress = [&](uint64_t done, uint64_t total) { progress.Show(done, total); };
-  const int width = options.HasRegion ? options.Region.Width : options.Width;
-  const int height = options.HasRegion ? options.Region.Height : options.Height;
+  if (picture.Threads > 1) NoteStartedThreads(picture.Threads, render.Threads());
+  const bool mesh = picture.Kind() == RenderKind::Mesh;
+  ProgressLine progress(::isatty(STDERR_FILENO) == 1, mesh ? "Meshing..." : "Rendering...");
+  render.OnProgress = [&](uint64_t done, uint64_t total) { progress.Show(done, total); };
   const auto start = std::chrono::steady_clock::now();
-  SmoothWriteResult result;
-  try {
-    result = WriteSmoothPicture(renderer, scene.Fractal, settings,
-                                PictureFormatOf(options.OutputPath, PictureFormat::Png),
-                                options.OutputPath, chunks);
-  } catch (const std::bad_alloc&) {
-    progress.Finish();
-    return Fail(kBadInput, "not enough memory to render " + std::to_string(width) + " x " +
-                               std::to_string(height) + " pixels at " +
-                               std::to_string(options.Supersample) + " x " +
-                               std::to_string(options.Supersample) + " samples");
-  }
+  PictureFileSink file(options.OutputPath, options.Format);
+  const IoResult rendered = render.Render(picture, file).Result;
   progress.Finish();
-  if (!result.Written) return Fail(kWriteFailed, result.Written.Message);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::fprintf(stderr, "Rendered %d x %d at %d x %d samples in %.3f s\n", width, height,
-               options.Supersample, options.Supersample, seconds);
+  if (!rendered) return Fail(StatusOf(rendered), rendered.Message);
+  if (!mesh) ShowRendered(picture, start);
+  const IoResult written = file.Finish();
+  if (!written) return Fail(StatusOf(written), written.Message);
+  if (mesh) ShowMeshed(picture, file.Mesh().Summary, SecondsSince(start));
   return 0;
 }
 
-// Every file the run writes against every file it reads; frame files are checked frame by
-// frame as they are named.
+// Every file the run writes against every file it reads and against each other; frame files
+// are checked frame by frame as they are named.
 int RefuseOutputsThatAreInputs(const RenderOptions& options) {
+  if (!options.Animate() && OneOutput(options.OutputPath, options.SaveParamsPath)) {
+    return Fail(kBadInput, OneOutputText(options.OutputPath, options.SaveParamsPath));
+  }
   std::vector<std::string> inputs = options.Join ? options.TilePaths : options.KeyPaths;
   inputs.push_back(options.ParamsPath);
   inputs.push_back(options.PalettePath);
@@ -205,6 +113,26 @@ int RefuseOutputsThatAreInputs(const RenderOptions& options) {
     if (files.Named(output, error)) return Fail(kBadInput, error);
   }
   return 0;
+}
+
+// What the mode asks for.
+int RunMode(const RenderOptions& options) {
+  switch (options.Mode) {
+    case RenderMode::Join:
+      // A mesh's name or a part among the files: the mesh join names what else was given.
+      if (options.Format.Kind == OutputKind::Mesh || AreMeshParts(options.TilePaths)) {
+        return RunMeshJoin(options.OutputPath, options.TilePaths);
+      }
+      return RunJoin(options.OutputPath, options.Format, options.TilePaths,
+                     options.Picture.Threads);
+    case RenderMode::Animation:
+      return RunAnimation(options);
+    case RenderMode::Still:
+    case RenderMode::Tile:
+    case RenderMode::Mesh:
+      return RunStill(options);
+  }
+  return Fail(kBadInput, "no such mode");
 }
 
 int Run(int argc, char** argv) {
@@ -226,18 +154,20 @@ int Run(int argc, char** argv) {
   // temporary file of the file being written. An animation stops at its next frame instead.
   CatchStopSignals(StopMode::AtOnce);
   if (const int status = RefuseOutputsThatAreInputs(options)) return status;
-  if (options.Join) return RunJoin(options.OutputPath, options.TilePaths, options.Threads);
-  if (options.Animate()) return RunAnimation(options);
-  if (options.Supersample > 0) return RunSmoothStill(options);
-  return RunStill(options);
+  return RunMode(options);
 }
 
 }  // namespace
 }  // namespace vexalon
 
 int main(int argc, char** argv) {
+  vexalon::SpareAddressSpace();
   try {
     return vexalon::Run(argc, argv);
+  } catch (const std::bad_alloc&) {  // a limit of the machine, never a failed write
+    return vexalon::Fail(vexalon::kBadInput, "not enough memory");
+  } catch (const std::system_error& e) {  // a thread or a lock the system refused: the same
+    return vexalon::Fail(vexalon::kBadInput, e.what());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vexalon-render: %s\n", e.what());
     return 1;

@@ -46,6 +46,8 @@ class FileDescriptor {
 
 // The longest file name most file systems take.
 constexpr std::size_t kMaxNameLength = 255;
+// Between the target's name and the random letters of a temporary file's name.
+constexpr char kTemporaryMarker[] = ".vexalon-tmp-";
 // As many links as the system itself follows before it gives up with ELOOP.
 constexpr int kMaxLinkHops = 40;
 
@@ -113,8 +115,9 @@ IoResult FinalTarget(const std::string& path, std::string& target) {
   return SystemFailure("write", path, ELOOP);
 }
 
-// A name for the temporary file, unlikely to be taken: the target's name (shortened so that the
-// whole stays a legal name) and six random letters or digits.
+// A name for the temporary file: ".NAME.vexalon-tmp-XXXXXX" beside the target, NAME the target's
+// name (shortened so that the whole stays a legal name) and XXXXXX six random letters or digits.
+// No ordinary file is named so: a farm script may remove a stopped render's leftover by its name.
 std::string TemporaryName(const std::string& target) {
   static std::atomic<uint64_t> counter{0};
   uint64_t bits =
@@ -125,7 +128,7 @@ std::string TemporaryName(const std::string& target) {
   bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBu;
   bits ^= bits >> 31;
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::string suffix = ".";
+  std::string suffix = kTemporaryMarker;
   for (int n = 0; n < 6; ++n) {
     suffix += kLetters[bits % (sizeof kLetters - 1)];
     bits /= sizeof kLetters - 1;
@@ -133,8 +136,10 @@ std::string TemporaryName(const std::string& target) {
   const std::string::size_type slash = target.rfind('/');
   const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   std::string name = target.substr(nameStart);
-  if (name.size() > kMaxNameLength - suffix.size()) name.resize(kMaxNameLength - suffix.size());
-  return target.substr(0, nameStart) + name + suffix;
+  if (name.size() > kMaxNameLength - 1 - suffix.size()) {
+    name.resize(kMaxNameLength - 1 - suffix.size());
+  }
+  return target.substr(0, nameStart) + "." + name + suffix;
 }
 
 // Creates the temporary file with O_EXCL, so that it can be no one else's file or link. Its name

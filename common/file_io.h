@@ -21,8 +21,9 @@ IoResult ReadWholeFile(const std::string& path, std::string& contents,
                        std::size_t maxBytes = 64u << 20);
 
 // Replaces the file's contents so that a crash or a full disk never leaves a
-// truncated or mixed file: the bytes go to a temporary file beside the target,
-// which is flushed to disk and renamed over it. An existing file keeps its
+// truncated or mixed file: the bytes go to a temporary file beside the target
+// (".NAME.vexalon-tmp-XXXXXX", XXXXXX six random letters or digits), which is
+// flushed to disk and renamed over it. An existing file keeps its
 // permissions (and, where the system allows, its owner); a new one gets those
 // of any new file. A symbolic link is followed and its target replaced, the
 // link kept. A device or pipe (say /dev/stdout) has nothing to replace and is

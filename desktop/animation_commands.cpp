@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QAction>
 #include <QKeySequence>
+#include <QMessageBox>
+#include <algorithm>
 
 #include "desktop/animation_dialog.h"
 #include "desktop/command_ids.h"
@@ -25,6 +27,34 @@ void VexalonWindow::CmAnimation() {
   animation_->show();
   animation_->raise();
   animation_->activateWindow();
+}
+
+bool VexalonWindow::KeyframesUnsaved() const {
+  if (keyframes_.size() < 2) return false;  // no animation: nothing that Save Keys could save
+  return !std::equal(keyframes_.begin(), keyframes_.end(), savedKeyframes_.begin(),
+                     savedKeyframes_.end(), SameScene);
+}
+
+bool VexalonWindow::ReadyToClose() {
+  if (animation_ && animation_->Rendering() &&
+      !AskYesNo(QStringLiteral("Animation"),
+                QStringLiteral("The animation is being rendered (%1). Stop the render and quit? "
+                               "The frames written so far stay, each complete.")
+                    .arg(animation_->RenderPlace()))) {
+    return false;
+  }
+  if (KeyframesUnsaved()) {
+    const int answer = AskSaveKeys(QStringLiteral("The %1 keyframes have not been saved. Save "
+                                                  "them before quitting?")
+                                       .arg(keyframes_.size()));
+    if (answer == QMessageBox::Cancel) return false;
+    if (answer == QMessageBox::Save) {
+      CmAnimation();
+      if (!animation_->SaveKeys()) return false;  // no folder chosen, or not written
+    }
+  }
+  if (animation_) animation_->CancelRender();
+  return true;
 }
 
 void VexalonWindow::ShowView(const SceneRecord& view) {

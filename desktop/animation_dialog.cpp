@@ -17,18 +17,23 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTemporaryFile>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
+#include "common/file_name.h"
 #include "desktop/file_dialogs.h"
 #include "desktop/main_window.h"
 #include "image/smooth_colour.h"
 #include "jobs/duration_text.h"
+#include "jobs/frame_pattern.h"
 #include "jobs/key_folder.h"
-#include "jobs/picture_table.h"
+#include "jobs/output_formats.h"
 #include "jobs/smooth_renderer.h"
 #include "params/parameter_file.h"
 
@@ -38,13 +43,29 @@ namespace {
 
 const char kCaption[] = "Animation";
 constexpr int kThumbnailWidth = 96;
-constexpr int kPreviewInterval = 40;               // ms: 25 frames a second at most
+constexpr int kThumbnailHeight = 72;  // the thumbnails' box: each fits in it with its shape
+constexpr int kPreviewInterval = 40;  // ms: 25 frames a second at most
 constexpr std::size_t kPreviewBudget = 64u << 20;  // bytes of preview frames kept for the loop
 constexpr int kPreviewCacheFrames = 1 << 20;
 constexpr int kProgressSteps = 10000;  // of the whole animation
 
 QString Text(const std::string& text) {
   return QString::fromStdString(text);
+}
+
+// The size of a picture of `shape`'s proportions that fills as much of `box` as it can.
+QSize Fitted(const QSize& shape, const QSize& box) {
+  return shape.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+// Makes the folder and those above it; false with the system's reason when it cannot.
+bool MakeFolder(const QString& folder, QString& reason) {
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(SystemPath(folder)), error);
+  if (!error && QFileInfo(folder).isDir()) return true;
+  reason = error ? QString::fromLocal8Bit(error.message().c_str())
+                 : QStringLiteral("something that is no folder stands in its way");
+  return false;
 }
 
 }  // namespace
@@ -63,11 +84,20 @@ AnimationDialog::AnimationDialog(VexalonWindow& window)
   ChooseFolder = [this](const QString& caption) {
     QFileDialog dialog(this, caption);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const QString last = window_.Settings().Folder(askedKind_);
+    if (!last.isEmpty()) dialog.setDirectory(last);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
                ? dialog.selectedFiles().first()
                : QString();
+  };
+  RunPreviewClock = [this](bool run) {
+    if (run) {
+      previewTimer_.start();
+    } else {
+      previewTimer_.stop();
+    }
   };
   Build();
   previewTimer_.setInterval(kPreviewInterval);
@@ -86,7 +116,7 @@ void AnimationDialog::Build() {
   keys_ = new QListWidget(this);
   keys_->setObjectName(QStringLiteral("keyframes"));
   keys_->setViewMode(QListView::ListMode);
-  keys_->setIconSize(ThumbnailSize());
+  keys_->setIconSize(QSize(kThumbnailWidth, kThumbnailHeight));
   keys_->setMinimumWidth(kThumbnailWidth * 2 + 40);
   connect(keys_, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
 
@@ -118,7 +148,7 @@ void AnimationDialog::Build() {
   frames_->setValue(60);
   auto* framesLabel = new QLabel(QStringLiteral("&Frames:"), this);
   framesLabel->setBuddy(frames_);
-  smooth_ = new QCheckBox(QStringLiteral("&Smooth curve"), this);
+  curve_ = new QCheckBox(QStringLiteral("&Smooth curve"), this);
   samples_ = new QComboBox(this);
   samples_->addItem(QStringLiteral("Off"), 0);
   for (int n = 2; n <= kMaxSupersample; ++n) {
@@ -127,19 +157,22 @@ void AnimationDialog::Build() {
   auto* samplesLabel = new QLabel(QStringLiteral("Sa&mples per pixel:"), this);
   samplesLabel->setBuddy(samples_);
   output_ = new QLineEdit(this);
-  output_->setPlaceholderText(QDir::homePath() + QStringLiteral("/frames/f_%04d.png"));
+  // A hint, not a name: Render asks for one until it is typed or chosen.
+  output_->setPlaceholderText(
+      QStringLiteral("Type a name with %04d for the frame number, or "
+                     "Browse..."));
   auto* outputLabel = new QLabel(QStringLiteral("&Output:"), this);
   outputLabel->setBuddy(output_);
   auto* browse = new QPushButton(QStringLiteral("&Browse..."), this);
   size_ = new QLabel(this);
   connect(frames_, qOverload<int>(&QSpinBox::valueChanged), this, [this] { RestartPreview(); });
-  connect(smooth_, &QCheckBox::toggled, this, [this] { RestartPreview(); });
+  connect(curve_, &QCheckBox::toggled, this, [this] { RestartPreview(); });
   connect(browse, &QPushButton::clicked, this, [this] { ChooseOutputFolder(); });
 
   auto* settings = new QGridLayout;
   settings->addWidget(framesLabel, 0, 0);
   settings->addWidget(frames_, 0, 1);
-  settings->addWidget(smooth_, 0, 2);
+  settings->addWidget(curve_, 0, 2);
   settings->addWidget(samplesLabel, 1, 0);
   settings->addWidget(samples_, 1, 1);
   settings->addWidget(outputLabel, 2, 0);
@@ -153,6 +186,8 @@ void AnimationDialog::Build() {
   preview_->setObjectName(QStringLiteral("preview"));
   preview_->setAlignment(Qt::AlignCenter);
   preview_->setFrameShape(QFrame::StyledPanel);
+  // The box keeps its size whatever the frames' size; the frames are fitted into it.
+  preview_->setFixedSize(PreviewBox() + QSize(4, 4));
   previewButton_ = new QPushButton(QStringLiteral("&Preview"), this);
   previewButton_->setCheckable(true);
   render_ = new QPushButton(QStringLiteral("&Render"), this);
@@ -181,7 +216,37 @@ void AnimationDialog::Build() {
   layout->addLayout(actions);
   layout->addWidget(timeLeft_);
   layout->addWidget(close);
+
+  const AnimationFields& kept = window_.Settings().Animation;
+  frames_->setValue(kept.Frames);
+  curve_->setChecked(kept.SmoothCurve);
+  samples_->setCurrentIndex(std::max(0, samples_->findData(kept.Samples)));
+  output_->setText(kept.Output);
   ImageSizeChanged();
+  // Its size is its own, not the frames': it fits the screen whatever the image size.
+  const QScreen* screen = window_.screen();
+  const QSize room = screen ? screen->availableGeometry().size() * 9 / 10 : QSize(1024, 768);
+  resize(sizeHint().boundedTo(room));
+}
+
+QSize AnimationDialog::PreviewBox() {
+  return {320, 240};
+}
+
+AnimationFields AnimationDialog::Fields() const {
+  return {frames_->value(), curve_->isChecked(), Supersample(), output_->text()};
+}
+
+QString AnimationDialog::RenderPlace() const {
+  const int64_t frame = std::min(lastStatus_.Rendered + 1, lastStatus_.Frames);
+  return QStringLiteral("frame %1 of %2").arg(frame).arg(lastStatus_.Frames);
+}
+
+QString AnimationDialog::AskFolder(const QString& caption, const QString& kind) {
+  askedKind_ = kind;
+  const QString folder = ChooseFolder(caption);
+  window_.Settings().SetFolder(kind, folder);
+  return folder;
 }
 
 QSize AnimationDialog::FrameSize() const {
@@ -189,12 +254,24 @@ QSize AnimationDialog::FrameSize() const {
 }
 
 QSize AnimationDialog::ThumbnailSize() const {
-  const QSize frame = FrameSize();
-  return {kThumbnailWidth, std::max(1, kThumbnailWidth * frame.height() / frame.width())};
+  return Fitted(FrameSize(), QSize(kThumbnailWidth, kThumbnailHeight));
+}
+
+QSize AnimationDialog::PreviewSize() const {
+  return Fitted(FrameSize(), PreviewBox()).boundedTo(FrameSize());
+}
+
+void AnimationDialog::ShowPreviewPicture(const QImage& picture) {
+  previewShown_ = picture;
+  const QSize shown = Fitted(picture.size(), PreviewBox());
+  preview_->setPixmap(QPixmap::fromImage(
+      picture.size() == shown
+          ? picture
+          : picture.scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 FrameCurve AnimationDialog::Curve() const {
-  return smooth_->isChecked() ? FrameCurve::CatmullRom : FrameCurve::Linear;
+  return curve_->isChecked() ? FrameCurve::CatmullRom : FrameCurve::Linear;
 }
 
 int AnimationDialog::Supersample() const {
@@ -220,12 +297,10 @@ void AnimationDialog::ImageSizeChanged() {
   const QSize frame = FrameSize();
   size_->setText(
       QStringLiteral("%1 x %2 (the window's image size)").arg(frame.width()).arg(frame.height()));
-  const QSize quarter(std::max(1, frame.width() / 4), std::max(1, frame.height() / 4));
-  preview_->setFixedSize(quarter + QSize(4, 4));
-  if (keys_->iconSize() != ThumbnailSize()) {
-    keys_->setIconSize(ThumbnailSize());
-    FillList(SelectedRow());
-  }
+  // The thumbnails' shape follows the frames'.
+  thumbnailCache_.clear();
+  FillList(SelectedRow());
+  preview_->clear();
   RestartPreview();
 }
 
@@ -314,7 +389,8 @@ void AnimationDialog::ReplaceKey() {
 }
 
 void AnimationDialog::ChooseOutputFolder() {
-  const QString folder = ChooseFolder(QStringLiteral("Folder of the frames"));
+  const QString folder =
+      AskFolder(QStringLiteral("Folder of the frames"), QStringLiteral("Frames"));
   if (folder.isEmpty()) return;
   // The name of the frames stays; a name without a frame number gets one.
   QString name = QFileInfo(output_->text()).fileName();
@@ -322,60 +398,107 @@ void AnimationDialog::ChooseOutputFolder() {
   output_->setText(QDir(folder).filePath(name));
 }
 
-void AnimationDialog::SaveKeys() {
-  if (window_.Keyframes().size() < 2) return;
-  const QString folder = ChooseFolder(QStringLiteral("Save Keys into the folder"));
-  if (folder.isEmpty()) return;
+bool AnimationDialog::SaveKeys() {
+  if (window_.Keyframes().size() < 2) return false;
+  // render.sh writes where Render writes ("~/" the home folder); without a name of their own
+  // the frames go beside the keys. What Render would refuse, render.sh would: nothing is saved.
+  const std::string pattern =
+      output_->text().trimmed().isEmpty() ? std::string("frames/f_%04d.png") : Pattern();
+  AnimationFrames frames(window_.Keyframes(), frames_->value(), Curve());
+  if (!CheckFrames(frames, pattern, QStringLiteral("\nNothing was saved."))) return false;
+  const QString folder =
+      AskFolder(QStringLiteral("Save Keys into the folder"), QStringLiteral("Keys"));
+  if (folder.isEmpty()) return false;
   const std::string path = SystemPath(folder);
   AnimationScriptSettings script;
   script.Keys = window_.Keyframes().size();
   script.Frames = frames_->value();
-  script.Smooth = smooth_->isChecked();
+  script.Curve = Curve();
   script.Width = FrameSize().width();
   script.Height = FrameSize().height();
   script.Supersample = Supersample();
-  // Without a name of their own the frames go beside the keys.
-  script.Pattern = output_->text().trimmed().isEmpty() ? std::string("frames/f_%04d.png")
-                                                       : SystemPath(output_->text());
+  // render.sh writes beside itself unless told otherwise; where Render writes is its option.
+  script.Pattern = PatternBesideKeys(pattern);
+  if (!output_->text().trimmed().isEmpty()) {
+    script.WindowPattern = SystemPath(QFileInfo(Text(pattern)).absoluteFilePath());
+  }
+  script.Output = SystemPath(output_->text());
   IoResult saved = SaveKeyFolder(path, window_.Keyframes());
   if (saved) saved = SaveAnimationScript(path, script);
   if (!saved) {
     ShowError(FailureText(saved) + QStringLiteral("\nThe keys were not all saved."));
-    return;
+    return false;
   }
+  window_.KeyframesSaved();
   timeLeft_->setText(QStringLiteral("Saved %1 keys and render.sh in %2")
                          .arg(script.Keys)
                          .arg(QDir::toNativeSeparators(folder)));
+  return true;
 }
 
 void AnimationDialog::OpenKeys() {
-  const QString folder = ChooseFolder(QStringLiteral("Open the keys of the folder"));
-  if (folder.isEmpty()) return;
+  const QString folder =
+      AskFolder(QStringLiteral("Open the keys of the folder"), QStringLiteral("Keys"));
+  if (!folder.isEmpty()) OpenKeysFrom(folder);
+}
+
+bool AnimationDialog::OpenKeysFrom(const QString& folder) {
   std::vector<SceneRecord> keys;
   std::string error;
   if (!LoadKeyFolder(SystemPath(folder), keys, error)) {
     ShowError(Text(error) + QStringLiteral("\nThe keyframes stay as they were."));
-    return;
+    return false;
   }
   const std::size_t count = window_.Keyframes().size();
   if (count > 0 && !AskYesNo(QStringLiteral("Replace the %1 keyframes with the %2 keys of %3?")
                                  .arg(count)
                                  .arg(keys.size())
                                  .arg(QDir::toNativeSeparators(folder)))) {
-    return;
+    return false;
   }
   ChangeKeys([&keys](std::vector<SceneRecord>& list) { list = std::move(keys); }, 0);
+  window_.KeyframesSaved();
+  AnimationScriptSettings kept;
+  kept.Keys = window_.Keyframes().size();
+  if (LoadAnimationSettings(SystemPath(folder), kept)) TakeSettings(kept, folder);
+  return true;
+}
+
+void AnimationDialog::TakeSettings(const AnimationScriptSettings& kept, const QString& folder) {
+  frames_->setValue(int(std::min<long long>(kept.Frames, frames_->maximum())));
+  curve_->setChecked(kept.Curve == FrameCurve::CatmullRom);
+  samples_->setCurrentIndex(std::max(0, samples_->findData(kept.Supersample)));
+  // Keys saved without a name of their own keep the one typed here.
+  if (!kept.Output.empty()) output_->setText(Text(kept.Output));
+  QString said = QStringLiteral("Opened %1 keys of %2: %3 frames")
+                     .arg(kept.Keys)
+                     .arg(QDir::toNativeSeparators(folder))
+                     .arg(frames_->value());
+  if (FrameSize() != QSize(kept.Width, kept.Height) &&
+      !window_.UseImageSize(kept.Width, kept.Height)) {
+    said += QStringLiteral(
+                "; they were saved at %1 x %2, and the image stays %3 x %4 until "
+                "the calculation has ended")
+                .arg(kept.Width)
+                .arg(kept.Height)
+                .arg(FrameSize().width())
+                .arg(FrameSize().height());
+  } else {
+    said += QStringLiteral(" of %1 x %2").arg(kept.Width).arg(kept.Height);
+  }
+  timeLeft_->setText(said + QStringLiteral("."));
 }
 
 void AnimationDialog::TogglePreview(bool on) {
+  previewing_ = on;
   if (!on) {
-    previewTimer_.stop();
+    RunPreviewClock(false);
     previewPictures_.Clear();
     previewWaiting_ = false;
     return;
   }
   RestartPreview();
-  previewTimer_.start();
+  RunPreviewClock(true);
 }
 
 void AnimationDialog::RestartPreview() {
@@ -393,20 +516,18 @@ void AnimationDialog::PreviewTick() {
   if (previewCache_.size() != std::size_t(std::min(frames, kPreviewCacheFrames))) RestartPreview();
   const int frame = previewFrame_ % frames;
   const auto show = [this, frame, frames](const QImage& picture) {
-    previewShown_ = picture;
-    preview_->setPixmap(QPixmap::fromImage(picture));
+    ShowPreviewPicture(picture);
     previewFrame_ = (frame + 1) % frames;
   };
   if (std::size_t(frame) < previewCache_.size() && !previewCache_[std::size_t(frame)].isNull()) {
     show(previewCache_[std::size_t(frame)]);
     return;
   }
-  const QSize frameSize = FrameSize();
-  const QSize quarter(std::max(1, frameSize.width() / 4), std::max(1, frameSize.height() / 4));
+  const QSize size = PreviewSize();
   const ParameterRecord record = AnimationFrames(keys, frames, Curve()).Record(frame);
   previewWaiting_ = true;
   previewPictures_.Request(
-      record, quarter.width(), quarter.height(), [this, frame, show](const QImage& picture) {
+      record, size.width(), size.height(), [this, frame, show](const QImage& picture) {
         previewWaiting_ = false;
         const std::size_t bytes = std::size_t(picture.sizeInBytes());
         if (std::size_t(frame) < previewCache_.size() && previewBytes_ + bytes <= kPreviewBudget) {
@@ -422,35 +543,93 @@ void AnimationDialog::hideEvent(QHideEvent* event) {
   QDialog::hideEvent(event);
 }
 
-bool AnimationDialog::ReadyToRender(AnimationFrames& frames) {
-  if (output_->text().trimmed().isEmpty()) {
-    ShowError(
-        QStringLiteral("Type the name of the frame files under Output, with the frame "
-                       "number as %d or %0Wd (say f_%04d.png), or choose their folder with "
-                       "Browse.\nNothing was rendered."));
-    return false;
-  }
+QString AnimationDialog::PatternProblem(const std::string& text) const {
+  FramePattern pattern;
+  OutputFormat format;
   std::string error;
+  const bool parsed = pattern.Parse(text, error);
+  if (parsed && OutputFormatOf(text, format, error)) return QString();
+  // Put together, not formatted: the texts hold % signs of their own.
+  const QString typed = output_->text().trimmed();
+  const QString name = QStringLiteral("The frame file name \"") +
+                       QDir::toNativeSeparators(typed.isEmpty() ? Text(text) : typed) +
+                       QStringLiteral("\"");
+  if (parsed) {
+    QString endings;
+    for (const OutputFormat& row : OutputFormats()) {
+      endings += (endings.isEmpty() ? QString() : QStringLiteral(" or ")) +
+                 QString::fromLatin1(row.Ending);
+    }
+    return name + QStringLiteral(" ends in \"") + Text(EndingOf(text)) +
+           QStringLiteral("\", which is no picture format: end it in ") + endings +
+           QStringLiteral(", or leave the ending out for PNG files.");
+  }
+  switch (pattern.LastFault()) {
+    case FramePattern::Fault::BadPercent:
+      return name + QStringLiteral(
+                        " holds a % sign that is no frame number. Write the frame "
+                        "number as %d or %0Wd (say %04d), and a % sign as %%.");
+    case FramePattern::Fault::TwoNumbers:
+      return name + QStringLiteral(" holds more than one frame number; it may hold only one.");
+    default:
+      return name + QStringLiteral(
+                        " has no frame number in it: it needs the frame number as %d "
+                        "or %0Wd, say f_%04d.png.");
+  }
+}
+
+bool AnimationDialog::CheckFrames(AnimationFrames& frames, const std::string& pattern,
+                                  const QString& outcome) {
   const QSize size = FrameSize();
-  if (Supersample() > 0 && !CheckSmoothSize(size.width(), size.height(), Supersample(), error)) {
-    ShowError(Text(error) + QStringLiteral("\nNothing was rendered."));
+  const int n = Supersample();
+  std::string error;
+  if (n > 0 && !CheckSmoothSize(size.width(), size.height(), n, error)) {
+    ShowError(QStringLiteral("Frames of %1 x %2 pixels at %3 x %3 samples a pixel would take "
+                             "%4 x %5 samples, and at most 65535 samples a side can be "
+                             "calculated. Choose fewer samples per pixel or a smaller image.")
+                  .arg(size.width())
+                  .arg(size.height())
+                  .arg(n)
+                  .arg(qint64(size.width()) * n)
+                  .arg(qint64(size.height()) * n) +
+              outcome);
     return false;
   }
-  if (!frames.SetPictures(Pattern(), error)) {
-    ShowError(Text(error) + QStringLiteral("\nNothing was rendered."));
+  if (const QString problem = PatternProblem(pattern); !problem.isEmpty()) {
+    ShowError(problem + outcome);
     return false;
   }
+  if (!frames.SetPictures(pattern, error)) {
+    ShowError(Text(error) + outcome);
+    return false;
+  }
+  return true;
+}
+
+bool AnimationDialog::ReadyToRender(AnimationFrames& frames) {
+  const QString nothing = QStringLiteral("\nNothing was rendered.");
+  if (output_->text().trimmed().isEmpty()) {
+    ShowError(QStringLiteral("Type the name of the frame files under Output, with the frame "
+                             "number as %d or %0Wd (say f_%04d.png), or choose their folder with "
+                             "Browse.") +
+              nothing);
+    return false;
+  }
+  if (!CheckFrames(frames, Pattern(), nothing)) return false;
   for (const int64_t frame : {int64_t(0), frames.Frames() - 1}) {
     const QString folder = QFileInfo(Text(frames.PicturePath(frame))).absolutePath();
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
-      ShowError(QStringLiteral("The folder \"%1\" cannot be made.\nNothing was rendered.")
-                    .arg(QDir::toNativeSeparators(folder)));
+    QString reason;
+    if (!MakeFolder(folder, reason)) {
+      ShowError(QStringLiteral("The folder \"%1\" of the frames cannot be made: %2.")
+                    .arg(QDir::toNativeSeparators(folder), reason) +
+                nothing);
       return false;
     }
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".vexalon-XXXXXX")));
     if (!probe.open()) {
-      ShowError(QStringLiteral("The folder \"%1\" cannot be written: %2\nNothing was rendered.")
-                    .arg(QDir::toNativeSeparators(folder), probe.errorString()));
+      ShowError(QStringLiteral("The folder \"%1\" of the frames cannot be written: %2.")
+                    .arg(QDir::toNativeSeparators(folder), probe.errorString()) +
+                nothing);
       return false;
     }
   }
@@ -461,14 +640,16 @@ void AnimationDialog::StartRender() {
   if (job_ || window_.Keyframes().size() < 2) return;
   AnimationFrames frames(window_.Keyframes(), frames_->value(), Curve());
   if (!ReadyToRender(frames)) return;
-  FrameSettings settings;  // as vexalon-render's defaults: every core, the plain scan
+  RenderSettings settings;  // as vexalon-render's defaults: every core, the plain scan
   settings.Width = FrameSize().width();
   settings.Height = FrameSize().height();
-  settings.Table = BuiltInTable();
+  settings.Samples = Supersample();
   progress_->setRange(0, kProgressSteps);
+  timeLeftEstimate_.Reset();
+  renderClock_.start();
   ShowProgress({0, frames.Frames(), 0, -1});
   job_ = std::make_unique<AnimationRenderJob>(
-      std::move(frames), settings, Supersample(),
+      std::move(frames), settings,
       [this](const AnimationJobStatus& status) {
         QMetaObject::invokeMethod(
             this, [this, status] { ShowProgress(status); }, Qt::QueuedConnection);
@@ -487,15 +668,19 @@ void AnimationDialog::CancelRender() {
 
 void AnimationDialog::ShowProgress(const AnimationJobStatus& status) {
   if (!job_ && status.Rendered > 0) return;  // a report that came after the end
+  lastStatus_ = status;
   const int64_t frame = std::min(status.Rendered + 1, status.Frames);
   const double done =
       (double(status.Rendered) + status.Share) / double(std::max<int64_t>(status.Frames, 1));
   progress_->setValue(int(done * kProgressSteps));
   progress_->setFormat(QStringLiteral("Frame %1 of %2").arg(frame).arg(status.Frames));
-  timeLeft_->setText(
-      status.SecondsLeft < 0
-          ? QStringLiteral("Time left: estimated after the first frame")
-          : QStringLiteral("About %1 left").arg(Text(DurationText(status.SecondsLeft))));
+  if (status.SecondsLeft < 0) {
+    timeLeft_->setText(QStringLiteral("Time left: estimated after the first frame"));
+    return;
+  }
+  const double left =
+      timeLeftEstimate_.Update(status.SecondsLeft, double(renderClock_.elapsed()) / 1000.0);
+  timeLeft_->setText(QStringLiteral("About %1 left").arg(Text(DurationText(left))));
 }
 
 void AnimationDialog::RenderEnded(const AnimationJobOutcome& outcome) {

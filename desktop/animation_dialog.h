@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "desktop/background_pictures.h"
+#include "desktop/window_settings.h"
 #include "engine/parameter_record.h"
 #include "engine/scene_record.h"
 #include "jobs/animation_render_job.h"
+#include "jobs/duration_text.h"
+#include "jobs/key_folder.h"
 
 class QCheckBox;
 class QComboBox;
@@ -47,15 +50,37 @@ class AnimationDialog : public QDialog {
   std::function<bool(const QString& text)> AskYesNo;
   // The folder chosen, or an empty text when the user cancelled.
   std::function<QString(const QString& caption)> ChooseFolder;
+  // Starts (true) or stops the preview's clock, which takes a PreviewTick every 40 ms; a
+  // test replaces it and takes the ticks itself.
+  std::function<void(bool run)> RunPreviewClock;
+
+  // One step of the preview's loop: the next frame is shown, at once when it is kept, else
+  // once it is rendered (steps taken meanwhile do nothing).
+  void PreviewTick();
 
   bool Rendering() const { return bool(job_); }
-  bool Previewing() const { return previewTimer_.isActive(); }
+  bool Previewing() const { return previewing_; }
   // The picture the preview shows now (null before its first frame).
   QImage PreviewPicture() const { return previewShown_; }
   int PreviewFrame() const { return previewFrame_; }
   // The last render's end, for the window and the tests.
   const AnimationJobOutcome& LastOutcome() const { return lastOutcome_; }
   bool HasRendered() const { return hasRendered_; }
+  // "frame 3 of 60" while a render runs.
+  QString RenderPlace() const;
+
+  // Save Keys...: asks for the folder and writes the keys with render.sh; true once they are
+  // all written.
+  bool SaveKeys();
+  // Reads the keys of a folder into the window's list (asking first when it is not empty);
+  // true when they were taken.
+  bool OpenKeysFrom(const QString& folder);
+  // Stops a running render; its finished frames stay.
+  void CancelRender();
+  // The fields as they are now, to be kept for the next run.
+  AnimationFields Fields() const;
+  // The box the preview is shown in, whatever the frames' size.
+  static QSize PreviewBox();
 
  protected:
   void hideEvent(QHideEvent* event) override;
@@ -81,17 +106,27 @@ class AnimationDialog : public QDialog {
   void ShowKey();
   void ReplaceKey();
   void ChooseOutputFolder();
-  void SaveKeys();
   void OpenKeys();
+  // Frames, curve, samples, Output and the image size as the keys' folder recorded them.
+  void TakeSettings(const AnimationScriptSettings& kept, const QString& folder);
+  // ChooseFolder, opened in the folder last chosen for this kind ("Keys", "Frames"), which
+  // then keeps the folder chosen now.
+  QString AskFolder(const QString& caption, const QString& kind);
+  // The preview's frames: the frames' shape fitted into the preview box, at most their size.
+  QSize PreviewSize() const;
+  void ShowPreviewPicture(const QImage& picture);
+  // The fault of a frame pattern as a sentence, or empty when it is a pattern.
+  QString PatternProblem(const std::string& text) const;
 
   void TogglePreview(bool on);
   void RestartPreview();
-  void PreviewTick();
 
+  // Checks the samples' size and the pattern, and gives the frames their pictures; false after
+  // telling the user, the message ending in `outcome`.
+  bool CheckFrames(AnimationFrames& frames, const std::string& pattern, const QString& outcome);
   // Checks the pattern and the frames' folder; false after telling the user.
   bool ReadyToRender(AnimationFrames& frames);
   void StartRender();
-  void CancelRender();
   void ShowProgress(const AnimationJobStatus& status);
   void RenderEnded(const AnimationJobOutcome& outcome);
 
@@ -105,7 +140,7 @@ class AnimationDialog : public QDialog {
   QPushButton* saveKeys_;
   QPushButton* openKeys_;
   QSpinBox* frames_;
-  QCheckBox* smooth_;
+  QCheckBox* curve_;
   QComboBox* samples_;
   QLineEdit* output_;
   QLabel* size_;
@@ -124,11 +159,16 @@ class AnimationDialog : public QDialog {
   std::size_t previewBytes_ = 0;
   QTimer previewTimer_;
   QElapsedTimer previewClock_;
+  bool previewing_ = false;
   int previewFrame_ = 0;
   bool previewWaiting_ = false;  // a frame is being rendered for the preview
   QImage previewShown_;
 
   std::unique_ptr<AnimationRenderJob> job_;
+  AnimationJobStatus lastStatus_{};
+  QElapsedTimer renderClock_;
+  TimeLeftEstimate timeLeftEstimate_;
+  QString askedKind_;  // the folder kind ChooseFolder asks for now
   AnimationJobOutcome lastOutcome_;
   bool hasRendered_ = false;
 };

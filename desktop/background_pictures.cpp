@@ -3,13 +3,10 @@
 
 #include <QMetaObject>
 #include <QRect>
-#include <exception>
-#include <memory>
-#include <string>
+#include <system_error>
 
 #include "desktop/image_view.h"
-#include "jobs/frame_renderer.h"
-#include "jobs/picture_table.h"
+#include "jobs/picture_render.h"
 
 namespace vexalon {
 
@@ -18,10 +15,25 @@ namespace {
 // Few workers: the pictures are small, and a render of the frames may need the cores.
 constexpr int kPictureThreads = 2;
 
+// The picture as the window shows it.
+class ThumbnailSink : public PictureSink {
+ public:
+  IoResult Begin(const RenderSettings&, int) override { return IoResult::Success(); }
+  void TakeImage(const IndexedImage& image) override {
+    Picture = ToQImage(image, QRect(0, 0, image.Width(), image.Height()));
+  }
+  QImage Picture;
+};
+
 }  // namespace
 
-BackgroundPictures::BackgroundPictures(QObject* parent)
-    : QObject(parent), thread_([this] { Loop(); }) {}
+BackgroundPictures::BackgroundPictures(QObject* parent) : QObject(parent) {
+  try {
+    thread_ = std::thread([this] { Loop(); });
+  } catch (const std::system_error&) {
+    // The system starts no thread: the dialogs go without their small pictures.
+  }
+}
 
 BackgroundPictures::~BackgroundPictures() {
   {
@@ -30,10 +42,11 @@ BackgroundPictures::~BackgroundPictures() {
     stopping_ = true;
   }
   changed_.notify_all();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 void BackgroundPictures::Request(const ParameterRecord& record, int width, int height, Done done) {
+  if (!thread_.joinable()) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     jobs_.push_back({record, width, height, std::move(done), generation_});
@@ -62,8 +75,10 @@ void BackgroundPictures::Deliver(const QImage& picture, const Done& done, unsign
 }
 
 void BackgroundPictures::Loop() {
-  std::unique_ptr<FrameRenderer> renderer;
-  int width = 0, height = 0;
+  PictureRender render;  // keeps its threads, and its image while the size stays
+  render.QuitRequested = [this] { return stopping_.load(); };
+  RenderSettings settings;
+  settings.Threads = kPictureThreads;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
@@ -71,30 +86,12 @@ void BackgroundPictures::Loop() {
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
     lock.unlock();
-    QImage picture;
-    try {
-      if (!renderer || width != job.Width || height != job.Height) {
-        renderer = std::make_unique<FrameRenderer>();
-        FrameSettings settings;
-        settings.Width = job.Width;
-        settings.Height = job.Height;
-        settings.Table = BuiltInTable();
-        settings.Threads = kPictureThreads;
-        std::string error;
-        if (!renderer->Make(settings, error)) renderer.reset();
-        width = job.Width;
-        height = job.Height;
-      }
-      if (renderer) {
-        renderer->Host().QuitRequested = [this] { return stopping_.load(); };
-        renderer->Render(job.Record);
-        const IndexedImage& image = renderer->Image();
-        picture = ToQImage(image, QRect(0, 0, image.Width(), image.Height()));
-      }
-    } catch (const std::exception&) {  // no memory, or no such size: no picture
-      renderer.reset();
-    }
-    if (!picture.isNull()) Deliver(picture, job.OnDone, job.Generation);
+    settings.Scene.Fractal = job.Record;
+    settings.Width = job.Width;
+    settings.Height = job.Height;
+    ThumbnailSink thumbnail;
+    render.Render(settings, thumbnail);  // no memory, or no such size: no picture
+    if (!thumbnail.Picture.isNull()) Deliver(thumbnail.Picture, job.OnDone, job.Generation);
     lock.lock();
   }
 }

@@ -22,8 +22,15 @@ int SmoothingOf(int id) {
 }
 
 bool IsImageSizeItem(int id) {
-  return (id >= kCmImageSizeFirst && id <= kCmImageSizeLast && id % 2 == 1) ||
-         id == kCmCustomImageSize;
+  return IsFixedImageSizeCommand(id) || id == kCmCustomImageSize;
+}
+
+// The place in the Recent Files popup of an item, or -1.
+int RecentFilePlace(int id) {
+  if (id < kCmRecentFileFirst || id > kCmRecentFileLast || (id - kCmRecentFileFirst) % 2 != 0) {
+    return -1;
+  }
+  return (id - kCmRecentFileFirst) / 2;
 }
 
 CommandAppearance Enabled(bool enabled) {
@@ -41,6 +48,14 @@ CommandAppearance Checked(bool checked, bool enabled) {
 }
 
 }  // namespace
+
+std::string RecentFileText(std::size_t place, const std::string& name) {
+  // 1 to 9, then 1&0 for the tenth: each place its own key.
+  std::string text = place < 9 ? "&" + std::to_string(place + 1) : "1&0";
+  text += ' ';
+  for (char c : name) text += c == '&' ? std::string("&&") : std::string(1, c);
+  return text;
+}
 
 CommandAppearance EnableCommand(int id, const EnablerState& s) {
   const bool idle = s.Calculating == 0;
@@ -72,6 +87,15 @@ CommandAppearance EnableCommand(int id, const EnablerState& s) {
     std::snprintf(text, sizeof text, "WindowSize (%u * %u)", unsigned(s.ClientWidth),
                   unsigned(s.ClientHeight));
     a.Text = text;
+    return a;
+  }
+  if (id == kRecentFilesPopup) return Enabled(!s.RecentFiles.empty());
+  if (const int place = RecentFilePlace(id); place >= 0) {
+    CommandAppearance a = Enabled(true);
+    a.Visible = std::size_t(place) < s.RecentFiles.size();
+    // A hidden place keeps a text of its own, so that no empty item is ever shown.
+    a.Text = RecentFileText(std::size_t(place),
+                            a.Visible ? s.RecentFiles[std::size_t(place)] : std::string("-"));
     return a;
   }
   if (id == kCmUndo) return Enabled(s.CanUndo);

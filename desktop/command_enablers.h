@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vexalon {
 
@@ -19,6 +21,7 @@ struct EnablerState {
   int ClientHeight = 0;
   bool CanUndo = false;  // the parameter history has steps to undo, to redo
   bool CanRedo = false;
+  std::vector<std::string> RecentFiles;  // the recent parameter files, the newest first
 };
 
 // How one menu item or popup entry shows. A command without an enabler is
@@ -28,8 +31,13 @@ struct CommandAppearance {
   bool Enabled = true;
   bool SetsCheck = false;
   bool Checked = false;
-  std::string Text;  // empty: the stored text stays
+  std::string Text;     // empty: the stored text stays
+  bool Visible = true;  // false: the item is not shown (a place of a list that is not filled)
 };
+
+// "&1 /home/me/turned.vxn": the menu text of a recent file's place (0 the newest), its number
+// the mnemonic; an '&' of the name is shown as itself.
+std::string RecentFileText(std::size_t place, const std::string& name);
 
 CommandAppearance EnableCommand(int id, const EnablerState& state);
 

@@ -39,7 +39,16 @@ enum CommandId : int {
   kSmoothingPopup = 2351,  // the PixelSize menu's smoothing: 2352 Off, 2354 2 x 2, ... 2358
   kCmSmoothingOff = 2352,
   kCmSmoothingLast = 2358,
+  kRecentFilesPopup = 2329,  // System > Recent Files: 2330, 2332, ... 2348, the newest first
+  kCmRecentFileFirst = 2330,
+  kCmRecentFileLast = 2348,
+  kExamplesPopup = 2369,  // System > Examples: 2370, 2372, ... 2388
+  kCmExampleFirst = 2370,
+  kCmExampleLast = 2388,
 };
+
+// The places of the Recent Files popup.
+constexpr int kRecentFileCount = (kCmRecentFileLast - kCmRecentFileFirst) / 2 + 1;
 
 // The samples per side of an output pixel of the Smoothing items, in menu order.
 constexpr int kSmoothingFactors[4] = {1, 2, 3, 4};
@@ -50,10 +59,18 @@ constexpr int kBlockSizes[9] = {1, 2, 3, 4, 5, 8, 12, 16, 32};
 struct FixedImageSize {
   int Command, Width, Height;
 };
-constexpr FixedImageSize kFixedImageSizes[8] = {
-    {2101, 320, 200}, {2103, 320, 240}, {2105, 320, 256}, {2107, 640, 400},
-    {2109, 640, 480}, {2111, 640, 512}, {2113, 800, 600}, {2115, 1024, 768},
+// The ImageSize menu's fixed sizes: the first eight, then the added screen sizes.
+constexpr FixedImageSize kFixedImageSizes[] = {
+    {2101, 320, 200},  {2103, 320, 240},   {2105, 320, 256},   {2107, 640, 400},
+    {2109, 640, 480},  {2111, 640, 512},   {2113, 800, 600},   {2115, 1024, 768},
+    {2361, 1280, 720}, {2363, 1920, 1080}, {2365, 3840, 2160},
 };
+constexpr bool IsFixedImageSizeCommand(int id) {
+  for (const FixedImageSize& size : kFixedImageSizes) {
+    if (size.Command == id) return true;
+  }
+  return false;
+}
 
 // The items of the numbered popups, by the value they set.
 constexpr int MinSubdivisionCommand(int value) {

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktop/custom_size_dialog.h"
 
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
 
 #include "dialogkit/character_filter.h"
 
@@ -31,6 +34,7 @@ CustomSizeDialog::CustomSizeDialog(QWidget* parent, uint16_t width, uint16_t hei
 
 void CustomSizeDialog::Build() {
   controls_ = BuildDialog(*this, *FindDialogTemplate(kTemplateId));
+  FitCaption();
   const auto setUp = [this](int id, uint16_t value) {
     QLineEdit& edit = *controls_.Edit(id);
     edit.setMaxLength(kFieldLength);
@@ -41,6 +45,21 @@ void CustomSizeDialog::Build() {
   setUp(kHeightEdit, pair_->Height);
   connect(controls_.Button(kIdOk), &QPushButton::clicked, this, &CustomSizeDialog::CmOk);
   ShowMessage = [this](const QString& text) { QMessageBox::warning(this, windowTitle(), text); };
+}
+
+int CaptionRoom(const QString& caption) {
+  // The window manager writes the caption in its title font, often bold, between its icon and
+  // its three buttons, each about a line high.
+  QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+  title.setBold(true);
+  const QFontMetrics metrics(title);
+  return metrics.horizontalAdvance(caption) + 8 * metrics.height();
+}
+
+void CustomSizeDialog::FitCaption() {
+  // The template's controls stay where they are; the dialog only grows to the right.
+  const int width = std::max(this->width(), CaptionRoom(windowTitle()));
+  setFixedSize(width, height());
 }
 
 QLineEdit& CustomSizeDialog::WidthEdit() const {

@@ -12,6 +12,9 @@ class QLineEdit;
 
 namespace vexalon {
 
+// The width a window needs for its title bar to show `caption` whole.
+int CaptionRoom(const QString& caption);
+
 // An image size as the image size dialog edits it.
 struct ImageSizePair {
   uint16_t Width;
@@ -46,6 +49,8 @@ class CustomSizeDialog : public QDialog {
 
  private:
   void Build();
+  // Wide enough that the title bar shows the caption whole.
+  void FitCaption();
   // Reads one field into value; false (after telling the user) when the text
   // cannot be taken.
   bool ReadField(QLineEdit& edit, const QString& name, uint16_t& value);

@@ -1,20 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QRect>
-
 #include "desktop/image_view.h"
-#include "engine/render_surface.h"
+#include "desktop/run_picture.h"
 #include "image/indexed_image.h"
 #include "image/smooth_picture.h"
 
 namespace vexalon {
 
-// The renderers' surface on the desktop: every pixel goes into the image and is
-// marked for the screen. Flush shows what was drawn since the last flush, in one
-// repaint of the touched area rather than one per pixel. With a smooth picture
-// the renderers draw its samples, and Flush first averages the touched rows.
-class DisplaySurface : public RenderSurface {
+// The window's side of the drawing: the pixels a run has drawn on the calculation thread go
+// into the picture shown, and the view repaints the parts they changed. With a smooth
+// picture they are its samples, and the output pixels that hold them are averaged again.
+class DisplaySurface {
  public:
   explicit DisplaySurface(ImageView& view) : view_(view) {}
 
@@ -24,28 +21,14 @@ class DisplaySurface : public RenderSurface {
     image_ = &smooth->SampleImage(), smooth_ = smooth;
   }
 
-  void SetPixel(int column, int row, uint8_t index) override;
-  void FillBlock(int left, int top, int right, int bottom, uint8_t index) override;
-  int ReadBack(int column, int row) const override;
-  int ReadBackOf(uint8_t index) const override { return image_->ReadBackOf(index); }
-
-  void Flush();
-
-  // Pixels drawn since the last reset (a pixel drawn twice counts twice).
-  int64_t Drawn() const { return drawn_; }
-  void ResetDrawn() { drawn_ = 0; }
+  // Puts the pixels in place (what lies outside the image is left out) and has the view show
+  // them.
+  void Show(const DrawnPixels& pixels);
 
  private:
-  // Marks the pixels [left, right) x [top, bottom), already inside the image.
-  void Touch(int left, int top, int right, int bottom);
-
   ImageView& view_;
   IndexedImage* image_ = nullptr;
   SmoothPicture* smooth_ = nullptr;
-  // The touched area as plain bounds: a pixel is drawn far more often than
-  // the screen is updated.
-  int64_t drawn_ = 0;
-  int dirtyLeft_ = 0, dirtyTop_ = 0, dirtyRight_ = 0, dirtyBottom_ = 0;
 };
 
 }  // namespace vexalon

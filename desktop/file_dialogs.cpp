@@ -9,7 +9,8 @@
 
 namespace vexalon {
 
-void SetUpFileDialog(QFileDialog& dialog, bool save, const QStringList& filters) {
+void SetUpFileDialog(QFileDialog& dialog, bool save, const QStringList& filters,
+                     const QString& folder) {
   // Qt's own dialog, because a platform dialog may match the patterns in their
   // letter case only, and names from other systems come as a.map or A.MAP.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -18,11 +19,12 @@ void SetUpFileDialog(QFileDialog& dialog, bool save, const QStringList& filters)
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
   dialog.setNameFilters(filters);
+  if (!folder.isEmpty()) dialog.setDirectory(folder);
 }
 
-QString AskForFile(QWidget* owner, bool save, const QStringList& filters) {
+QString AskForFile(QWidget* owner, bool save, const QStringList& filters, const QString& folder) {
   QFileDialog dialog(owner);
-  SetUpFileDialog(dialog, save, filters);
+  SetUpFileDialog(dialog, save, filters, folder);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
   return dialog.selectedFiles().first();
 }
@@ -33,9 +35,9 @@ QString FilterSuffix(const QString& filter) {
   return match.hasMatch() ? match.captured(1) : QString();
 }
 
-ChosenFile AskForFileToSaveAs(QWidget* owner, const QStringList& filters) {
+ChosenFile AskForFileToSaveAs(QWidget* owner, const QStringList& filters, const QString& folder) {
   QFileDialog dialog(owner);
-  SetUpFileDialog(dialog, true, filters);
+  SetUpFileDialog(dialog, true, filters, folder);
   dialog.setDefaultSuffix(FilterSuffix(filters.value(0)));
   QObject::connect(
       &dialog, &QFileDialog::filterSelected, &dialog,

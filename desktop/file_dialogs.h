@@ -17,11 +17,14 @@ namespace vexalon {
 // names in either letter case. Opening accepts only an existing file; saving
 // takes new names too and asks before it replaces a file. No extension is added
 // to a typed name.
-void SetUpFileDialog(QFileDialog& dialog, bool save, const QStringList& filters);
+// It opens in `folder` unless that is empty.
+void SetUpFileDialog(QFileDialog& dialog, bool save, const QStringList& filters,
+                     const QString& folder = QString());
 
 // Runs such a dialog. Returns the full path, or an empty text when the user
 // cancelled.
-QString AskForFile(QWidget* owner, bool save, const QStringList& filters);
+QString AskForFile(QWidget* owner, bool save, const QStringList& filters,
+                   const QString& folder = QString());
 
 // A file chosen to save under, and the index of the filter in force when it
 // was chosen.
@@ -32,7 +35,8 @@ struct ChosenFile {
 
 // Runs a save dialog whose filters are of the form "PNG picture (*.png)": a
 // name typed without an ending gets the ending of the filter in force.
-ChosenFile AskForFileToSaveAs(QWidget* owner, const QStringList& filters);
+ChosenFile AskForFileToSaveAs(QWidget* owner, const QStringList& filters,
+                              const QString& folder = QString());
 
 // The ending of a filter's first pattern: "png" for "PNG picture (*.png)".
 QString FilterSuffix(const QString& filter);

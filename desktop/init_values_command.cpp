@@ -7,6 +7,7 @@
 namespace vexalon {
 
 void VexalonWindow::CmInitValues() {
+  const bool wasCalculating = Control.Calculating;  // it may end while the dialog is open
   const ParameterRecord before = Control.FractalParameters;
   int result = QDialog::Rejected;
   {
@@ -16,14 +17,16 @@ void VexalonWindow::CmInitValues() {
     result = RunDialog(dialog);
   }
   // OK commits the edits; any other ending undoes them, including what a
-  // refused OK had already written.
+  // refused OK had already written (and a calculation that ended meanwhile took
+  // into WorkParameters).
   if (result == QDialog::Accepted) {
     Control.UpdateWorkParameters();
     RecordStep(before);
   } else {
-    Control.FractalParameters = Control.WorkParameters;
+    Control.FractalParameters = before;
+    Control.UpdateWorkParameters();
   }
-  RestartIfCalculating();
+  RestartIfCalculating(wasCalculating);
 }
 
 }  // namespace vexalon

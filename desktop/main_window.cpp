@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -32,19 +33,12 @@ namespace {
 
 const char kCaption[] = "Vexalon v1.2b";
 
-// Events are handled at most this often while a calculation runs: often enough
-// for the screen and for input to feel immediate, seldom enough that the
-// calculation, not the event loop, takes the time.
-constexpr std::chrono::milliseconds kDispatchInterval(10);
-
 }  // namespace
 
-VexalonWindow::VexalonWindow()
-    : Control(*this),
-      pool_(EvaluationPool::DefaultThreads()),
-      view_(new ImageView(this)),
-      surface_(*view_) {
-  Control.Pool = &pool_;
+VexalonWindow::VexalonWindow() : view_(new ImageView(this)), surface_(*view_) {
+  connect(&calculation_, &CalculationThread::PixelsDrawn, this,
+          [this](const DrawnPixels& pixels) { ShowDrawn(pixels); });
+  connect(&calculation_, &CalculationThread::RunEnded, this, [this](RunEnd end) { RunEnded(end); });
   setWindowTitle(QString::fromUtf8(kCaption));
   setWindowIcon(QIcon(QStringLiteral(":/icons/vexalon.xpm")));
   setCentralWidget(view_);
@@ -70,12 +64,20 @@ VexalonWindow::VexalonWindow()
 
   RunDialog = [](QDialog& dialog) { return dialog.exec(); };
   ChooseFileToOpen = [this](const QStringList& filters) {
-    return AskForFile(this, false, filters);
+    return AskForFileInItsFolder(false, filters);
   };
-  ChooseFileToSave = [this](const QStringList& filters) { return AskForFile(this, true, filters); };
+  ChooseFileToSave = [this](const QStringList& filters) {
+    return AskForFileInItsFolder(true, filters);
+  };
   ChoosePictureFile = [this](const QStringList& filters) {
-    return AskForFileToSaveAs(this, filters);
+    return AskForPictureInItsFolder(filters);
   };
+  AskSaveKeys = [this](const QString& text) {
+    return QMessageBox::question(this, QString::fromUtf8(kCaption), text,
+                                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                 QMessageBox::Save);
+  };
+  settings_ = std::make_unique<WindowSettings>();
   setAcceptDrops(true);
   new DropHandler(*this);  // a child: ends with the window
 
@@ -87,7 +89,9 @@ VexalonWindow::VexalonWindow()
   SetUpNavigation();
   SetUpTurning();  // after the navigation: its gestures see the mouse first
   SetUpAnimation();
+  SetUpShortcuts();
   CmImageSize(2109);  // the first image: 640 x 480
+  status_->ShowView(Control.WorkParameters, Smoothing);
 }
 
 VexalonWindow::~VexalonWindow() = default;
@@ -109,6 +113,9 @@ EnablerState VexalonWindow::CurrentEnablerState() const {
   s.ClientHeight = ClientSize().height();
   s.CanUndo = history_.CanUndo();
   s.CanRedo = history_.CanRedo();
+  for (const QString& path : recent_.Paths()) {
+    s.RecentFiles.push_back(QDir::toNativeSeparators(path).toStdString());
+  }
   return s;
 }
 
@@ -124,7 +131,7 @@ void VexalonWindow::Command(int id) {
   if (id >= kCmVerticalFirst && id <= kCmVerticalLast && id % 2 == 0) {
     return CmVerticalBlock(kBlockSizes[(id - kCmVerticalFirst) / 2]);
   }
-  if (id >= kCmImageSizeFirst && id <= kCmImageSizeLast && id % 2 == 1) return CmImageSize(id);
+  if (IsFixedImageSizeCommand(id)) return CmImageSize(id);
   if (id >= kCmSmoothingOff && id <= kCmSmoothingLast && id % 2 == 0) {
     return CmSmoothing(kSmoothingFactors[(id - kCmSmoothingOff) / 2]);
   }
@@ -143,6 +150,10 @@ void VexalonWindow::Command(int id) {
   if (id == kCmRedo) return CmRedo();
   if (id == kCmAddKeyframe) return CmAddKeyframe();
   if (id == kCmAnimation) return CmAnimation();
+  if (id >= kCmRecentFileFirst && id <= kCmRecentFileLast && id % 2 == 0) {
+    return CmRecentFile((id - kCmRecentFileFirst) / 2);
+  }
+  if (id >= kCmExampleFirst && id <= kCmExampleLast && id % 2 == 0) return CmExample(id);
   if (id == kCmExit) {
     close();
     return;
@@ -150,40 +161,75 @@ void VexalonWindow::Command(int id) {
 }
 
 void VexalonWindow::CmCalculate() {
-  if (Control.Calculating) stopRequested_ = true;
-  RunCalculation([this] { Control.CmCalculate(); });
+  if (Control.Calculating) return StopCalculation();
+  StartCalculation();
 }
 
-void VexalonWindow::RestartIfCalculating() {
-  RunCalculation([this] { Control.RestartIfCalculating(); });
+void VexalonWindow::RestartIfCalculating(bool wasCalculating) {
+  if (Control.Calculating || wasCalculating) StartCalculation();
 }
 
-void VexalonWindow::RunCalculation(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const std::bad_alloc&) {
-    // The run has ended (Calculating is clear); what it drew so far stays.
+void VexalonWindow::StartCalculation() {
+  LearnDraftSpeed();  // from a draft cut short by this run
+  Control.Calculating = 1;
+  runDraftBlock_ = Control.DraftBlockSize;
+  runDrawn_ = 0;
+  runSeconds_ = 0.0;
+  IndexedImage& drawn = DrawnImage();
+  drawn.Clear();
+  if (Smooth) Smooth->UpdateAll();
+  view_->update();
+  status_->RunStarted(int64_t(drawn.Width()) * drawn.Height(),  // in samples, as drawn
+                      Control.DraftBlockSize);
+  status_->ShowView(Control.WorkParameters, Smoothing);
+  UpdateShortcutItems();
+  CalculationRequest request;
+  request.Settings = Control;
+  request.Width = drawn.Width();
+  request.Height = drawn.Height();
+  request.Table = drawn.Table();
+  calculation_.Start(request);
+}
+
+void VexalonWindow::StopCalculation() {
+  calculation_.Stop();
+  Control.Calculating = 0;
+  Control.UpdateWorkParameters();
+  ReportRunEnd(false);
+}
+
+void VexalonWindow::ShowDrawn(const DrawnPixels& pixels) {
+  surface_.Show(pixels);
+  runDrawn_ = pixels.Drawn;
+  runSeconds_ = pixels.Seconds;
+  status_->Progress(runDrawn_);
+}
+
+void VexalonWindow::RunEnded(RunEnd end) {
+  Control.Calculating = 0;
+  Control.UpdateWorkParameters();
+  if (end == RunEnd::OutOfMemory) {
+    // What the run drew so far stays.
     ShowError(QStringLiteral("There is not enough memory to calculate an image of %1 * %2 pixels.")
                   .arg(Image->Width())
                   .arg(Image->Height()));
   }
-  surface_.Flush();
-  ReportRunEnd();
+  ReportRunEnd(end == RunEnd::Finished);
 }
 
 void VexalonWindow::LearnDraftSpeed() {
   const int block = runDraftBlock_;
   runDraftBlock_ = 0;
-  const double share = status_->Share(surface_.Drawn());
+  const double share = status_->Share(runDrawn_);
   // Too little drawn to tell the speed; a run that drew nothing says nothing.
   if (block == 0 || share < 0.1) return;
-  draftBlock_ = NextDraftBlockSize(block, status_->Seconds() / share);
+  draftBlock_ = NextDraftBlockSize(block, runSeconds_ / share);
 }
 
-void VexalonWindow::ReportRunEnd() {
-  if (Control.Calculating) return;
+void VexalonWindow::ReportRunEnd(bool finished) {
   LearnDraftSpeed();
-  status_->RunEnded(!stopRequested_, Image->Width(), Image->Height(), surface_.Drawn());
+  status_->RunEnded(finished, Image->Width(), Image->Height(), runDrawn_);
+  UpdateShortcutItems();
 }
 
 void VexalonWindow::CmEdgeTrace() {
@@ -210,6 +256,17 @@ void VexalonWindow::CmImageSize(int id) {
   }
 }
 
+bool VexalonWindow::UseImageSize(int width, int height) {
+  if (Control.Calculating) return false;  // as the ImageSize items are greyed
+  if (const int fixed = FixedImageSizeCommand(width, height)) {
+    CmImageSize(fixed);
+    return ImageSizeCmd == fixed;
+  }
+  if (!RecreateImage(width, height)) return false;
+  ImageSizeCmd = kCmCustomImageSize;
+  return true;
+}
+
 void VexalonWindow::CmWindowImageSize() {
   ImageSizeCmd = kCmWindowImageSize;
   const QSize client = ClientSize();
@@ -232,6 +289,7 @@ bool VexalonWindow::RecreateImage(int width, int height) {
   ShowPictures(std::move(image), std::move(smooth));
   // The screen shows what the image holds: the old picture is gone.
   view_->update();
+  status_->NotCalculated(width, height);
   if (animation_) animation_->ImageSizeChanged();
   return true;
 }
@@ -249,6 +307,8 @@ void VexalonWindow::CmSmoothing(int samples) {
   Smoothing = samples;
   ShowPictures(std::move(image), std::move(smooth));
   view_->update();
+  status_->NotCalculated(Image->Width(), Image->Height());
+  status_->ShowView(Control.WorkParameters, Smoothing);
 }
 
 bool VexalonWindow::MakePictures(int width, int height, int smoothing, const ColorTable& table,
@@ -271,7 +331,18 @@ bool VexalonWindow::MakePictures(int width, int height, int smoothing, const Col
   } catch (const std::bad_alloc&) {
     problem = QStringLiteral("There is not enough memory for %1.").arg(picture);
   } catch (const std::invalid_argument&) {
-    problem = QStringLiteral("%1%2 cannot be made.").arg(picture.left(1).toUpper(), picture.mid(1));
+    // The limit that refused it, in the user's terms.
+    const int most = IndexedImage::kMaxSide;
+    const QString limit =
+        smoothing > 1 ? QStringLiteral(
+                            "at most %1 samples a side can be calculated, so at %2 x %2 an "
+                            "image may be at most %3 pixels wide and high")
+                            .arg(most)
+                            .arg(smoothing)
+                            .arg(most / smoothing)
+                      : QStringLiteral("an image is 1 to %1 pixels wide and high").arg(most);
+    problem = QStringLiteral("%1%2 cannot be made: %3.")
+                  .arg(picture.left(1).toUpper(), picture.mid(1), limit);
   }
   ShowError(problem + QStringLiteral(" The image stays as it was."));
   image.reset();
@@ -281,6 +352,8 @@ bool VexalonWindow::MakePictures(int width, int height, int smoothing, const Col
 
 void VexalonWindow::ShowPictures(std::unique_ptr<IndexedImage> image,
                                  std::unique_ptr<SmoothPicture> smooth) {
+  // A run draws the old pictures' size: it ends before they go.
+  if (Control.Calculating) StopCalculation();
   // The view lets go of the old pictures before they are freed.
   view_->SetImage(image.get());
   view_->SetSmoothPicture(smooth.get());
@@ -293,20 +366,9 @@ void VexalonWindow::ShowPictures(std::unique_ptr<IndexedImage> image,
   Smooth = std::move(smooth);
 }
 
-void VexalonWindow::ClearImage() {
-  // Every run starts here.
-  LearnDraftSpeed();
-  runDraftBlock_ = Control.DraftBlockSize;
-  surface_.ResetDrawn();
-  stopRequested_ = false;
-  status_->RunStarted(int64_t(ImageWidth()) * ImageHeight());  // in samples, as drawn
-  if (!Smooth) return Image->Clear();
-  Smooth->SampleImage().Clear();
-  Smooth->UpdateAll();
-}
-
 void VexalonWindow::ColoursChanged() {
   if (Smooth) Smooth->Recolour(Image->Table());
+  calculation_.SetColours(Image->Table());
   view_->update();
 }
 
@@ -359,23 +421,18 @@ void VexalonWindow::CmHelp() {
 }
 
 void VexalonWindow::closeEvent(QCloseEvent* event) {
-  // A running calculation ends at its next poll; the program ends after it.
+  if (!ReadyToClose()) return event->ignore();
+  RememberSettings();
+  // A running calculation ends at its next poll; the program ends after it, once the
+  // calculation thread has let it go (~CalculationThread).
   closing_ = true;
+  if (Control.Calculating) StopCalculation();
   event->accept();
 }
 
 void VexalonWindow::keyPressEvent(QKeyEvent* event) {
   if (TurnForKey(*event)) return event->accept();
   QMainWindow::keyPressEvent(event);
-}
-
-void VexalonWindow::DispatchPendingEvents() {
-  // Called after every sample: the clock is the cheapest test there is.
-  if (std::chrono::steady_clock::now() < nextDispatch_) return;
-  surface_.Flush();
-  status_->Progress(surface_.Drawn());
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
-  nextDispatch_ = std::chrono::steady_clock::now() + kDispatchInterval;
 }
 
 }  // namespace vexalon

@@ -11,13 +11,15 @@
 #include <memory>
 #include <vector>
 
+#include "desktop/calculation_thread.h"
 #include "desktop/command_enablers.h"
 #include "desktop/display_surface.h"
 #include "desktop/file_dialogs.h"
 #include "desktop/image_view.h"
+#include "desktop/recent_files.h"
 #include "desktop/status_line.h"
+#include "desktop/window_settings.h"
 #include "engine/calculation_control.h"
-#include "engine/evaluation_pool.h"
 #include "engine/scene_record.h"
 #include "image/indexed_image.h"
 #include "view/parameter_history.h"
@@ -30,14 +32,15 @@ class MenuBuilder;
 
 // The main window: owns every piece of run-time state (both parameter records,
 // the render options, the image) and handles every menu command. A calculation
-// runs inside CmCalculate and keeps the window responsive through its poll.
-class VexalonWindow : public QMainWindow, private CalculationHost {
+// runs on the calculation thread, which hands the window what it draws; the
+// window never waits for it (desktop/README.md).
+class VexalonWindow : public QMainWindow {
  public:
   VexalonWindow();
   ~VexalonWindow() override;
 
-  CalculationControl Control;  // FractalParameters, WorkParameters, EdgeTrace, MinSubdivision,
-                               // Calculating
+  WindowCalculation Control;  // FractalParameters, WorkParameters, EdgeTrace, MinSubdivision,
+                              // DraftBlockSize, Calculating
   // The lit renderer's settings that came with FractalParameters: loaded, saved, kept in the
   // keyframes and the history with them, though the window draws classic pictures only.
   LightingRecord Lighting = kDefaultLighting;
@@ -95,11 +98,14 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
 
   // Opening a file named on the command line or dropped on the window: as
   // "Load Values" and "Load Palette" open the file they ask for.
-  void LoadValuesFrom(const QString& path);
+  // A file that is read heads the recent files.
+  void LoadValuesFrom(const QString& path, bool wasCalculating = false);
   void LoadPaletteFrom(const QString& path);
 
-  // After the parameters changed: a running calculation starts over with them.
-  void RestartIfCalculating();
+  // After the parameters changed: a running calculation starts over with them. A command
+  // whose dialog was open while the calculation ended by itself passes `wasCalculating`:
+  // that calculation starts over too, as the parameters it drew are no longer in force.
+  void RestartIfCalculating(bool wasCalculating = false);
 
   // Navigation: the mouse's zoom rectangles and the history of parameter steps.
   void ZoomTo(const PictureRectangle& rectangle);
@@ -127,8 +133,31 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   SceneRecord CurrentView() const { return {Control.WorkParameters, Lighting}; }
   // Makes the records the current view, as an undo step, and calculates it.
   void ShowView(const SceneRecord& view);
+  // The image size as a keys folder recorded it: the ImageSize item of that size, else a
+  // custom size. False when it cannot be taken now (a calculation runs, or the image cannot be
+  // made), the image unchanged.
+  bool UseImageSize(int width, int height);
   // The Animation dialog, once it has been opened.
   AnimationDialog* Animation() const { return animation_; }
+  // Whether the keyframes differ from those last saved or opened (an empty list never does).
+  bool KeyframesUnsaved() const;
+  // The keyframes as they are now were saved or opened.
+  void KeyframesSaved() { savedKeyframes_ = keyframes_; }
+
+  // What the window keeps between runs (settings_commands.cpp): the settings start in memory,
+  // as the defaults; UseSettings reads a file's and applies them to the window (the smoothing,
+  // the recent files). Closing the window writes them back.
+  void UseSettings(std::unique_ptr<WindowSettings> settings);
+  WindowSettings& Settings() { return *settings_; }
+  // Places the window where it last was; false when nothing usable was kept.
+  bool RestoreGeometry();
+  const RecentFiles& Recent() const { return recent_; }
+  // System > Recent Files and System > Examples (file_list_commands.cpp).
+  void CmRecentFile(int place);
+  void CmExample(int id);
+  // The question before closing with keyframes that were not saved: QMessageBox::Save,
+  // QMessageBox::Discard or QMessageBox::Cancel. Replaced by tests.
+  std::function<int(const QString& text)> AskSaveKeys;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -137,18 +166,8 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  // CalculationHost
-  int ImageWidth() const override {
-    return Smooth ? Smooth->SampleImage().Width() : Image->Width();
-  }
-  int ImageHeight() const override {
-    return Smooth ? Smooth->SampleImage().Height() : Image->Height();
-  }
-  RenderSurface& Surface() override { return surface_; }
-  void ClearImage() override;
-  void InvalidateDisplay() override { view_->update(); }
-  bool QuitPending() override { return closing_; }
-  void DispatchPendingEvents() override;
+  // The image a calculation draws: the picture, or with smoothing its samples.
+  IndexedImage& DrawnImage() { return Smooth ? Smooth->SampleImage() : *Image; }
 
   // Makes a new cleared image with the gradient. When it cannot be made the user
   // is told and the old image stays; returns whether the new one is in place.
@@ -161,9 +180,12 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   void ShowPictures(std::unique_ptr<IndexedImage> image, std::unique_ptr<SmoothPicture> smooth);
   // After the image's colour table changed: the smooth picture takes it too.
   void ColoursChanged();
-  // Runs a start, stop or restart; a calculation that runs out of memory is
-  // reported, not passed on to the event loop.
-  void RunCalculation(const std::function<void()>& run);
+  // A run of the current settings on a cleared picture; a running one gives way.
+  void StartCalculation();
+  void StopCalculation();
+  // What the calculation thread delivers for the current run.
+  void ShowDrawn(const DrawnPixels& pixels);
+  void RunEnded(RunEnd end);
   // Asks the size question once the events at hand are handled, unless it is
   // already coming or open.
   void QueueSizeQuestion();
@@ -186,26 +208,46 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   // The latest drag position becomes the draft on screen.
   void ShowTurn();
   // Once a run has ended (finished or stopped), the status bar says so.
-  void ReportRunEnd();
+  void ReportRunEnd(bool finished);
   // After a draft (finished or cut short by the next): the next one's block size.
   void LearnDraftSpeed();
   // The keyframe shortcut (animation_commands.cpp).
   void SetUpAnimation();
+  // Before the window closes: a running animation render and unsaved keyframes are asked
+  // about (animation_commands.cpp); false when the user keeps the window open.
+  bool ReadyToClose();
+  // The keys of the standard commands, and Esc for a stop (settings_commands.cpp).
+  void SetUpShortcuts();
+  // The items with a key follow the state at once, not only when their popup opens.
+  void UpdateShortcutItems();
+  // A file dialog that opens in the folder its kind of file was last chosen from, and keeps
+  // the folder of the file chosen now.
+  QString AskForFileInItsFolder(bool save, const QStringList& filters);
+  ChosenFile AskForPictureInItsFolder(const QStringList& filters);
+  // A parameter file was opened or saved: it heads the recent files.
+  void RememberRecentFile(const QString& path);
+  // LoadValuesFrom without a place among the recent files; true when the file was read.
+  bool ReadValuesFile(const QString& path, bool wasCalculating);
+  // The window's place, smoothing and lists go into the settings, and the file is written.
+  void RememberSettings();
 
-  EvaluationPool pool_;  // workers that evaluate ahead of the calculation
   ImageView* view_;
   DisplaySurface surface_;
   std::unique_ptr<MenuBuilder> menu_;
   ParameterHistory history_;
   std::vector<SceneRecord> keyframes_;
-  AnimationDialog* animation_ = nullptr;                // a child of the window
-  std::chrono::steady_clock::time_point nextDispatch_;  // none before the first dispatch
+  std::vector<SceneRecord> savedKeyframes_;  // as last saved or opened
+  std::unique_ptr<WindowSettings> settings_;
+  RecentFiles recent_;
+  AnimationDialog* animation_ = nullptr;  // a child of the window
   bool closing_ = false;
   bool sizeQuestionQueued_ = false;
   bool askingSize_ = false;
 
   std::unique_ptr<StatusLine> status_;
-  bool stopRequested_ = false;  // the running calculation was told to stop
+  // What the current run has drawn, as its last delivery counted it.
+  int64_t runDrawn_ = 0;
+  double runSeconds_ = 0.0;
 
   // The drag that turns the object: the record at the press, the latest
   // record asked for, and when a draft last started.
@@ -217,6 +259,9 @@ class VexalonWindow : public QMainWindow, private CalculationHost {
   // The drafts' block size, learnt from how fast the last draft went.
   int draftBlock_ = 2;
   int runDraftBlock_ = 0;  // the block size of the running draft; 0 for a full run
+
+  // Last: it ends (and waits for its run to end) before anything else of the window goes.
+  CalculationThread calculation_;
 };
 
 }  // namespace vexalon

@@ -87,6 +87,7 @@ void MenuBuilder::Apply(QAction& action, int id) const {
     action.setChecked(look.Checked);
   }
   action.setEnabled(look.Enabled);
+  action.setVisible(look.Visible);
 }
 
 void MenuBuilder::UpdatePopup(QMenu& popup) const {

@@ -40,13 +40,16 @@ void VexalonWindow::UpdateHistoryItems() {
 }
 
 void VexalonWindow::RecordStep(const ParameterRecord& before) {
-  history_.Record(before, Control.FractalParameters);
-  UpdateHistoryItems();
+  RecordStep(SceneRecord{before, Lighting});
 }
 
 void VexalonWindow::RecordStep(const SceneRecord& before) {
   history_.Record(before, CurrentScene());
   UpdateHistoryItems();
+  // Between runs the picture on screen is that of the values before.
+  if (Control.Calculating || SameScene(before, CurrentScene())) return;
+  status_->NotCalculated(Image->Width(), Image->Height());
+  status_->ShowView(Control.FractalParameters, Smoothing);
 }
 
 void VexalonWindow::ShowParameters(const ParameterRecord& next) {

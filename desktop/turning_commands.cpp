@@ -80,7 +80,7 @@ void VexalonWindow::ShowTurn() {
   Control.UpdateWorkParameters();
   // A plain scan in blocks, as coarse as keeps 20 pictures a second and more.
   Control.DraftBlockSize = uint8_t(draftBlock_);
-  // The draft runs here, and the drag's next moves are handled inside it.
+  // The draft runs on the calculation thread; the drag's next draft replaces it.
   if (Control.Calculating) {
     RestartIfCalculating();
   } else {

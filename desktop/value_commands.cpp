@@ -30,21 +30,27 @@ void VexalonWindow::CmSaveValues() {
     return;
   }
   setWindowTitle(FileCaption(path));
+  RememberRecentFile(path);
 }
 
 void VexalonWindow::CmLoadValues() {
+  const bool wasCalculating = Control.Calculating;  // it may end while the dialog is open
   const QString path = ChooseFileToOpen(ValueFilters());
-  if (!path.isEmpty()) LoadValuesFrom(path);
+  if (!path.isEmpty()) LoadValuesFrom(path, wasCalculating);
 }
 
 // A file that cannot be read changes nothing; a readable one replaces the
 // parameters and starts a running calculation over with them.
-void VexalonWindow::LoadValuesFrom(const QString& path) {
+void VexalonWindow::LoadValuesFrom(const QString& path, bool wasCalculating) {
+  if (ReadValuesFile(path, wasCalculating)) RememberRecentFile(path);
+}
+
+bool VexalonWindow::ReadValuesFile(const QString& path, bool wasCalculating) {
   SceneRecord loaded = CurrentScene();
   const IoResult result = LoadParameterFile(SystemPath(path), loaded);
   if (!result) {
     ShowError(FailureText(result) + QStringLiteral("\nThe parameters stay as they were."));
-    return;
+    return false;
   }
   const SceneRecord before = CurrentScene();
   Control.FractalParameters = loaded.Fractal;
@@ -52,7 +58,8 @@ void VexalonWindow::LoadValuesFrom(const QString& path) {
   setWindowTitle(FileCaption(path));
   Control.UpdateWorkParameters();
   RecordStep(before);
-  RestartIfCalculating();
+  RestartIfCalculating(wasCalculating);
+  return true;
 }
 
 }  // namespace vexalon

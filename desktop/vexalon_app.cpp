@@ -23,7 +23,10 @@ VexalonApp::~VexalonApp() = default;
 
 void VexalonApp::InitMainWindow() {
   window_ = std::make_unique<VexalonWindow>();
-  // Un-maximised, the window (its frame too) fits the screen's free area.
+  window_->UseSettings(std::make_unique<WindowSettings>(WindowSettings::DefaultPath()));
+  // Where it was when it was last closed; else maximised, and un-maximised it fits the
+  // screen's free area, its frame too.
+  if (window_->RestoreGeometry()) return window_->show();
   if (QScreen* screen = primaryScreen()) {
     window_->setGeometry(NormalWindowGeometry(screen->availableGeometry()));
   }

@@ -14,7 +14,8 @@ class VexalonWindow;
 // too.
 QRect NormalWindowGeometry(const QRect& available);
 
-// The application: makes the main window and shows it maximised.
+// The application: makes the main window with the settings kept in the user's config folder
+// and shows it where it last was, or maximised.
 class VexalonApp : public QApplication {
  public:
   VexalonApp(int& argc, char** argv);

@@ -11,38 +11,33 @@
 
 namespace vexalon {
 
-CalculationControl::CalculationControl(CalculationHost& host) : host_(host) {
+CalculationSettings::CalculationSettings() {
   SetDefaultParameters(FractalParameters);
   UpdateWorkParameters();
 }
 
+CalculationControl::CalculationControl(CalculationHost& host) : host_(host) {}
+
 void CalculationControl::CmCalculate() {
   Calculating = !Calculating;
   if (!Calculating) {
-    restartPending_ = false;
-    ForgetActiveRuns();
+    ForgetRun();
     UpdateWorkParameters();
     return;
   }
-  // A restart asked for inside the poll ends the run at that poll, and the next run starts here,
-  // never inside the poll: however many restarts come (a wheel notch each), the runs follow one
-  // another instead of nesting.
-  do {
-    restartPending_ = false;
-    // The context is this run's own copy.
-    const EvaluationContext context =
-        MakeEvaluationContext(FractalParameters, WorkParameters, PictureWidth(), PictureHeight());
-    Geometry = context.Geometry;
-    host_.ClearImage();
-    host_.InvalidateDisplay();
-    RenderImage(context);
-  } while (restartPending_ && Calculating);
+  // The context is this run's own copy.
+  const EvaluationContext context =
+      MakeEvaluationContext(FractalParameters, WorkParameters, PictureWidth(), PictureHeight());
+  Geometry = context.Geometry;
+  host_.ClearImage();
+  host_.InvalidateDisplay();
+  RenderImage(context);
 }
 
 void CalculationControl::RenderImage(const EvaluationContext& context) {
   SampleSource samples(
       context, Pool, Path, [this] { return Poll(); }, host_.StopFlag());
-  activeRuns_.push_back(&samples);
+  run_ = &samples;
   RenderRun run{samples, host_.Surface(), PictureWidth(), PictureHeight(),
                 [this] { return Poll(); }};
   bool finished = true;
@@ -53,21 +48,25 @@ void CalculationControl::RenderImage(const EvaluationContext& context) {
     } else if (DraftBlockSize) {
       finished = RunPlainScan(run, DraftBlocks());
     } else if (EdgeTrace) {
-      RunEdgeTrace(run, MinSubdivision, Calculating);
+      finished = RunEdgeTrace(run, MinSubdivision, Calculating);
     } else {
       finished = RunPlainScan(run, FractalParameters);
     }
   } catch (...) {
     // Say, no memory for the edge trace's pixel flags on a huge image. The run is over: no
     // pointer to its samples may stay behind, and the caller finds no calculation running.
-    activeRuns_.pop_back();
+    run_ = nullptr;
     Calculating = 0;
-    restartPending_ = false;
     UpdateWorkParameters();
     throw;
   }
-  activeRuns_.pop_back();
-  if (!finished || restartPending_) return;  // stopped, restarted or closing: no end-of-run reset
+  run_ = nullptr;
+  if (!finished) {
+    // Stopped, closing, or a sample given up at the stop flag: the run is over, without the
+    // end-of-run reset.
+    Calculating = 0;
+    return;
+  }
   lastRunFinished_ = Calculating != 0;
   Calculating = 0;
   UpdateWorkParameters();
@@ -80,14 +79,8 @@ ParameterRecord CalculationControl::DraftBlocks() const {
   return blocks;
 }
 
-void CalculationControl::ForgetActiveRuns() {
-  for (SampleSource* run : activeRuns_) run->ForgetAll();
-}
-
-void CalculationControl::RestartIfCalculating() {
-  if (!Calculating) return;
-  restartPending_ = true;
-  ForgetActiveRuns();
+void CalculationControl::ForgetRun() {
+  if (run_) run_->ForgetAll();
 }
 
 bool CalculationControl::Start() {
@@ -114,14 +107,14 @@ void CalculationControl::SetRegion(int pictureWidth, int pictureHeight,
 }
 
 bool CalculationControl::Poll() {
-  if (!Calculating || restartPending_) return false;
+  if (!Calculating) return false;
   if (host_.QuitPending()) {
     Calculating = 0;
-    ForgetActiveRuns();
+    ForgetRun();
     return false;
   }
   host_.DispatchPendingEvents();
-  return Calculating != 0 && !restartPending_;
+  return Calculating != 0;
 }
 
 }  // namespace vexalon

@@ -273,10 +273,10 @@ class EdgeTracer {
 
 }  // namespace
 
-void RunEdgeTrace(const RenderRun& run, int minSubdivision, const uint16_t& calculating) {
-  if (run.ImageWidth < 1 || run.ImageHeight < 1) return;
+bool RunEdgeTrace(const RenderRun& run, int minSubdivision, const uint16_t& calculating) {
+  if (run.ImageWidth < 1 || run.ImageHeight < 1) return true;
   EdgeTracer tracer(run, minSubdivision, calculating);
-  tracer.TraceRectangle(0, 0, run.ImageWidth - 1, run.ImageHeight - 1, 1);
+  return tracer.TraceRectangle(0, 0, run.ImageWidth - 1, run.ImageHeight - 1, 1);
 }
 
 }  // namespace vexalon

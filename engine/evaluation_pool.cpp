@@ -72,8 +72,8 @@ void EvaluationPool::WorkerLoop() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     if (stopping_) return;
-    // The newest job first: a run started inside another run's poll comes
-    // before the run it interrupted.
+    // The newest job first: what the renderer asked for last is what it
+    // waits for now.
     std::shared_ptr<PoolJob> job;
     for (auto j = jobs_.rbegin(); j != jobs_.rend(); ++j) {
       if ((*j)->Claimable()) {

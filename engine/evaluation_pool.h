@@ -14,8 +14,7 @@ namespace vexalon {
 class PoolJob;
 
 // Worker threads that evaluate samples ahead of a renderer. Work always goes to
-// the newest job first, so a nested run never waits behind the run it
-// interrupted.
+// the newest job first: the renderer waits for what it asked for last.
 class EvaluationPool {
  public:
   // `threads` evaluating threads. A pool of 1 has no workers: the renderer

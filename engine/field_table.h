@@ -228,6 +228,17 @@ bool SameFields(const FieldRow<Record> (&rows)[N], const Record& a, const Record
   return true;
 }
 
+// The nearest of a limited field's values to a number (a curve between keys can overshoot):
+// Min to Max, and for a field that takes 0 too, 0 for a number up to 0 and Min for one between
+// 0 and Min. A NaN, and any number of a field without limits, stays as it is.
+template <typename Record>
+double WithinFieldLimits(const FieldRow<Record>& row, double v) {
+  if (!row.Limited || v != v) return v;
+  if (row.ZeroToo && v <= 0) return 0;
+  if (row.ZeroToo && v < row.Min) return row.Min;
+  return v < row.Min ? row.Min : v > row.Max ? row.Max : v;
+}
+
 // How many fields a plain record (an aggregate of scalars) has: a table must have a row for
 // each, or a field would be neither saved nor compared.
 template <typename Record, typename... Members>

@@ -17,22 +17,14 @@ inline __m256d Single(__m256d x) {
   return _mm256_cvtps_pd(single);
 }
 
-// Moves the lanes picked by a 4-bit mask to the front, in order.
+// Moves the lanes picked by a 4-bit mask to the front, in order. No array lives on the stack of
+// this or of the marches' functions: the stack protector then has nothing to guard in the loops.
 class LanePacker {
  public:
   LanePacker() {
-    for (int bits = 0; bits < 16; ++bits) {
-      alignas(32) int index[8] = {};
-      int to = 0;
-      for (int lane = 0; lane < 4; ++lane) {
-        if (bits & (1 << lane)) {
-          index[2 * to] = 2 * lane;
-          index[2 * to + 1] = 2 * lane + 1;
-          ++to;
-        }
-      }
-      table_[bits] = _mm256_load_si256(reinterpret_cast<const __m256i*>(index));
-    }
+    for (int bits = 0; bits < 16; ++bits)
+      table_[bits] =
+          _mm256_setr_epi64x(PairOf(bits, 0), PairOf(bits, 1), PairOf(bits, 2), PairOf(bits, 3));
   }
   __m256i Order(int bits) const { return table_[bits]; }
   static void Store(double* to, __m256d v, __m256i order) {
@@ -40,6 +32,15 @@ class LanePacker {
   }
 
  private:
+  // The two single-sized halves of the picked lane that goes to place `to`, as the low and high
+  // index of one 64-bit element; 0 past the last picked lane.
+  static long long PairOf(int bits, int to) {
+    for (int lane = 0; lane < 4; ++lane) {
+      if ((bits & (1 << lane)) && to-- == 0) return 2LL * lane | (2LL * lane + 1) << 32;
+    }
+    return 0;
+  }
+
   __m256i table_[16];
 };
 

@@ -132,6 +132,7 @@ struct Workspace {
   alignas(32) float x[kCapacity], y[kCapacity], z[kCapacity];
   alignas(32) int32_t coarse[kCapacity], fine[kCapacity], code[kCapacity];
   int ray[kCapacity];
+  int finished[kCapacity];  // the slots whose ray finished in this round's steps
   OrbitList going[2];
   EndedList ended;
 };
@@ -140,7 +141,13 @@ class RayMarcher {
  public:
   RayMarcher(const EvaluationContext& c, const Vec3* starts, int count, float* depths,
              const std::atomic<bool>* cancel, Workspace& w)
-      : c_(c), starts_(starts), count_(count), depths_(depths), cancel_(cancel), w_(w) {
+      : c_(c),
+        starts_(starts),
+        count_(count),
+        depths_(depths),
+        cancel_(cancel),
+        w_(w),
+        packer_(Packer()) {
     const ParameterRecord& p = c.Work;
     k_.ci = _mm256_set1_pd(p.i);
     k_.cj = _mm256_set1_pd(p.j);
@@ -192,7 +199,7 @@ class RayMarcher {
   // their point lies so far out that their orbits end at once.
   template <bool kHugeX>
   void FirstIterations() {
-    const LanePacker& packer = Packer();
+    const LanePacker& packer = packer_;
     OrbitList& going = w_.going[0];
     int size = 0;
     const bool limitReached = 1 >= c_.Work.MaxIterations;
@@ -227,7 +234,7 @@ class RayMarcher {
   // The orbits that go on, one iteration at a time, until every one has ended.
   template <bool kHugeX>
   void LaterIterations() {
-    const LanePacker& packer = Packer();
+    const LanePacker& packer = packer_;
     OrbitList* from = &w_.going[0];
     OrbitList* to = &w_.going[1];
     EndedList& ended = w_.ended;
@@ -291,7 +298,7 @@ class RayMarcher {
     const __m256i fineSteps = _mm256_set1_epi32(int32_t(c_.Work.FineStep));
     const __m256i zero = _mm256_setzero_si256();
     const __m256i inside = _mm256_set1_epi32(kInside), outside = _mm256_set1_epi32(kOutside);
-    int finished[kCapacity];
+    int* const finished = w_.finished;
     int finishedCount = 0;
     for (int s = 0; s < active_; s += 8) {
       const __m256i code = _mm256_load_si256(reinterpret_cast<const __m256i*>(w_.code + s));
@@ -367,6 +374,7 @@ class RayMarcher {
   float* depths_;
   const std::atomic<bool>* cancel_;
   Workspace& w_;
+  const LanePacker& packer_;
   Constants k_;
   int active_ = 0;
   int next_ = 0;

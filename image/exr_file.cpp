@@ -5,67 +5,272 @@
 #include <ImfFrameBuffer.h>
 #include <ImfHeader.h>
 #include <ImfIO.h>
+#include <ImfInputFile.h>
 #include <ImfOutputFile.h>
+#include <ImfPartType.h>
+#include <ImfStringAttribute.h>
+#include <ImfThreading.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <stdexcept>
+
+#include "common/file_io.h"
 
 namespace vexalon {
 
 namespace {
 
-// The file in memory, so that the caller writes it with the program's own file handling.
-class MemoryStream : public Imf::OStream {
+constexpr int kMaxSide = 65535;
+
+// The library's own threads compress a file's row blocks; the bytes never depend on them.
+void EnsureLibraryThreads(int threads) {
+  static std::mutex mutex;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (threads <= 1 || Imf::globalThreadCount() >= threads) return;
+  try {
+    Imf::setGlobalThreadCount(threads);
+  } catch (const std::exception&) {
+    // Threads the system will not start: the calling thread compresses.
+  }
+}
+
+// The library's output, each piece to the sink at its offset. A failed sink is kept and ends
+// the writing without an exception through the library.
+class SinkStream : public Imf::OStream {
  public:
-  MemoryStream() : Imf::OStream("memory") {}
+  explicit SinkStream(ExrSink sink) : Imf::OStream("vexalon"), sink_(std::move(sink)) {}
   void write(const char c[], int n) override {
-    if (position_ + std::size_t(n) > bytes_.size()) bytes_.resize(position_ + std::size_t(n));
-    std::memcpy(&bytes_[position_], c, std::size_t(n));
-    position_ += std::size_t(n);
+    if (ok_ && n > 0) ok_ = sink_(position_, c, std::size_t(n));
+    position_ += uint64_t(n);
   }
   uint64_t tellp() override { return position_; }
-  void seekp(uint64_t position) override { position_ = std::size_t(position); }
-  std::string Take() { return std::move(bytes_); }
+  void seekp(uint64_t position) override { position_ = position; }
+  bool Ok() const { return ok_; }
 
  private:
-  std::string bytes_;
-  std::size_t position_ = 0;
+  ExrSink sink_;
+  uint64_t position_ = 0;
+  bool ok_ = true;
 };
+
+Imath::Box2i Box(int left, int top, int width, int height) {
+  return Imath::Box2i(Imath::V2i(left, top), Imath::V2i(left + width - 1, top + height - 1));
+}
+
+void CheckLayout(const ExrLayout& layout) {
+  const auto side = [](int n) { return n >= 1 && n <= kMaxSide; };
+  if (!side(layout.Width) || !side(layout.Height))
+    throw std::invalid_argument("picture side outside 1 to 65535");
+  if (layout.PictureWidth != 0 &&
+      (!side(layout.PictureWidth) || !side(layout.PictureHeight) || layout.Left < 0 ||
+       layout.Top < 0 || int64_t(layout.Left) + layout.Width > layout.PictureWidth ||
+       int64_t(layout.Top) + layout.Height > layout.PictureHeight))
+    throw std::invalid_argument("the pixels lie outside the picture");
+  if (layout.Channels.empty()) throw std::invalid_argument("an OpenEXR file needs a channel");
+  std::set<std::string> names;
+  for (const std::string& name : layout.Channels) {
+    if (!names.insert(name).second) throw std::invalid_argument("channel " + name + " given twice");
+  }
+}
+
+Imf::Header HeaderOf(const ExrLayout& layout) {
+  const Imath::Box2i data = Box(layout.Left, layout.Top, layout.Width, layout.Height);
+  const Imath::Box2i display =
+      layout.PictureWidth == 0 ? data : Box(0, 0, layout.PictureWidth, layout.PictureHeight);
+  Imf::Header header(display, data);
+  header.compression() = Imf::ZIP_COMPRESSION;
+  for (const std::string& name : layout.Channels)
+    header.channels().insert(name, Imf::Channel(Imf::FLOAT));
+  for (const auto& text : layout.Texts)
+    header.insert(text.first, Imf::StringAttribute(text.second));
+  return header;
+}
 
 }  // namespace
 
-std::string EncodeExr(int width, int height, const std::vector<ExrChannel>& channels) {
-  if (width < 1 || width > 65535 || height < 1 || height > 65535)
-    throw std::invalid_argument("picture side outside 1 to 65535");
-  if (channels.empty()) throw std::invalid_argument("an OpenEXR file needs a channel");
-  std::set<std::string> names;
-  for (const ExrChannel& channel : channels) {
-    if (!names.insert(channel.Name).second)
-      throw std::invalid_argument("channel " + channel.Name + " given twice");
-  }
+struct ExrStreamWriter::Output {
+  Output(const ExrLayout& layout, ExrSink sink) : Layout(layout), Stream(std::move(sink)) {}
+  ExrLayout Layout;
+  SinkStream Stream;
+  std::unique_ptr<Imf::OutputFile> File;
+  int RowsDone = 0;
+};
+
+ExrStreamWriter::ExrStreamWriter(const ExrLayout& layout, int threads, ExrSink sink) {
+  CheckLayout(layout);
+  output_ = std::make_unique<Output>(layout, std::move(sink));
+  EnsureLibraryThreads(threads);
   try {
-    Imf::Header header(width, height);
-    header.compression() = Imf::ZIP_COMPRESSION;
-    Imf::FrameBuffer frame;
-    const std::size_t pixel = sizeof(float), row = pixel * std::size_t(width);
-    for (const ExrChannel& channel : channels) {
-      header.channels().insert(channel.Name, Imf::Channel(Imf::FLOAT));
-      frame.insert(
-          channel.Name,
-          Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(const_cast<float*>(channel.Plane)), pixel,
-                     row));
-    }
-    MemoryStream stream;
-    {
-      Imf::OutputFile file(stream, header);
-      file.setFrameBuffer(frame);
-      file.writePixels(height);
-    }
-    return stream.Take();
+    output_->File = std::make_unique<Imf::OutputFile>(output_->Stream, HeaderOf(layout),
+                                                      threads > 1 ? threads : 0);
   } catch (const std::exception& e) {
     throw std::runtime_error(std::string("the OpenEXR library failed: ") + e.what());
   }
+}
+
+ExrStreamWriter::~ExrStreamWriter() = default;
+
+bool ExrStreamWriter::AddRows(const float* const* planes, int rows) {
+  Output& out = *output_;
+  if (!out.File || !out.Stream.Ok()) return false;
+  const ExrLayout& layout = out.Layout;
+  if (rows < 1 || out.RowsDone + rows > layout.Height)
+    throw std::invalid_argument("rows beyond the picture's end");
+  try {
+    Imf::FrameBuffer frame;
+    const std::size_t pixel = sizeof(float), row = pixel * std::size_t(layout.Width);
+    const Imath::V2i origin(layout.Left, layout.Top + out.RowsDone);
+    for (std::size_t c = 0; c < layout.Channels.size(); ++c) {
+      frame.insert(layout.Channels[c],
+                   Imf::Slice::Make(Imf::FLOAT, planes[c], origin, layout.Width, rows, pixel, row));
+    }
+    out.File->setFrameBuffer(frame);
+    out.File->writePixels(rows);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(std::string("the OpenEXR library failed: ") + e.what());
+  }
+  out.RowsDone += rows;
+  return out.Stream.Ok();
+}
+
+bool ExrStreamWriter::Finish() {
+  Output& out = *output_;
+  if (!out.File) return false;
+  const bool complete = out.RowsDone == out.Layout.Height;
+  out.File.reset();  // writes the table of offsets
+  return complete && out.Stream.Ok();
+}
+
+std::string EncodeExr(int width, int height, const std::vector<ExrChannel>& channels) {
+  ExrLayout layout;
+  layout.Width = width;
+  layout.Height = height;
+  std::vector<const float*> planes;
+  for (const ExrChannel& channel : channels) {
+    layout.Channels.push_back(channel.Name);
+    planes.push_back(channel.Plane);
+  }
+  std::string bytes;
+  ExrStreamWriter writer(layout, 1, [&bytes](uint64_t offset, const char* data, std::size_t size) {
+    if (offset + size > bytes.size()) bytes.resize(std::size_t(offset + size));
+    std::memcpy(&bytes[std::size_t(offset)], data, size);
+    return true;
+  });
+  writer.AddRows(planes.data(), height);
+  writer.Finish();
+  return bytes;
+}
+
+struct ExrRowReader::Input {
+  std::unique_ptr<Imf::InputFile> File;
+  Imath::Box2i Data;
+  std::string Path;
+};
+
+ExrRowReader::ExrRowReader() = default;
+ExrRowReader::~ExrRowReader() = default;
+ExrRowReader::ExrRowReader(ExrRowReader&&) noexcept = default;
+ExrRowReader& ExrRowReader::operator=(ExrRowReader&&) noexcept = default;
+
+bool ExrRowReader::Open(const std::string& path, ExrFileHeader& header, std::string& error) {
+  input_.reset();
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) {
+    error = "cannot read \"" + path + "\": " + std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = "\"" + path + "\" is no regular file";
+    return false;
+  }
+  auto input = std::make_unique<Input>();
+  input->Path = path;
+  try {
+    input->File = std::make_unique<Imf::InputFile>(path.c_str());
+    const Imf::Header& h = input->File->header();
+    const Imath::Box2i data = h.dataWindow(), display = h.displayWindow();
+    ExrFileHeader read;
+    read.ScanLines = !h.hasTileDescription() && (!h.hasType() || h.type() == Imf::SCANLINEIMAGE);
+    const int64_t width = int64_t(data.max.x) - data.min.x + 1;
+    const int64_t height = int64_t(data.max.y) - data.min.y + 1;
+    const int64_t pictureWidth = int64_t(display.max.x) - display.min.x + 1;
+    const int64_t pictureHeight = int64_t(display.max.y) - display.min.y + 1;
+    if (width < 1 || width > kMaxSide || height < 1 || height > kMaxSide || pictureWidth < 1 ||
+        pictureWidth > kMaxSide || pictureHeight < 1 || pictureHeight > kMaxSide ||
+        display.min.x != 0 || display.min.y != 0) {
+      error = "\"" + path + "\" holds a picture of no size Vexalon writes";
+      return false;
+    }
+    read.Layout.Width = int(width);
+    read.Layout.Height = int(height);
+    read.Layout.Left = data.min.x;
+    read.Layout.Top = data.min.y;
+    read.Layout.PictureWidth = int(pictureWidth);
+    read.Layout.PictureHeight = int(pictureHeight);
+    read.AllFloat = true;
+    for (auto c = h.channels().begin(); c != h.channels().end(); ++c) {
+      read.Layout.Channels.push_back(c.name());
+      if (c.channel().type != Imf::FLOAT || c.channel().xSampling != 1 ||
+          c.channel().ySampling != 1)
+        read.AllFloat = false;
+    }
+    for (auto a = h.begin(); a != h.end(); ++a) {
+      if (const auto* text = dynamic_cast<const Imf::StringAttribute*>(&a.attribute()))
+        read.Layout.Texts.emplace_back(a.name(), text->value());
+    }
+    input->Data = data;
+    header = read;
+  } catch (const std::exception& e) {
+    error = "cannot read \"" + path + "\": " + e.what();
+    return false;
+  }
+  input_ = std::move(input);
+  return true;
+}
+
+bool ExrRowReader::ReadRows(int first, int rows, const std::vector<std::string>& names,
+                            float* const* planes, std::string& error) {
+  if (!input_) return false;
+  const Imath::Box2i& data = input_->Data;
+  const int width = data.max.x - data.min.x + 1;
+  if (first < 0 || rows < 1 || int64_t(first) + rows > int64_t(data.max.y) - data.min.y + 1) {
+    error = "rows beyond the end of \"" + input_->Path + "\"";
+    return false;
+  }
+  try {
+    Imf::FrameBuffer frame;
+    const std::size_t pixel = sizeof(float), row = pixel * std::size_t(width);
+    const Imath::V2i origin(data.min.x, data.min.y + first);
+    for (std::size_t c = 0; c < names.size(); ++c) {
+      frame.insert(names[c],
+                   Imf::Slice::Make(Imf::FLOAT, planes[c], origin, width, rows, pixel, row));
+    }
+    input_->File->setFrameBuffer(frame);
+    input_->File->readPixels(data.min.y + first, data.min.y + first + rows - 1);
+  } catch (const std::exception& e) {
+    error = "cannot read \"" + input_->Path + "\": " + e.what();
+    return false;
+  }
+  return true;
+}
+
+void ExrRowReader::Close() {
+  input_.reset();
+}
+
+bool LooksLikeExr(const std::string& path) {
+  const int fd = OpenForReading(path);
+  if (fd < 0) return false;
+  unsigned char magic[4] = {0, 0, 0, 0};
+  const bool read = ::read(fd, magic, 4) == 4;
+  ::close(fd);
+  return read && magic[0] == 0x76 && magic[1] == 0x2f && magic[2] == 0x31 && magic[3] == 0x01;
 }
 
 }  // namespace vexalon

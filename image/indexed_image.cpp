@@ -41,6 +41,21 @@ void IndexedImage::FillBlock(int left, int top, int right, int bottom, uint8_t i
   }
 }
 
+void IndexedImage::CopyBlock(int left, int top, int width, int height, const uint8_t* indices) {
+  if (width <= 0 || height <= 0) return;
+  const int firstColumn = std::max(left, 0);
+  const int endColumn = int(std::min<int64_t>(int64_t(left) + width, width_));
+  const int firstRow = std::max(top, 0);
+  const int endRow = int(std::min<int64_t>(int64_t(top) + height, height_));
+  if (firstColumn >= endColumn || firstRow >= endRow) return;
+  const std::size_t count = static_cast<std::size_t>(endColumn - firstColumn);
+  for (int row = firstRow; row < endRow; ++row) {
+    const uint8_t* from = indices + std::size_t(int64_t(row) - top) * std::size_t(width) +
+                          std::size_t(int64_t(firstColumn) - left);
+    std::memcpy(&pixels_[Offset(firstColumn, row)], from, count);
+  }
+}
+
 uint8_t IndexedImage::IndexAt(int column, int row) const {
   if (!Inside(column, row)) throw std::out_of_range("pixel outside the image");
   return pixels_[Offset(column, row)];

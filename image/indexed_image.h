@@ -47,6 +47,9 @@ class IndexedImage {
   // Columns left..right-1 and rows top..bottom-1 become index, clipped to the image.
   void FillBlock(int left, int top, int right, int bottom, uint8_t index);
 
+  // A width x height block of indices, rows one after another, goes to columns left.. and rows
+  // top..; what falls outside the image is left out.
+  void CopyBlock(int left, int top, int width, int height, const uint8_t* indices);
   // The stored index; throws std::out_of_range outside the image.
   uint8_t IndexAt(int column, int row) const;
 

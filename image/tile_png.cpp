@@ -8,7 +8,6 @@
 #include <zlib.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -54,6 +53,7 @@ struct RawTile {
   bool HasText;
   char Text[128];
   char Error[256];
+  uint64_t ImageDataBytes;  // of the IDAT chunks, compressed
 };
 
 void OnPngError(png_structp png, png_const_charp message) {
@@ -92,8 +92,10 @@ uint32_t BigEndian(const unsigned char* bytes) {
 
 // Walks the chunks after the signature without reading their data: every chunk must fit in the
 // file, and every chunk but the image data must be small. The reader would otherwise take as
-// much memory as a damaged length asks for before it finds the file too short.
-bool ChunksFit(std::FILE* file) {
+// much memory as a damaged length asks for before it finds the file too short. Adds up the
+// bytes of the image data.
+bool ChunksFit(std::FILE* file, uint64_t& imageDataBytes) {
+  imageDataBytes = 0;
   if (std::fseek(file, 0, SEEK_END) != 0) return false;
   const long size = std::ftell(file);
   long at = long(kSignatureBytes);
@@ -103,6 +105,7 @@ bool ChunksFit(std::FILE* file) {
     const uint32_t length = BigEndian(header);
     const bool imageData = std::memcmp(header + 4, "IDAT", 4) == 0;
     if ((!imageData && length > kLargestChunk) || long(length) > size - at - 12) return false;
+    if (imageData) imageDataBytes += length;
     at += 12 + long(length);
   }
   return true;
@@ -110,7 +113,7 @@ bool ChunksFit(std::FILE* file) {
 
 // The file opened for one pass, at its start: a regular file (a pipe or device could block the
 // reader or give other bytes on the second pass), a PNG, its chunks within the file.
-std::FILE* OpenTile(const std::string& path, std::string& error) {
+std::FILE* OpenTile(const std::string& path, uint64_t& imageDataBytes, std::string& error) {
   const int fd = OpenForReading(path);
   struct stat info;
   if (fd < 0 || ::fstat(fd, &info) != 0) {
@@ -133,7 +136,7 @@ std::FILE* OpenTile(const std::string& path, std::string& error) {
   if (std::fread(signature, 1, kSignatureBytes, file) != kSignatureBytes ||
       png_sig_cmp(signature, 0, kSignatureBytes) != 0) {
     error = "\"" + path + "\" is not a tile: it is no PNG file";
-  } else if (!ChunksFit(file)) {
+  } else if (!ChunksFit(file, imageDataBytes)) {
     error = "\"" + path + "\" is not a tile: it is a damaged PNG file";
   } else {
     std::rewind(file);
@@ -143,37 +146,17 @@ std::FILE* OpenTile(const std::string& path, std::string& error) {
   return nullptr;
 }
 
-// "region X,Y,W,H of WIDTHxHEIGHT" and perhaps " supersample N", in the one way TileText writes it:
-// no signs, no zeros.
-bool ParseTileText(const std::string& text, TilePlacement& placement) {
-  const char* at = text.data();
-  const char* const end = at + text.size();
-  const auto literal = [&](const char* expected) {
-    const std::size_t length = std::strlen(expected);
-    if (std::size_t(end - at) < length || std::memcmp(at, expected, length) != 0) return false;
-    at += length;
-    return true;
-  };
-  const auto number = [&](int& value) {
-    const std::from_chars_result read = std::from_chars(at, end, value);
-    if (read.ec != std::errc()) return false;
-    at = read.ptr;
-    return true;
-  };
-  TilePlacement p;
-  if (!(literal("region ") && number(p.Left) && literal(",") && number(p.Top) && literal(",") &&
-        number(p.Width) && literal(",") && number(p.Height) && literal(" of ") &&
-        number(p.PictureWidth) && literal("x") && number(p.PictureHeight))) {
-    return false;
-  }
-  if (at != end && !(literal(" supersample ") && number(p.Supersample) && p.Supersample >= 1 &&
-                     p.Supersample <= 8)) {
-    return false;
-  }
-  if (at != end) return false;
-  if (TileText(p) != text) return false;
-  placement = p;
-  return true;
+// Whether the compressed image data can hold the rows the header claims: deflate packs at most
+// 258 bytes into 2 bits, 1032 to a byte. A reader of the tile (a poster into a pipe keeps every
+// row) must not take memory for a size that the file cannot hold.
+bool DataCanHold(const RawTile& raw) {
+  const uint64_t samples = raw.ColorType == PNG_COLOR_TYPE_RGBA  ? 4
+                           : raw.ColorType == PNG_COLOR_TYPE_RGB ? 3
+                                                                 : 1;
+  const uint64_t rowBytes = 1 + uint64_t(raw.Width) * samples * uint64_t(raw.Depth / 8);
+  const uint64_t rawBytes = uint64_t(raw.Height) * rowBytes;
+  constexpr uint64_t kDeflateRatio = 1032, kStreamBytes = 64;  // and the stream's own bytes
+  return raw.ImageDataBytes * kDeflateRatio + kStreamBytes * kDeflateRatio >= rawBytes;
 }
 
 // The placement the header describes, if it is a tile's.
@@ -182,10 +165,22 @@ bool CheckHeader(const RawTile& raw, const std::string& path, TileHeader& header
   const std::string notTile = "\"" + path + "\" is not a tile: ";
   TilePlacement p;
   const bool placed = raw.HasText && ParseTileText(std::string(raw.Text), p);
-  if (placed && p.Supersample > 0) {
-    // A smooth tile: true colour, its palette already applied.
-    if ((raw.Depth != 8 && raw.Depth != 16) || raw.ColorType != PNG_COLOR_TYPE_RGB ||
+  if (placed && p.Lit) {
+    // A lit tile: true colour, with alpha where the background is transparent.
+    if ((raw.Depth != 8 && raw.Depth != 16) ||
+        (raw.ColorType != PNG_COLOR_TYPE_RGB && raw.ColorType != PNG_COLOR_TYPE_RGBA) ||
         raw.Interlace != PNG_INTERLACE_NONE) {
+      error = notTile + "it is no RGB or RGBA PNG of 8 or 16 bits, as a lit tile is";
+      return false;
+    }
+    p.Depth = raw.Depth;
+    p.Alpha = raw.ColorType == PNG_COLOR_TYPE_RGBA;
+  } else if (placed && p.Supersample > 0) {
+    // A smooth tile: true colour, its palette already applied and recorded as the PNG's
+    // suggested one (none in a tile of Vexalon 1.3).
+    if ((raw.Depth != 8 && raw.Depth != 16) || raw.ColorType != PNG_COLOR_TYPE_RGB ||
+        raw.Interlace != PNG_INTERLACE_NONE ||
+        (raw.PaletteEntries != 0 && raw.PaletteEntries != 256)) {
       error = notTile + "it is no RGB PNG of 8 or 16 bits, as a smooth tile is";
       return false;
     }
@@ -199,18 +194,20 @@ bool CheckHeader(const RawTile& raw, const std::string& path, TileHeader& header
     error = notTile + "it has no \"" + kTileKeyword + "\" text with its place";
     return false;
   }
-  const bool fits =
-      p.Width >= 1 && p.Height >= 1 && p.Left >= 0 && p.Top >= 0 &&
-      p.PictureWidth <= IndexedImage::kMaxSide && p.PictureHeight <= IndexedImage::kMaxSide &&
-      int64_t(p.Left) + p.Width <= p.PictureWidth && int64_t(p.Top) + p.Height <= p.PictureHeight;
-  if (!fits || !raw.HasOffset || raw.OffsetUnit != PNG_OFFSET_PIXEL || raw.OffsetX != p.Left ||
-      raw.OffsetY != p.Top || raw.Width != png_uint_32(p.Width) ||
+  if (!PlacementFits(p) || !raw.HasOffset || raw.OffsetUnit != PNG_OFFSET_PIXEL ||
+      raw.OffsetX != p.Left || raw.OffsetY != p.Top || raw.Width != png_uint_32(p.Width) ||
       raw.Height != png_uint_32(p.Height)) {
     error = notTile + "its place, offset and size disagree";
     return false;
   }
+  if (!DataCanHold(raw)) {
+    error = notTile + "its image data is too short for " + std::to_string(p.Width) + " x " +
+            std::to_string(p.Height) + " pixels";
+    return false;
+  }
   header.Placement = p;
-  if (p.Supersample > 0) return true;
+  header.HasTable = raw.PaletteEntries == 256;
+  if (!header.HasTable) return true;
   for (int n = 0; n < 256; ++n) {
     header.Table[n] = {raw.Palette[n].red, raw.Palette[n].green, raw.Palette[n].blue};
   }
@@ -219,13 +216,6 @@ bool CheckHeader(const RawTile& raw, const std::string& path, TileHeader& header
 
 }  // namespace
 
-std::string TileText(const TilePlacement& p) {
-  return "region " + std::to_string(p.Left) + "," + std::to_string(p.Top) + "," +
-         std::to_string(p.Width) + "," + std::to_string(p.Height) + " of " +
-         std::to_string(p.PictureWidth) + "x" + std::to_string(p.PictureHeight) +
-         (p.Supersample > 0 ? " supersample " + std::to_string(p.Supersample) : "");
-}
-
 std::string TilePlacementChunks(const TilePlacement& placement) {
   std::string offset;
   AppendUint32(offset, static_cast<uint32_t>(placement.Left));
@@ -233,6 +223,16 @@ std::string TilePlacementChunks(const TilePlacement& placement) {
   offset += static_cast<char>(PNG_OFFSET_PIXEL);
   const std::string text = std::string(kTileKeyword) + '\0' + TileText(placement);
   return Chunk("oFFs", offset) + Chunk("tEXt", text);
+}
+
+std::string TileTableChunk(const ColorTable& table) {
+  std::string entries;
+  for (const Rgb& entry : table) {
+    entries += static_cast<char>(entry.Red);
+    entries += static_cast<char>(entry.Green);
+    entries += static_cast<char>(entry.Blue);
+  }
+  return Chunk("PLTE", entries);
 }
 
 std::string AddTilePlacement(const std::string& png, const TilePlacement& placement) {
@@ -281,7 +281,7 @@ struct TileRowReader::Stream {
   bool Begin(const std::string& path, std::string& error) {
     Path = path;
     std::memset(&Raw, 0, sizeof Raw);
-    File = OpenTile(path, error);
+    File = OpenTile(path, Raw.ImageDataBytes, error);
     if (!File) return false;
     Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &Raw, OnPngError, OnPngWarning);
     if (Png) Info = png_create_info_struct(Png);
@@ -308,7 +308,7 @@ bool TileRowReader::Open(const std::string& path, const TileHeader& header, std:
     stream_.reset();
     return false;
   }
-  if (std::memcmp(&again.Placement, &header.Placement, sizeof again.Placement) != 0 ||
+  if (!SamePlacement(again.Placement, header.Placement) || again.HasTable != header.HasTable ||
       again.Table != header.Table) {
     error = "the tile \"" + path + "\" changed since it was first read";
     stream_.reset();
@@ -339,7 +339,8 @@ bool ReadTileHeader(const std::string& path, TileHeader& header, std::string& er
 bool ReadTilePixels(const std::string& path, const TileHeader& header, IndexedImage& picture,
                     std::string& error) {
   if (header.Placement.Supersample > 0) {
-    error = "the tile \"" + path + "\" is a smooth tile, not one of an indexed picture";
+    error = "the tile \"" + path + "\" is a " + (header.Placement.Lit ? "lit" : "smooth") +
+            " tile, not one of an indexed picture";
     return false;
   }
   TileRowReader reader;

@@ -6,31 +6,15 @@
 #include <string>
 
 #include "image/indexed_image.h"
+#include "image/tile_placement.h"
 
 namespace vexalon {
 
-// Where a tile lies in the whole picture. A tile is an 8-bit palette PNG with two chunks before
-// its image data: oFFs, the tile's top-left corner in pixels (as image viewers read it), and a
-// tEXt chunk with the keyword "Vexalon tile" and the text "region X,Y,W,H of WIDTHxHEIGHT",
-// which names the whole picture's size as well.
-struct TilePlacement {
-  int Left = 0;
-  int Top = 0;
-  int Width = 0;
-  int Height = 0;
-  int PictureWidth = 0;
-  int PictureHeight = 0;
-  // A tile of a smooth picture: N x N samples a pixel (0: an indexed tile), and the bits of a
-  // colour component, 8 or 16. Its text ends in " supersample N"; it is an RGB PNG.
-  int Supersample = 0;
-  int Depth = 8;
-};
-
+// A tile is a PNG with two chunks before its image data: oFFs, the tile's top-left corner in
+// pixels (as image viewers read it), and a tEXt chunk with the keyword "Vexalon tile" and the
+// placement's text (image/tile_placement.h), which names the whole picture's size as well. An
+// indexed tile is an 8-bit palette PNG, a smooth one an RGB PNG, a lit one an RGB or RGBA PNG.
 extern const char kTileKeyword[];
-
-// The tile's text: "region 0,0,320,240 of 640x480", or "region 0,0,320,240 of 640x480
-// supersample 3" for a smooth tile.
-std::string TileText(const TilePlacement& placement);
 
 // The PNG with the placement's two chunks added after its header chunk. The PNG is one that
 // EncodePalettePng made.
@@ -39,9 +23,15 @@ std::string AddTilePlacement(const std::string& png, const TilePlacement& placem
 // The placement's two chunks, to follow a PNG's header chunk.
 std::string TilePlacementChunks(const TilePlacement& placement);
 
-// What a tile file holds besides its pixels.
+// A smooth tile's colour table, which its colours came from, as the RGB PNG's suggested palette
+// (a PLTE chunk after the placement's): tiles of different palettes are then told apart.
+std::string TileTableChunk(const ColorTable& table);
+
+// What a tile file holds besides its pixels: its place, and the colour table of its picture (an
+// indexed tile's palette, a smooth tile's suggested palette; none in a smooth tile of 1.3).
 struct TileHeader {
   TilePlacement Placement;
+  bool HasTable = false;
   ColorTable Table{};
 };
 
@@ -59,8 +49,8 @@ class TileRowReader {
 
   // Opens the tile again; false with a message when it is no longer the tile of the header.
   bool Open(const std::string& path, const TileHeader& header, std::string& error);
-  // The next row from the top: the tile's width in indices (in RGB components, 16-bit ones
-  // most significant byte first, for a smooth tile).
+  // The next row from the top: the tile's width in indices (in RGB or RGBA components, 16-bit
+  // ones most significant byte first, for a smooth or lit tile).
   bool ReadRow(uint8_t* row, std::string& error);
   // After the last row: checks the rest of the file, then closes it.
   bool Finish(std::string& error);
@@ -72,7 +62,7 @@ class TileRowReader {
 };
 
 // Reads the tile's pixels into the picture at the tile's place; false with a message when the
-// file is damaged or no longer the tile its header described, or is a smooth tile.
+// file is damaged or no longer the tile its header described, or is a smooth or lit tile.
 bool ReadTilePixels(const std::string& path, const TileHeader& header, IndexedImage& picture,
                     std::string& error);
 

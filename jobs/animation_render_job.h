@@ -8,7 +8,7 @@
 
 #include "common/io_result.h"
 #include "jobs/animation_frames.h"
-#include "jobs/frame_renderer.h"
+#include "jobs/render_settings.h"
 
 namespace vexalon {
 
@@ -37,10 +37,10 @@ class AnimationRenderJob {
   using Progress = std::function<void(const AnimationJobStatus&)>;
   using Finished = std::function<void(const AnimationJobOutcome&)>;
 
-  // `supersample` 0 renders the indexed frames; N from 1 to 8 the smooth frames of N x N
+  // The frames of the settings (each with its frame's record): indexed, or smooth of N x N
   // samples a pixel, as vexalon-render --supersample N writes them.
-  AnimationRenderJob(AnimationFrames frames, FrameSettings settings, int supersample,
-                     Progress progress, Finished finished);
+  AnimationRenderJob(AnimationFrames frames, RenderSettings settings, Progress progress,
+                     Finished finished);
   ~AnimationRenderJob();  // cancels, then waits for the job's end
   AnimationRenderJob(const AnimationRenderJob&) = delete;
   AnimationRenderJob& operator=(const AnimationRenderJob&) = delete;
@@ -51,13 +51,11 @@ class AnimationRenderJob {
  private:
   void Run();
   AnimationJobOutcome RenderFrames();
-  AnimationJobOutcome RenderSmoothFrames();
   // The status after `share` of the next frame, with the time left from the frames so far.
   void Report(AnimationJobStatus& status, double renderSeconds, double share) const;
 
   const AnimationFrames frames_;
-  const FrameSettings settings_;
-  const int supersample_;
+  const RenderSettings settings_;
   const Progress progress_;
   const Finished finished_;
   std::atomic<bool> cancelled_{false};

@@ -5,7 +5,24 @@
 
 namespace vexalon {
 
-// "1.234 s", "2 min 05 s", "3 h 02 min".
+// A duration as both programs show it, in two or three figures: "0.34 s", "2.5 s", "50 s",
+// "1 min 18 s", "2 h 5 min".
 std::string DurationText(double seconds);
+
+// The time left of a long job, shown so that it does not jump: between estimates it counts down
+// with the clock, and each new estimate moves it a part of the way. The first estimate is taken
+// as it is.
+class TimeLeftEstimate {
+ public:
+  // A new estimate of the seconds left, made `now` seconds after some fixed start; returns the
+  // seconds to show.
+  double Update(double estimate, double now);
+  void Reset() { started_ = false; }
+
+ private:
+  bool started_ = false;
+  double shown_ = 0;
+  double at_ = 0;
+};
 
 }  // namespace vexalon

@@ -47,11 +47,13 @@ bool FramePattern::Parse(const std::string& text, std::string& error) {
     }
     const std::size_t end = ReadConversion(text, at, width);
     if (end == 0) {
+      fault_ = Fault::BadPercent;
       error = "bad file name pattern '" + text +
               "': write the frame number as %d or %0Wd (say %04d), and a % sign as %%";
       return false;
     }
     if (found) {
+      fault_ = Fault::TwoNumbers;
       error = "bad file name pattern '" + text + "': it holds more than one frame number";
       return false;
     }
@@ -60,9 +62,11 @@ bool FramePattern::Parse(const std::string& text, std::string& error) {
     at = end;
   }
   if (!found) {
+    fault_ = Fault::NoNumber;
     error = "bad file name pattern '" + text + "': it needs the frame number as %d or %0Wd";
     return false;
   }
+  fault_ = Fault::None;
   text_ = text;
   before_ = before;
   after_ = after;

@@ -11,8 +11,13 @@ namespace vexalon {
 // mistake.
 class FramePattern {
  public:
+  // What is wrong with a text that is no pattern, so that each program can say it in its words.
+  enum class Fault { None, BadPercent, TwoNumbers, NoNumber };
+
   // Returns false with a message in `error` unless the text holds exactly one frame number.
   bool Parse(const std::string& text, std::string& error);
+  // The fault of the last text Parse refused; None after one it took.
+  Fault LastFault() const { return fault_; }
 
   // The file name of a frame: the number in decimal, padded with zeros to the width.
   std::string FileName(int64_t frame) const;
@@ -25,6 +30,7 @@ class FramePattern {
   std::string before_;
   std::string after_;
   int width_ = 0;
+  Fault fault_ = Fault::None;
 };
 
 }  // namespace vexalon

@@ -4,10 +4,32 @@
 #include <cerrno>
 #include <exception>
 #include <new>
+#include <system_error>
 
 #include "common/file_io.h"
 
 namespace vexalon {
+
+namespace {
+
+// Encodes the picture and writes its file atomically; then `done`.
+IoResult WritePicture(const IndexedImage& image, const std::string& path,
+                      const FrameWriter::Encoder& encode, const FrameWriter::Done& done) {
+  IoResult result;
+  try {
+    result = WriteFileAtomically(path, encode(image));
+  } catch (const std::bad_alloc&) {
+    result = IoResult::Failure(ENOMEM, "cannot allocate the memory to encode \"" + path + "\" (" +
+                                           std::to_string(image.Width()) + " x " +
+                                           std::to_string(image.Height()) + " pixels)");
+  } catch (const std::exception& e) {
+    result = IoResult::Failure(0, "cannot write \"" + path + "\": " + e.what());
+  }
+  if (result && done) done();
+  return result;
+}
+
+}  // namespace
 
 struct FrameWriter::Job {
   IndexedImage Image;
@@ -16,9 +38,16 @@ struct FrameWriter::Job {
   Done OnDone;
 };
 
-FrameWriter::FrameWriter() : thread_([this] { Loop(); }) {}
+FrameWriter::FrameWriter() {
+  try {
+    thread_ = std::thread([this] { Loop(); });
+  } catch (const std::system_error&) {
+    // No thread of its own: each picture is written as it is handed over.
+  }
+}
 
 FrameWriter::~FrameWriter() {
+  if (!thread_.joinable()) return;
   {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return !job_; });
@@ -33,6 +62,10 @@ IoResult FrameWriter::Write(const IndexedImage& image, const std::string& path, 
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return !job_; });
   if (!failure_) return failure_;
+  if (!thread_.joinable()) {
+    failure_ = WritePicture(image, path, encode, done);
+    return failure_;
+  }
   job_.reset(new Job{image, path, std::move(encode), std::move(done)});
   changed_.notify_all();
   return IoResult::Success();
@@ -51,17 +84,7 @@ void FrameWriter::Loop() {
     if (!job_) return;
     Job& job = *job_;
     lock.unlock();
-    IoResult result;
-    try {
-      result = WriteFileAtomically(job.Path, job.Encode(job.Image));
-    } catch (const std::bad_alloc&) {
-      result = IoResult::Failure(ENOMEM, "cannot allocate the memory to encode \"" + job.Path +
-                                             "\" (" + std::to_string(job.Image.Width()) + " x " +
-                                             std::to_string(job.Image.Height()) + " pixels)");
-    } catch (const std::exception& e) {
-      result = IoResult::Failure(0, "cannot write \"" + job.Path + "\": " + e.what());
-    }
-    if (result && job.OnDone) job.OnDone();
+    const IoResult result = WritePicture(job.Image, job.Path, job.Encode, job.OnDone);
     lock.lock();
     if (!result && failure_) failure_ = result;
     job_.reset();

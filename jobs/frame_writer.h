@@ -14,7 +14,8 @@
 namespace vexalon {
 
 // Encodes and writes finished pictures on a thread of its own, one at a time, so that the next
-// picture renders meanwhile. Each file is written atomically.
+// picture renders meanwhile (where the system starts no thread, each as it is handed over).
+// Each file is written atomically.
 class FrameWriter {
  public:
   using Encoder = std::function<std::string(const IndexedImage&)>;
@@ -42,7 +43,7 @@ class FrameWriter {
   std::unique_ptr<Job> job_;  // waiting or being written
   IoResult failure_;
   bool stopping_ = false;
-  std::thread thread_;
+  std::thread thread_;  // started once everything above is made
 };
 
 }  // namespace vexalon

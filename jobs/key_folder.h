@@ -7,6 +7,7 @@
 
 #include "common/io_result.h"
 #include "engine/scene_record.h"
+#include "view/keyframe_animation.h"
 
 namespace vexalon {
 
@@ -23,23 +24,45 @@ IoResult SaveKeyFolder(const std::string& folder, const std::vector<SceneRecord>
 // record. False with a message when there is no key_00.vxn or a key cannot be read.
 bool LoadKeyFolder(const std::string& folder, std::vector<SceneRecord>& keys, std::string& error);
 
-// What render.sh renders: the keys of the folder, the frames and their pictures.
+// What render.sh renders: the keys of the folder, the frames and their pictures. The folder
+// keeps them in animation.ini too, so that the Animation dialog can take them up again.
 struct AnimationScriptSettings {
   std::size_t Keys = 2;
   long long Frames = 60;
-  bool Smooth = false;
+  FrameCurve Curve = FrameCurve::Linear;
   int Width = 640;
   int Height = 480;
-  std::string Pattern;  // the frame pattern of -o
+  std::string Pattern;  // the frame pattern of -o, taken from the keys' folder when relative
   int Supersample = 0;  // N of --supersample N; 0 for none
+  // Where the window's Render writes, absolute ("~/" expanded), for render.sh's
+  // --where-the-window-writes; empty when the window had none.
+  std::string WindowPattern;
+  std::string Output;  // the Animation dialog's Output field as it was typed
 };
 
+// The pattern render.sh writes by default for frames that the window writes as `pattern`: a
+// relative one as it is (render.sh takes it from its own folder); of an absolute one the last
+// part of the path, or the shortest last parts that hold the frame number.
+std::string PatternBesideKeys(const std::string& pattern);
+
 // A POSIX shell script that runs in its own folder: without arguments it renders the frames
-// with vexalon-render; with "sbatch" it submits them to Slurm as a job array through
-// cli/farm/render-animation.sbatch.
+// into that folder with vexalon-render; -o PATTERN writes them elsewhere,
+// --where-the-window-writes where the window's Render writes them; "sbatch" submits them to
+// Slurm as a job array through cli/farm/render-animation.sbatch. It says where the frames go
+// before it starts.
 std::string AnimationScript(const AnimationScriptSettings& settings);
 
-// Writes render.sh into the folder, executable.
+// Writes render.sh (executable) and animation.ini into the folder.
 IoResult SaveAnimationScript(const std::string& folder, const AnimationScriptSettings& settings);
+
+// The text of animation.ini, and the settings read back from it. Reading keeps what the text
+// does not give, or gives out of order, as it was (Keys stays); false when the text is no
+// animation settings at all.
+std::string AnimationSettingsText(const AnimationScriptSettings& settings);
+bool ReadAnimationSettings(const std::string& text, AnimationScriptSettings& settings);
+
+// The settings animation.ini of the folder records; false when it has none (keys saved by an
+// older version, say) or cannot be read.
+bool LoadAnimationSettings(const std::string& folder, AnimationScriptSettings& settings);
 
 }  // namespace vexalon

@@ -2,6 +2,7 @@
 #include "jobs/smooth_file.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "image/true_colour_bmp.h"
 #include "image/true_colour_png.h"
@@ -9,20 +10,25 @@
 namespace vexalon {
 
 SmoothFileOutput::SmoothFileOutput(AtomicFileWriter& file, PictureFormat format, int width,
-                                   int height, int depth, const std::string& chunksAfterHeader)
+                                   int height, int depth, const std::string& chunksAfterHeader,
+                                   int threads, bool alpha)
     : file_(file), width_(width), height_(height) {
   if (format == PictureFormat::Png) {
-    PngLayout layout = TrueColourLayout(width, height, depth);
+    PngLayout layout = TrueColourLayout(width, height, depth, alpha);
     layout.ChunksAfterHeader = chunksAfterHeader;
-    png_ = std::make_unique<PngStreamWriter>(layout, 0, [this](const char* data, std::size_t size) {
-      written_ = file_.Write(data, size);
-      return bool(written_);
-    });
+    png_ = std::make_unique<PngStreamWriter>(layout, threads,
+                                             [this](const char* data, std::size_t size) {
+                                               written_ = file_.Write(data, size);
+                                               return bool(written_);
+                                             });
     return;
   }
-  const std::vector<uint8_t> head = Bmp24Head(width, height);
-  written_ = file_.Write(reinterpret_cast<const char*>(head.data()), head.size());
-  if (!file_.Seekable()) kept_.assign(Bmp24FileBytes(width, height) - kBmp24HeadBytes, 0);
+  if (alpha) throw std::invalid_argument("a BMP file holds no alpha");
+  if (file_.Seekable()) written_ = Write(Bmp24Head(width, height));
+}
+
+IoResult SmoothFileOutput::Write(const std::vector<uint8_t>& bytes) {
+  return file_.Write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 void SmoothFileOutput::Take(const SmoothPiece& piece) {
@@ -38,18 +44,21 @@ void SmoothFileOutput::Take(const SmoothPiece& piece) {
     Bmp24Row(piece.Pixels.data() + std::size_t(width_) * 3u * std::size_t(k), width_,
              rows.data() + stride * std::size_t(piece.Rows - 1 - k));
   }
-  const std::size_t at = Bmp24RowOffset(width_, height_, piece.FirstRow + piece.Rows - 1);
-  if (!kept_.empty()) {
-    std::copy(rows.begin(), rows.end(), kept_.begin() + std::ptrdiff_t(at - kBmp24HeadBytes));
-  } else {
-    written_ = file_.WriteAt(at, reinterpret_cast<const char*>(rows.data()), rows.size());
+  if (!file_.Seekable()) {
+    kept_.push_back(std::move(rows));
+    return;
   }
+  const std::size_t at = Bmp24RowOffset(width_, height_, piece.FirstRow + piece.Rows - 1);
+  written_ = file_.WriteAt(at, reinterpret_cast<const char*>(rows.data()), rows.size());
 }
 
 IoResult SmoothFileOutput::Finish() {
   if (written_ && png_) png_->Finish();
-  if (written_ && !kept_.empty()) {
-    written_ = file_.Write(reinterpret_cast<const char*>(kept_.data()), kept_.size());
+  if (written_ && !png_ && !file_.Seekable()) {
+    written_ = Write(Bmp24Head(width_, height_));
+    for (auto rows = kept_.rbegin(); written_ && rows != kept_.rend(); ++rows) {
+      written_ = Write(*rows);
+    }
   }
   return written_ ? file_.Commit() : written_;
 }
@@ -60,25 +69,6 @@ bool SmoothFormatTakes(PictureFormat format, int depth, std::string& error) {
     return false;
   }
   return true;
-}
-
-SmoothWriteResult WriteSmoothPicture(SmoothRenderer& renderer, const ParameterRecord& record,
-                                     const SmoothPictureSettings& settings, PictureFormat format,
-                                     const std::string& path,
-                                     const std::string& chunksAfterHeader) {
-  SmoothWriteResult result;
-  AtomicFileWriter file;
-  result.Written = file.Open(path);
-  if (!result.Written) return result;
-  const int width = settings.HasRegion ? settings.Region.Width : settings.Width;
-  const int height = settings.HasRegion ? settings.Region.Height : settings.Height;
-  SmoothFileOutput output(file, format, width, height, settings.Depth, chunksAfterHeader);
-  if (!renderer.Render(record, settings, output)) {
-    result.Stopped = true;
-    return result;  // the writer removes its temporary file
-  }
-  result.Written = output.Finish();
-  return result;
 }
 
 }  // namespace vexalon

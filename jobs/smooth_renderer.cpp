@@ -2,7 +2,9 @@
 #include "jobs/smooth_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -11,10 +13,9 @@
 #include <thread>
 
 #include "engine/banded_edge_trace.h"
-#include "engine/calculation_control.h"
 #include "image/smooth_colour.h"
 #include "image/true_colour_image.h"
-#include "jobs/headless_host.h"
+#include "jobs/headless_calculation.h"
 
 namespace vexalon {
 
@@ -37,15 +38,21 @@ struct SampleBand {
   std::function<const uint8_t*(int)> SampleRow;
 };
 
-// Colours and encodes the bands on a thread of its own (and each band's pieces on every core),
-// while the next band renders.
+// Colours and encodes the bands on a thread of its own (and each band's pieces on `threads`
+// threads), while the next band renders. A thread that the system will not start leaves its
+// work to the others: without its own thread a band is finished as it is posted.
 class BandFinisher {
  public:
-  BandFinisher(const SmoothColouring& colouring, int width, int depth, SmoothOutput& output)
-      : colouring_(colouring), width_(width), depth_(depth), output_(output), thread_([this] {
-          Loop();
-        }) {}
+  BandFinisher(const SmoothColouring& colouring, int width, int depth, int threads,
+               PictureSink& sink)
+      : colouring_(colouring), width_(width), depth_(depth), threads_(threads), sink_(sink) {
+    try {
+      thread_ = std::thread([this] { Loop(); });
+    } catch (const std::system_error&) {
+    }
+  }
   ~BandFinisher() {
+    if (!thread_.joinable()) return;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
@@ -56,6 +63,7 @@ class BandFinisher {
 
   // Waits until the band before is taken up, then hands this one over.
   void Post(SampleBand band) {
+    if (!thread_.joinable()) return FinishBand(band);
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return !pending_ || failure_; });
     if (failure_) std::rethrow_exception(failure_);
@@ -65,6 +73,7 @@ class BandFinisher {
 
   // Waits until every band handed over is finished; passes on a failure.
   void Finish() {
+    if (!thread_.joinable()) return;
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return (!pending_ && !busy_) || failure_; });
     if (failure_) std::rethrow_exception(failure_);
@@ -104,27 +113,33 @@ class BandFinisher {
       piece.Rows = std::min(pieceRows, band.Top + band.Rows - piece.FirstRow);
     }
     std::atomic<int> next{0};
-    std::vector<std::exception_ptr> failures;
-    std::mutex failuresMutex;
+    std::exception_ptr failure;
+    std::mutex failureMutex;
     auto work = [&] {
-      std::vector<uint16_t> wide(std::size_t(width_) * 3u);
-      for (int k = next++; k < count; k = next++) {
-        try {
-          ColourPiece(band, pieces[std::size_t(k)], wide);
-        } catch (...) {
-          std::lock_guard<std::mutex> lock(failuresMutex);
-          failures.push_back(std::current_exception());
-        }
+      try {
+        std::vector<uint16_t> wide(std::size_t(width_) * 3u);
+        for (int k = next++; k < count; k = next++) ColourPiece(band, pieces[std::size_t(k)], wide);
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(failureMutex);
+        if (!failure) failure = std::current_exception();
+        next = count;  // the others stop too
       }
     };
-    const int threads = std::min(count, int(std::max(1u, std::thread::hardware_concurrency())));
+    const int threads = std::min(count, threads_);
     std::vector<std::thread> helpers;
-    for (int t = 1; t < threads; ++t) helpers.emplace_back(work);
+    helpers.reserve(std::size_t(std::max(0, threads - 1)));
+    for (int t = 1; t < threads; ++t) {
+      try {
+        helpers.emplace_back(work);
+      } catch (const std::exception&) {
+        break;  // the threads that started share the work
+      }
+    }
     work();
     for (std::thread& helper : helpers) helper.join();
-    if (!failures.empty()) std::rethrow_exception(failures.front());
+    if (failure) std::rethrow_exception(failure);
     for (SmoothPiece& piece : pieces) {
-      output_.Take(piece);
+      sink_.TakeRows(piece);
       piece = SmoothPiece{};  // its memory goes at once
     }
   }
@@ -148,31 +163,82 @@ class BandFinisher {
   }
 
   const SmoothColouring& colouring_;
-  const int width_, depth_;
-  SmoothOutput& output_;
+  const int width_, depth_, threads_;
+  PictureSink& sink_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::unique_ptr<SampleBand> pending_;
   bool busy_ = false;
   bool stopping_ = false;
   std::exception_ptr failure_;
-  std::thread thread_;  // last: it starts once everything above is made
+  std::thread thread_;  // started once everything above is made
 };
 
-// A calculation of an image of its own, for one band or for the whole sample picture.
-struct SampleCalculation {
-  SampleCalculation(int width, int height, const ParameterRecord& record, EvaluationPool& pool,
-                    const ColorTable& table)
-      : Image(std::make_shared<IndexedImage>(width, height)), Host(*Image), Control(Host) {
-    Image->SetTable(table);  // the edge trace reads its borders back through the colours
-    Control.FractalParameters = record;
-    Control.UpdateWorkParameters();
-    Control.Pool = &pool;
+// Output rows of one band of samples.
+int BandRows(int width, int n, std::size_t sampleBytes) {
+  const int pieceRows = PieceRows(width);
+  const std::size_t pieceSamples = std::size_t(pieceRows) * std::size_t(n * n) * std::size_t(width);
+  return pieceRows * int(std::max<std::size_t>(1, sampleBytes / pieceSamples));
+}
+
+// The edge trace of the whole N-times picture, band by band: the trace's decisions of a band
+// keep a few words per border pixel, so its bands are smaller.
+bool TraceBands(const RenderSettings& settings, EvaluationPool& pool, const RenderWatch& watch,
+                BandFinisher& finisher, uint64_t total) {
+  const int n = settings.Samples;
+  const PictureRegion region = settings.Rendered();
+  const int traceRows = BandRows(region.Width, n, kBandSampleBytes / 4);
+  const int width = n * settings.Width;
+  const ParameterRecord& record = settings.Scene.Fractal;
+  const EvaluationContext context =
+      MakeEvaluationContext(record, record, width, n * settings.Height);
+  std::array<bool, 256> background{};
+  for (std::size_t k = 0; k < 256; ++k) background[k] = settings.Table[k] == settings.Table[0];
+  BandedEdgeTrace trace(context, &pool, EvaluatorPath::Vector, width, n * settings.Height,
+                        settings.MinSubdivision, background);
+  const auto poll = [&watch] { return !(watch.QuitRequested && watch.QuitRequested()); };
+  uint64_t done = 0;
+  for (int top = 0; top < region.Height; top += traceRows) {
+    const int rows = std::min(traceRows, region.Height - top);
+    auto samples = std::make_shared<std::vector<uint8_t>>(std::size_t(width) * n * rows);
+    if (!trace.Rows(n * top, n * rows, samples->data(), poll)) return false;
+    done += uint64_t(width) * uint64_t(n * rows);
+    if (watch.OnProgress) watch.OnProgress(done, total);
+    const uint8_t* first = samples->data();
+    finisher.Post(
+        {top, rows, samples, [first, width](int row) { return first + std::size_t(row) * width; }});
   }
-  std::shared_ptr<IndexedImage> Image;
-  HeadlessHost Host;
-  CalculationControl Control;
-};
+  return true;
+}
+
+// The plain scan, band by band: each band a region of the N-times picture.
+bool ScanBands(const RenderSettings& settings, EvaluationPool& pool, const RenderWatch& watch,
+               BandFinisher& finisher, uint64_t total) {
+  const int n = settings.Samples;
+  const PictureRegion region = settings.Rendered();
+  const int bandRows = BandRows(region.Width, n, kBandSampleBytes);
+  uint64_t done = 0;
+  for (int top = 0; top < region.Height; top += bandRows) {
+    const int rows = std::min(bandRows, region.Height - top);
+    HeadlessCalculation band(n * region.Width, n * rows);
+    HeadlessHost& host = band.Host();
+    host.QuitRequested = watch.QuitRequested;
+    host.Stop = watch.Stop;
+    host.OnProgress = [&](uint64_t covered, uint64_t) {
+      if (watch.OnProgress) watch.OnProgress(done + covered, total);
+    };
+    const PictureRegion samples{n * region.Left, n * (region.Top + top), n * region.Width,
+                                n * rows};
+    if (!band.CalculateRegion(settings.Scene.Fractal, settings.Table, n * settings.Width,
+                              n * settings.Height, samples, pool)) {
+      return false;
+    }
+    done += uint64_t(n * region.Width) * uint64_t(n * rows);
+    const std::shared_ptr<const IndexedImage> image = band.SharedImage();
+    finisher.Post({top, rows, image, [image](int row) { return image->Row(row); }});
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -191,63 +257,24 @@ bool CheckSmoothSize(int width, int height, int samples, std::string& error) {
   return true;
 }
 
-bool SmoothRenderer::Render(const ParameterRecord& record, const SmoothPictureSettings& settings,
-                            SmoothOutput& output) {
+IoResult SmoothRenderer::Prepare(const RenderSettings& settings) {
+  std::string error;
+  if (!CheckSmoothSize(settings.Width, settings.Height, settings.Samples, error)) {
+    return IoResult::Failure(EINVAL, error);
+  }
+  return IoResult::Success();
+}
+
+bool SmoothRenderer::Render(const RenderSettings& settings, EvaluationPool& pool,
+                            const RenderWatch& watch, PictureSink& sink) {
   const int n = settings.Samples;
-  const PictureRegion region =
-      settings.HasRegion ? settings.Region : PictureRegion{0, 0, settings.Width, settings.Height};
+  const PictureRegion region = settings.Rendered();
   const SmoothColouring colouring(settings.Table, n);
   const uint64_t total = uint64_t(region.Width) * uint64_t(region.Height) * uint64_t(n * n);
-  uint64_t done = 0;
-  auto hook = [&](HeadlessHost& host) {
-    host.QuitRequested = [this] { return QuitRequested && QuitRequested(); };
-    host.Stop = Stop;
-    host.OnProgress = [&](uint64_t covered, uint64_t) {
-      if (OnProgress) OnProgress(done + covered, total);
-    };
-  };
-  BandFinisher finisher(colouring, region.Width, settings.Depth, output);
-
-  const int pieceRows = PieceRows(region.Width);
-  const std::size_t pieceSamples =
-      std::size_t(pieceRows) * std::size_t(n * n) * std::size_t(region.Width);
-  const int bandRows = pieceRows * int(std::max<std::size_t>(1, kBandSampleBytes / pieceSamples));
-  if (settings.EdgeTrace) {
-    // The trace's decisions of a band keep a few words per border pixel: smaller bands.
-    const int traceRows =
-        pieceRows * int(std::max<std::size_t>(1, kBandSampleBytes / 4 / pieceSamples));
-    const int width = n * settings.Width;
-    const EvaluationContext context =
-        MakeEvaluationContext(record, record, width, n * settings.Height);
-    std::array<bool, 256> background{};
-    for (std::size_t k = 0; k < 256; ++k) background[k] = settings.Table[k] == settings.Table[0];
-    BandedEdgeTrace trace(context, &pool_, EvaluatorPath::Vector, width, n * settings.Height,
-                          settings.MinSubdivision, background);
-    const auto poll = [this] { return !(QuitRequested && QuitRequested()); };
-    for (int top = 0; top < region.Height; top += traceRows) {
-      const int rows = std::min(traceRows, region.Height - top);
-      auto samples = std::make_shared<std::vector<uint8_t>>(std::size_t(width) * n * rows);
-      if (!trace.Rows(n * top, n * rows, samples->data(), poll)) return false;
-      done += uint64_t(width) * uint64_t(n * rows);
-      if (OnProgress) OnProgress(done, total);
-      const uint8_t* first = samples->data();
-      finisher.Post({top, rows, samples,
-                     [first, width](int row) { return first + std::size_t(row) * width; }});
-    }
-    finisher.Finish();
-    return true;
-  }
-  for (int top = 0; top < region.Height; top += bandRows) {
-    const int rows = std::min(bandRows, region.Height - top);
-    SampleCalculation band(n * region.Width, n * rows, record, pool_, settings.Table);
-    band.Control.SetRegion(n * settings.Width, n * settings.Height,
-                           {n * region.Left, n * (region.Top + top), n * region.Width, n * rows});
-    hook(band.Host);
-    if (!band.Control.Start()) return false;
-    done += uint64_t(n * region.Width) * uint64_t(n * rows);
-    const std::shared_ptr<const IndexedImage> image = band.Image;
-    finisher.Post({top, rows, image, [image](int row) { return image->Row(row); }});
-  }
+  BandFinisher finisher(colouring, region.Width, settings.Depth, pool.Threads(), sink);
+  const bool finished = settings.EdgeTrace ? TraceBands(settings, pool, watch, finisher, total)
+                                           : ScanBands(settings, pool, watch, finisher, total);
+  if (!finished) return false;
   finisher.Finish();
   return true;
 }

@@ -5,12 +5,16 @@
 
 namespace vexalon {
 
+const std::vector<std::string>& LitExrChannels() {
+  static const std::vector<std::string> names = {"R",   "G",   "B",   "A",      "Z",
+                                                 "N.X", "N.Y", "N.Z", "Shadow", "AO"};
+  return names;
+}
+
 std::string EncodeLitExr(const LitPicture& picture) {
-  static const char* const kNames[LitPicture::kPasses] = {"R",   "G",   "B",   "A",      "Z",
-                                                          "N.X", "N.Y", "N.Z", "Shadow", "AO"};
   std::vector<ExrChannel> channels;
   for (int pass = 0; pass < LitPicture::kPasses; ++pass)
-    channels.push_back({kNames[pass], picture.Planes[pass].data()});
+    channels.push_back({LitExrChannels()[std::size_t(pass)], picture.Planes[pass].data()});
   return EncodeExr(picture.Region.Width, picture.Region.Height, channels);
 }
 

@@ -225,56 +225,65 @@ Tick3 EdgeVertex(const MeshGrid& g, const int64_t start[3], int axis, bool lowIn
 // The plane's vertices row by row: first the number of crossed edges of every row, then their
 // places, then the vertices themselves.
 void LayerMesher::FindPlaneVertices(Plane& plane) {
-  const int rows = height_ - 1;
-  const int perPiece = PieceRows(rows);
-  const int pieces = (rows + perPiece - 1) / perPiece;
-  const int na = width_ - 2;
-  const auto at = [this](int i, int j) { return std::size_t(i + 1) + std::size_t(j + 1) * width_; };
-  run_.Run(pieces, [&](int piece) {
+  const int rows = height_ - 1, perPiece = pieces_->Rows;
+  run_.Run(pieces_->Count, [&](int piece) {
     for (int r = piece * perPiece; r < std::min(rows, (piece + 1) * perPiece); ++r) {
-      const int j = r - 1;
-      uint32_t count = 0;
-      for (int i = -1; i < na; ++i) {
-        const uint8_t here = plane.Inside[at(i, j)];
-        count += (here != plane.Inside[at(i + 1, j)]) + (here != plane.Inside[at(i, j + 1)]);
-      }
-      plane.RowCount[std::size_t(r)] = count;
+      CountPlaneRow(plane, r);
     }
   });
+  PlacePlaneRows(plane);
+  run_.Run(pieces_->Count, [&](int piece) {
+    for (int r = piece * perPiece; r < std::min(rows, (piece + 1) * perPiece); ++r) {
+      if (Cancelled()) return;
+      FillPlaneRow(plane, r);
+    }
+  });
+}
+
+void LayerMesher::CountPlaneRow(Plane& plane, int r) {
+  const int na = width_ - 2;
+  const uint8_t* row = &plane.Inside[std::size_t(r) * std::size_t(width_)];
+  const uint8_t* next = row + width_;
+  uint32_t count = 0;
+  for (int n = 0; n <= na; ++n) count += (row[n] != row[n + 1]) + (row[n] != next[n]);
+  plane.RowCount[std::size_t(r)] = count;
+}
+
+void LayerMesher::PlacePlaneRows(Plane& plane) {
   uint64_t total = 0;
-  for (int r = 0; r < rows; ++r) {
-    plane.RowBase[std::size_t(r)] = uint32_t(total);
-    total += plane.RowCount[std::size_t(r)];
+  for (std::size_t r = 0; r < plane.RowCount.size(); ++r) {
+    plane.RowBase[r] = uint32_t(total);
+    total += plane.RowCount[r];
   }
   plane.Count = total;
   plane.Ticks.resize(total);
   plane.Positions.resize(total);
+}
+
+void LayerMesher::FillPlaneRow(Plane& plane, int r) {
+  const int j = r - 1, na = width_ - 2, nb = height_ - 2;
   const int64_t ticks = grid_.TicksPerCell(), half = ticks / 2;
-  const int nb = height_ - 2;
-  run_.Run(pieces, [&](int piece) {
-    for (int r = piece * perPiece; r < std::min(rows, (piece + 1) * perPiece); ++r) {
-      if (Cancelled()) return;
-      const int j = r - 1;
-      uint32_t id = plane.RowBase[std::size_t(r)];
-      for (int i = -1; i < na; ++i) {
-        const std::size_t here = at(i, j);
-        const bool inside = plane.Inside[here] != 0;
-        const int64_t start[3] = {i * ticks + half, j * ticks + half, plane.Index * ticks + half};
-        if (inside != (plane.Inside[at(i + 1, j)] != 0)) {
-          plane.EdgeA[here] = int32_t(id);
-          plane.Ticks[id] = EdgeVertex(grid_, start, 0, inside, i < 0 || i + 1 >= na);
-          plane.Positions[id] = ViewPosition(grid_, plane.Ticks[id]);
-          ++id;
-        }
-        if (inside != (plane.Inside[at(i, j + 1)] != 0)) {
-          plane.EdgeB[here] = int32_t(id);
-          plane.Ticks[id] = EdgeVertex(grid_, start, 1, inside, j < 0 || j + 1 >= nb);
-          plane.Positions[id] = ViewPosition(grid_, plane.Ticks[id]);
-          ++id;
-        }
-      }
+  const auto at = [this](int i, int jj) {
+    return std::size_t(i + 1) + std::size_t(jj + 1) * width_;
+  };
+  uint32_t id = plane.RowBase[std::size_t(r)];
+  for (int i = -1; i < na; ++i) {
+    const std::size_t here = at(i, j);
+    const bool inside = plane.Inside[here] != 0;
+    const int64_t start[3] = {i * ticks + half, j * ticks + half, plane.Index * ticks + half};
+    if (inside != (plane.Inside[at(i + 1, j)] != 0)) {
+      plane.EdgeA[here] = int32_t(id);
+      plane.Ticks[id] = EdgeVertex(grid_, start, 0, inside, i < 0 || i + 1 >= na);
+      plane.Positions[id] = ViewPosition(grid_, plane.Ticks[id]);
+      ++id;
     }
-  });
+    if (inside != (plane.Inside[at(i, j + 1)] != 0)) {
+      plane.EdgeB[here] = int32_t(id);
+      plane.Ticks[id] = EdgeVertex(grid_, start, 1, inside, j < 0 || j + 1 >= nb);
+      plane.Positions[id] = ViewPosition(grid_, plane.Ticks[id]);
+      ++id;
+    }
+  }
 }
 
 void LayerMesher::StartLayer() {
@@ -294,14 +303,21 @@ void LayerMesher::CountRow(int j) {
     for (int i = 0; i < na; ++i) cross += lower.Inside[at(i, j)] != upper.Inside[at(i, j)];
   }
   if (j < nb) {
-    for (int i = -1; i < na; ++i) {
-      int corners = 0;
-      for (int n = 0; n < 8; ++n) {
-        const Plane& plane = (n & 4) ? upper : lower;
-        corners |= plane.Inside[at(i + (n & 1), j + (n >> 1 & 1))] << n;
-      }
-      p.Corners[at(i, j)] = uint8_t(corners);
-      centres += CubePatternOf(corners).Centres;
+    // A column of the cell's corners, one bit each at (b, c) = (0, 0), (1, 0), (0, 1), (1, 1)
+    // in the pattern's bit order; a cell's corners are its two columns side by side.
+    const uint8_t* low0 = &lower.Inside[at(-1, j)];
+    const uint8_t* low1 = &lower.Inside[at(-1, j + 1)];
+    const uint8_t* up0 = &upper.Inside[at(-1, j)];
+    const uint8_t* up1 = &upper.Inside[at(-1, j + 1)];
+    uint8_t* corners = &p.Corners[at(-1, j)];
+    const auto column = [&](int n) { return low0[n] | low1[n] << 2 | up0[n] << 4 | up1[n] << 6; };
+    int left = column(0);
+    for (int n = 0; n <= na; ++n) {
+      const int right = column(n + 1);
+      const int cell = left | right << 1;
+      corners[n] = uint8_t(cell);
+      if (cell != 0 && cell != 255) centres += CubePatternOf(cell).Centres;
+      left = right;
     }
   }
   p.CrossCount[std::size_t(j + 1)] = cross;
@@ -336,13 +352,15 @@ bool LayerMesher::FinishLayer(MeshLayer& layer) {
   Pieces& p = *pieces_;
   const int rows = height_ - 1;
 
-  // The upper plane's own vertices, and the counts of the layer's other vertices.
-  FindPlaneVertices(upper);
-  run_.Run(p.Count, [this, rows](int piece) {
+  // The counts of the upper plane's vertices and of the layer's others, row by row; then their
+  // places; then the vertices; then the cells.
+  run_.Run(p.Count, [this, rows, &upper](int piece) {
     for (int r = piece * pieces_->Rows; r < std::min(rows, (piece + 1) * pieces_->Rows); ++r) {
+      CountPlaneRow(upper, r);
       CountRow(r - 1);
     }
   });
+  PlacePlaneRows(upper);
   if (Cancelled()) return false;
   p.CrossTotal = p.CentreTotal = 0;
   for (int r = 0; r < rows; ++r) {
@@ -358,9 +376,10 @@ bool LayerMesher::FinishLayer(MeshLayer& layer) {
   }
   p.Summary.assign(std::size_t(p.Count), PieceSummary());
 
-  run_.Run(p.Count, [this, rows](int piece) {
+  run_.Run(p.Count, [this, rows, &upper](int piece) {
     for (int r = piece * pieces_->Rows; r < std::min(rows, (piece + 1) * pieces_->Rows); ++r) {
       if (Cancelled()) return;
+      FillPlaneRow(upper, r);
       FillRow(r - 1);
     }
   });

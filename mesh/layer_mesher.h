@@ -77,6 +77,9 @@ class LayerMesher {
   bool Cancelled() const { return cancel_ && cancel_->load(std::memory_order_relaxed); }
   void SamplePlane(Plane& plane, int index);
   void FindPlaneVertices(Plane& plane);
+  void CountPlaneRow(Plane& plane, int r);
+  void PlacePlaneRows(Plane& plane);
+  void FillPlaneRow(Plane& plane, int r);
   void CountRow(int j);
   void FillRow(int j);
   void CellRow(int j, int piece);

@@ -2,7 +2,9 @@
 #include "mesh/mesh_export.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -58,10 +60,12 @@ int ThreadsOf(const MeshSettings& settings) {
 // The layers [first, end) into the spools (none: only counted). Writes the layer before while
 // the workers sample the next one.
 MeshOutcome RunLayers(const MeshGrid& grid, const MeshEncoding& encoding, int threads, int first,
-                      int end, SpoolFile* vertices, SpoolFile* faces, const MeshRunControl& control,
+                      int end, ByteSink* vertices, ByteSink* faces, const MeshRunControl& control,
                       LayersFound& found) {
   try {
-    EvaluationPool pool(threads);
+    std::unique_ptr<EvaluationPool> own;
+    if (!control.Pool) own = std::make_unique<EvaluationPool>(threads);
+    EvaluationPool& pool = control.Pool ? *control.Pool : *own;
     LayerMesher mesher(grid, encoding, pool, control.Cancel);
     const auto cancelled = [&] { return control.Cancel && control.Cancel->load(); };
     if (!mesher.Begin(first)) return Outcome(MeshStatus::Cancelled, "cancelled");
@@ -106,7 +110,9 @@ MeshOutcome RunLayers(const MeshGrid& grid, const MeshEncoding& encoding, int th
     found.LastPlaneVertices = mesher.LastPlaneVertices();
     found.LastPlaneDigest = mesher.LastPlaneDigest();
   } catch (const std::bad_alloc&) {
-    return Outcome(MeshStatus::Failed, "not enough memory for a mesh of this grid");
+    MeshOutcome failure = Outcome(MeshStatus::Failed, "not enough memory for a mesh of this grid");
+    failure.ErrorNumber = ENOMEM;
+    return failure;
   } catch (const std::exception& e) {
     return Outcome(MeshStatus::Failed, e.what());
   }
@@ -169,8 +175,10 @@ bool FitsFormat(MeshFormat format, uint64_t vertices, uint64_t triangles, std::s
 IoResult OpenOutput(MeshFormat format, const std::string& path, AtomicFileWriter& out,
                     SpoolFile& vertices, SpoolFile& faces) {
   IoResult opened = out.Open(path);
-  if (opened && MeshFormatInfo(format).HasVertices) opened = vertices.Open(path);
-  if (opened) opened = faces.Open(path);
+  // A device or pipe has no folder of its own to spool in.
+  const std::string near = out.Seekable() ? path : std::string();
+  if (opened && MeshFormatInfo(format).HasVertices) opened = vertices.Open(near);
+  if (opened) opened = faces.Open(near);
   return opened;
 }
 
@@ -196,18 +204,30 @@ MeshOutcome ExportMesh(const ParameterRecord& record, const MeshSettings& settin
 
   AtomicFileWriter out;
   SpoolFile vertices, faces;
-  const IoResult opened = OpenOutput(format, path, out, vertices, faces);
+  IoResult opened = OpenOutput(format, path, out, vertices, faces);
+  // STL's triangles go straight into the file, whose count is set at the end; only a device or
+  // pipe, written in order, needs them spooled.
+  const bool direct = format == MeshFormat::Stl && out.Seekable();
+  WriterSink straight(out);
+  if (opened && direct) opened = straight.Write(MeshFileHead(format, false, 0, 0));
   if (!opened) return Outcome(MeshStatus::Failed, opened.Message);
 
   LayersFound found;
   MeshOutcome run = RunLayers(grid, EncodingOf(settings, format), ThreadsOf(settings), 0,
-                              grid.Cells[grid.MarchAxis] + 1, &vertices, &faces, control, found);
+                              grid.Cells[grid.MarchAxis] + 1, &vertices,
+                              direct ? static_cast<ByteSink*>(&straight) : &faces, control, found);
   if (run.Status != MeshStatus::Written) return run;
   if (!FitsFormat(format, found.Vertices, found.Triangles, error)) {
     return Outcome(MeshStatus::Failed, error);
   }
   const std::string head = MeshFileHead(format, settings.Colours, found.Vertices, found.Triangles);
-  const IoResult written = Assemble(out, head, vertices, faces);
+  IoResult written;
+  if (direct) {
+    written = out.WriteAt(0, head.data(), head.size());
+    if (written) written = out.Commit();
+  } else {
+    written = Assemble(out, head, vertices, faces);
+  }
   if (!written) return Outcome(MeshStatus::Failed, written.Message);
   run.Summary = SummaryOf(grid, found);
   return run;

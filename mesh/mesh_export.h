@@ -14,6 +14,8 @@
 
 namespace vexalon {
 
+class EvaluationPool;
+
 // What a mesh is made of besides the parameter record.
 struct MeshSettings {
   int Cells = 256;     // along the view box's longest edge, 2 to 8192
@@ -45,14 +47,18 @@ enum class MeshStatus {
 struct MeshOutcome {
   MeshStatus Status = MeshStatus::Written;
   std::string Message;  // why, when not written
+  int ErrorNumber = 0;  // of a failure: ENOMEM when memory ran out
   MeshSummary Summary;
 };
 
 // Watched by a long run: a cancel flag, looked at between rows of samples, and the layers of
 // cells done of all, reported from the calling thread after each one.
+// A run may work on a pool it is given (a caller that keeps one for its pictures) instead of one
+// of its own of MeshSettings::Threads.
 struct MeshRunControl {
   const std::atomic<bool>* Cancel = nullptr;
   std::function<void(int done, int total)> Progress;
+  EvaluationPool* Pool = nullptr;
 };
 
 // The surface of the set within the view box, closed and oriented outward, in the format that

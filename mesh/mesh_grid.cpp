@@ -120,8 +120,9 @@ bool MakeMeshGrid(const ParameterRecord& record, int cells, int refinement, Mesh
 
 Vec3 SamplePoint(const MeshGrid& grid, int64_t tx, int64_t ty, int64_t tz) {
   const ViewGeometry& g = grid.Context.Geometry;
-  const double ticks = double(grid.TicksPerCell());
-  const double u = double(tx) / ticks, v = double(ty) / ticks, w = double(tz) / ticks;
+  // A power of two: multiplying by its inverse is exact, and cheaper than dividing.
+  const double perTick = 1.0 / double(grid.TicksPerCell());
+  const double u = double(tx) * perTick, v = double(ty) * perTick, w = double(tz) * perTick;
   return {Single(double(g.Origin.x) + u * g.PixelStep.x + v * g.RowStep.x + w * g.RayStep.x),
           Single(double(g.Origin.y) + u * g.PixelStep.y + v * g.RowStep.y + w * g.RayStep.y),
           Single(double(g.Origin.z) + u * g.PixelStep.z + v * g.RowStep.z + w * g.RayStep.z)};

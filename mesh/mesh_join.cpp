@@ -288,10 +288,10 @@ MeshOutcome JoinMeshParts(const std::vector<std::string>& partPaths, const std::
   if (!OrderParts(parts, error)) return Refuse(MeshStatus::Refused, error);
   const MeshPartHeader& first = parts.front().Header;
   if (first.Format != format) {
-    return Refuse(MeshStatus::Refused, "the parts are " +
-                                           std::string(MeshFormatInfo(first.Format).Name) +
-                                           " parts, but \"" + path + "\" names an " +
-                                           MeshFormatInfo(format).Name + " file");
+    return Refuse(MeshStatus::Refused,
+                  "the parts are " + std::string(MeshFormatInfo(first.Format).Name) +
+                      " parts: join them into a name ending in " +
+                      MeshFormatInfo(first.Format).Ending + ", not \"" + path + "\"");
   }
 
   MeshSummary s;

@@ -51,8 +51,8 @@ SpoolFile::~SpoolFile() {
 }
 
 IoResult SpoolFile::Open(const std::string& beside) {
-  beside_ = beside;
-  fd_ = CreateUnnamed(beside);
+  beside_ = beside.empty() ? TemporaryFolder() : beside;
+  fd_ = beside.empty() ? -1 : CreateUnnamed(beside);
   if (fd_ < 0) fd_ = CreateUnnamed(TemporaryFolder() + "/vexalon-mesh");
   if (fd_ < 0) return SystemFailure("write a scratch file beside", beside, errno);
   buffer_.reserve(kBufferBytes);

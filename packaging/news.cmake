@@ -2,7 +2,9 @@
 # Reads NEWS, the one account of each release, into what the packages and the AppStream data say
 # of them. NEWS holds releases, newest first, each a heading line "Vexalon VERSION (YYYY-MM-DD)"
 # followed by lines indented by two spaces: a short summary paragraph, a blank line, then items
-# "  * ..." continued by lines indented by four.
+# "  * ..." continued by lines indented by four. Above them an entry headed
+# "Vexalon VERSION (unreleased)" gathers what the next release brings as it lands; no package
+# says it until it has its date.
 #
 #   vexalon_read_news(NEWS_FILE)
 #
@@ -68,6 +70,7 @@ function(vexalon_read_news news_file)
   set(changelog "")
   set(line_number 0)
   set(version "")
+  set(unreleased OFF)
   # Closes the release read so far: its changelog entry and its AppStream element.
   macro(vexalon_news_finish_release)
     if(version)
@@ -112,6 +115,16 @@ function(vexalon_read_news news_file)
       set(summary "")
       set(in_summary ON)
       set(body "")
+    elseif(line MATCHES "^Vexalon [0-9]+(\\.[0-9]+)+ \\(unreleased\\)$")
+      if(releases OR unreleased)
+        message(FATAL_ERROR "${news_file}:${line_number}: only the newest entry may be unreleased")
+      endif()
+      set(unreleased ON)
+    elseif(unreleased AND NOT version AND line MATCHES "^  ")
+      string(LENGTH "${line}" length)
+      if(length GREATER 80)
+        message(FATAL_ERROR "${news_file}:${line_number}: longer than 80 characters")
+      endif()
     elseif(version AND line STREQUAL "")
       if(summary)
         set(in_summary OFF)

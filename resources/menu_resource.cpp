@@ -20,6 +20,27 @@ const MenuEntry kMenu100[] = {
       {K::Item, 2300, "Save &Picture..."},
       {K::Separator, 0, ""},
       {K::Item, 24310, "E&xit\tAlt+F4"},
+      // Additions: the parameter files opened or saved last (their texts come from the list),
+      // and the examples installed with the program.
+      {K::Separator, 0, ""},
+      {K::Popup, 0, "Recent &Files"},
+        {K::Item, 2330, ""},
+        {K::Item, 2332, ""},
+        {K::Item, 2334, ""},
+        {K::Item, 2336, ""},
+        {K::Item, 2338, ""},
+        {K::Item, 2340, ""},
+        {K::Item, 2342, ""},
+        {K::Item, 2344, ""},
+        {K::Item, 2346, ""},
+        {K::Item, 2348, ""},
+      {K::End, 0, ""},
+      {K::Popup, 0, "&Examples"},
+        {K::Item, 2370, "&Turned view", "turned.vxn"},
+        {K::Item, 2372, "&Fourth coordinate", "fourth-coordinate.vxn"},
+        {K::Item, 2374, "&Zoomed detail", "zoomed-detail.vxn"},
+        {K::Item, 2376, "&Animation keys...", "animation/"},
+      {K::End, 0, ""},
     {K::End, 0, ""},
     {K::Popup, 0, "&Edit"},
       {K::Item, 2006, "C&opy to Clipboard"},
@@ -87,6 +108,10 @@ const MenuEntry kMenu100[] = {
       {K::Item, 2115, "1024 * 768"},
       {K::Item, 2117, "Window ()"},
       {K::Item, 2119, "Custom..."},
+      // Additions: screen sizes.
+      {K::Item, 2361, "1280 * 720"},
+      {K::Item, 2363, "1920 * 1080"},
+      {K::Item, 2365, "3840 * 2160"},
     {K::End, 0, ""},
     // Group boundaries of the menu bar: three empty groups, then Help.
     {K::Separator, 0, ""},
@@ -102,5 +127,14 @@ const MenuEntry kMenu100[] = {
 }  // namespace
 
 const MenuResource kMainMenuResource = {100, kMenu100, sizeof kMenu100 / sizeof kMenu100[0]};
+
+const MenuEntry* FindMenuItem(const MenuResource& menu, int id) {
+  for (std::size_t n = 0; n < menu.Count; ++n) {
+    const MenuEntry& entry = menu.Entries[n];
+    const bool item = entry.Kind == MenuEntryKind::Item || entry.Kind == MenuEntryKind::RadioItem;
+    if (item && entry.Id == id) return &entry;
+  }
+  return nullptr;
+}
 
 }  // namespace vexalon

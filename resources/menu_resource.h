@@ -15,6 +15,9 @@ struct MenuEntry {
   MenuEntryKind Kind;
   int Id;  // command id of an item; 0 otherwise
   const char* Text;
+  // What an item opens, for the items that name a file: an example's file (or, ending in '/',
+  // its keys folder) in the examples folder. Null for the others.
+  const char* Data = nullptr;
 };
 
 struct MenuResource {
@@ -25,5 +28,8 @@ struct MenuResource {
 
 // Menu 100, the main window's menu bar.
 extern const MenuResource kMainMenuResource;
+
+// The entry of the item with this command id, or null.
+const MenuEntry* FindMenuItem(const MenuResource& menu, int id);
 
 }  // namespace vexalon

@@ -1,13 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "engine/parameter_record.h"
-#include "jobs/frame_renderer.h"
-#include "jobs/picture_table.h"
+#include "jobs/render_settings.h"
 
 namespace vexalon {
 
@@ -22,12 +17,10 @@ inline ParameterRecord QuickKey() {
 }
 
 // Frames of that size in the default colour table.
-inline FrameSettings QuickFrameSettings(int width, int height) {
-  FrameSettings settings;
+inline RenderSettings QuickFrameSettings(int width, int height) {
+  RenderSettings settings;
   settings.Width = width;
   settings.Height = height;
-  std::string error;
-  EXPECT_TRUE(PictureTable("", settings.Table, error));
   return settings;
 }
 

@@ -33,7 +33,7 @@ TEST(RenderOptions, Animation) {
   EXPECT_TRUE(o.HasFrameRange);
   EXPECT_EQ(o.FirstFrame, 3);
   EXPECT_EQ(o.LastFrame, 9);
-  EXPECT_TRUE(o.Smooth);
+  EXPECT_EQ(o.Curve, FrameCurve::CatmullRom);
   EXPECT_TRUE(o.SkipExisting);
   EXPECT_EQ(o.OutputPath, "f_%04d.png");
   EXPECT_EQ(o.SaveParamsPath, "p_%d.vxn");
@@ -44,11 +44,11 @@ TEST(RenderOptions, RegionAndJoin) {
   std::string error;
   // The size may come after the region that must lie within it.
   ASSERT_TRUE(Parse("--region 1900,1000,20,80 --size 1920x1080 -o t.png", o, error)) << error;
-  EXPECT_TRUE(o.HasRegion);
-  EXPECT_EQ(o.Region.Left, 1900);
-  EXPECT_EQ(o.Region.Top, 1000);
-  EXPECT_EQ(o.Region.Width, 20);
-  EXPECT_EQ(o.Region.Height, 80);
+  EXPECT_TRUE(o.Picture.HasRegion);
+  EXPECT_EQ(o.Picture.Region.Left, 1900);
+  EXPECT_EQ(o.Picture.Region.Top, 1000);
+  EXPECT_EQ(o.Picture.Region.Width, 20);
+  EXPECT_EQ(o.Picture.Region.Height, 80);
 
   RenderOptions j;
   ASSERT_TRUE(Parse("--join -o poster.png t1.png t2.png", j, error)) << error;
@@ -89,6 +89,27 @@ TEST(RenderOptions, AcceptsTheEdgesOfTheRanges) {
       "--size 65535x1 --region 65534,0,1,1 -o t.png",
       "--region 0,0,1,1 --skip-existing -o t.png",
       "--skip-existing -o still.png",
+      // a PNG: a name without an ending, in any letter case
+      "-o /dev/stdout",
+      "-o f.0001",
+      "-o .png",
+      "-o x.PNG",
+      "-o x.Bmp",
+      "--animate a b --frames 2 -o f.%04d",
+      "--join -o /dev/stdout t.png",
+      // lit pictures: OpenEXR files, 16 bits without --supersample, tiles, N x N rays a pixel
+      // of a picture whose N-times picture would be too large for the classic renderers
+      "--lit -o x.exr",
+      "--lit -o x.EXR",
+      "--lit --depth 16 -o x.png",
+      "--lit --region 0,0,10,10 -o t.exr",
+      "--lit --supersample 2 --region 0,0,10,10 -o t.png",
+      "--lit --supersample 8 --size 65535x10 -o x.exr",
+      "--join -o poster.exr t1.exr t2.exr",
+      // the scene of a parameter file or of keys is known once they are read
+      "--params p.vxn -o x.exr",
+      "--params p.vxn --depth 16 -o x.png",
+      "--animate a b --frames 2 -o f_%04d.exr",
   };
   for (const char* line : lines) {
     SCOPED_TRACE(line);
@@ -104,7 +125,8 @@ TEST(RenderOptions, RefusesMistakes) {
       "--animate a.vxn --frames 3 -o f%d.png",  // one key
       "--animate --frames 3 -o f%d.png",
       "--animate a b -o f%d.png",  // no frame count
-      "--animate a b --frames 0 -o f%d.png", "--animate a b --frames 1000000000 -o f%d.png",
+      "--animate a b --frames 0 -o f%d.png",
+      "--animate a b --frames 1000000000 -o f%d.png",
       "--animate a b --frames -3 -o f%d.png",
       "--animate a b --frames 3",                // nothing to write
       "--animate a b --frames 3 -o f.png",       // no frame number
@@ -125,21 +147,44 @@ TEST(RenderOptions, RefusesMistakes) {
       "--animate a b --frames 9 -o f%d.png --frame-range a-b",
       "--animate a b --frames 9 -o f%d.png --frame-range +1-2",
       "--frames 3 -o f.png",  // animation options without --animate
-      "--smooth -o f.png", "--frame-range 0-1 -o f.png",
+      "--smooth -o f.png",
+      "--frame-range 0-1 -o f.png",
       // tiles
       "--region 0,0,10,10 --edge-trace -o t.png",
       "--region 600,0,41,480 -o t.png",  // beyond the picture
       "--region 0,400,640,81 -o t.png",
       "--region 0,0,0,10 -o t.png",  // empty
-      "--region 0,0,10,0 -o t.png", "--region 1,2,3 -o t.png", "--region 1,2,3,4,5 -o t.png",
-      "--region 1,2,3,x -o t.png", "--region -1,0,3,4 -o t.png",
-      "--region 0,0,10,10 -o t.bmp",  // tiles are PNG files
+      "--region 0,0,10,0 -o t.png",
+      "--region 1,2,3 -o t.png",
+      "--region 1,2,3,4,5 -o t.png",
+      "--region 1,2,3,x -o t.png",
+      "--region -1,0,3,4 -o t.png",
+      "--region 0,0,10,10 -o t.bmp",        // tiles are PNG files
+      "--region 0,0,10,10 --lit -o t.bmp",  // or a lit picture's OpenEXR files
       "--region 0,0,10,10 --save-params p.vxn",
       // joins
       "--join -o poster.png",  // no tiles
       "--join t1.png t2.png",  // no poster
-      "--join -o poster.png --size 10x10 t1.png", "--join -o poster.png --threads 2 t1.png",
+      "--join -o poster.png --size 10x10 t1.png",
+      "--join -o poster.png --threads 2 t1.png",
       "-o poster.png t1.png t2.png",  // tiles without --join
+      // endings of no format, refused before anything is read or rendered
+      "-o x.png.tmp",
+      "-o dir/x.jpg",
+      "--supersample 2 -o x.tif",
+      "--lit -o x.tif",
+      "--animate a b --frames 3 -o f_%04d.tif",
+      "--join -o poster.tif t1.png t2.png",
+      // what the built-in scene's renderer cannot write or draw: an OpenEXR file of a classic
+      // picture, the edge trace of a lit one, 16 bits without --supersample of a classic one
+      // and in a BMP
+      "-o x.exr",
+      "--supersample 2 -o x.exr",
+      "--region 0,0,10,10 -o t.exr",
+      "--lit --edge-trace -o x.png",
+      "--lit --supersample 9 -o x.png",
+      "--depth 16 -o x.png",
+      "--lit --depth 16 -o x.bmp",
   };
   for (const char* line : lines) {
     SCOPED_TRACE(line);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <vector>
 
@@ -63,91 +63,6 @@ TEST_P(CalculationTest, CommandDuringTheRunStopsItWithinOneSample) {
   EXPECT_GT(cleared, 0);
 }
 
-// The drawing of a whole run of the parameters, on a host of its own.
-std::vector<testing::RecordingSurface::Call> WholeRun(const CalculationControl& like) {
-  FakeHost host(16, 12);
-  CalculationControl control(host);
-  control.FractalParameters = like.FractalParameters;
-  control.UpdateWorkParameters();
-  control.EdgeTrace = like.EdgeTrace;
-  control.CmCalculate();
-  return host.surface.Calls();
-}
-
-bool SameCalls(const std::vector<testing::RecordingSurface::Call>& a,
-               const std::vector<testing::RecordingSurface::Call>& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](auto& x, auto& y) {
-           return x.IsFill == y.IsFill && x.Left == y.Left && x.Top == y.Top &&
-                  x.Right == y.Right && x.Bottom == y.Bottom && x.Index == y.Index;
-         });
-}
-
-// A restart from inside the poll returns at once: the interrupted run draws nothing more, and
-// the new run, started once the old one has ended, draws exactly its whole picture.
-TEST_P(CalculationTest, RestartFromInsideThePollLeavesExactlyTheNewPicture) {
-  bool restarted = false;
-  std::size_t callsAtRestart = 0;
-  host.onDispatch = [&] {
-    if (host.dispatches != 30 || restarted) return;
-    restarted = true;
-    control.FractalParameters.j = 0.3f;  // as the initial values dialog would
-    control.UpdateWorkParameters();
-    callsAtRestart = host.surface.Calls().size();
-    control.RestartIfCalculating();
-    EXPECT_EQ(control.Calculating, 1);  // the next run has not started: it is no nested run
-    EXPECT_EQ(host.clears, 1);
-  };
-  control.CmCalculate();
-  ASSERT_TRUE(restarted);
-  EXPECT_EQ(control.Calculating, 0);
-  EXPECT_EQ(host.clears, 2);
-  const auto& calls = host.surface.Calls();
-  const std::vector<testing::RecordingSurface::Call> after(
-      calls.begin() + std::ptrdiff_t(callsAtRestart), calls.end());
-  EXPECT_TRUE(SameCalls(after, WholeRun(control)));
-  if (!control.EdgeTrace) {
-    EXPECT_EQ(host.surface.Pixels(), Reference(control.FractalParameters, 16, 12));
-  }
-}
-
-// A restart at every poll (a wheel notch each, during a long edge trace) never nests: no poll
-// runs inside another, and each restart starts one run after the other.
-TEST_P(CalculationTest, RestartsAtEveryPollFollowOneAnotherWithoutNesting) {
-  int depth = 0, deepest = 0, restarts = 0;
-  host.onDispatch = [&] {
-    deepest = std::max(deepest, ++depth);
-    if (restarts < 25) {
-      ++restarts;
-      control.FractalParameters.RotateY = float(restarts);
-      control.UpdateWorkParameters();
-      control.RestartIfCalculating();
-    }
-    --depth;
-  };
-  control.CmCalculate();
-  EXPECT_EQ(deepest, 1);
-  EXPECT_EQ(restarts, 25);
-  EXPECT_EQ(host.clears, 26);
-  EXPECT_EQ(control.Calculating, 0);
-  EXPECT_TRUE(SameParameters(control.WorkParameters, control.FractalParameters));
-  if (!control.EdgeTrace) {
-    EXPECT_EQ(host.surface.Pixels(), Reference(control.FractalParameters, 16, 12));
-  }
-}
-
-// "Stop calculation!" after a restart was asked for ends it all: no new run starts.
-TEST_P(CalculationTest, StopAfterARestartStartsNoNewRun) {
-  host.onDispatch = [&] {
-    if (host.dispatches != 5) return;
-    control.RestartIfCalculating();
-    control.CmCalculate();  // "Stop calculation!"
-  };
-  control.CmCalculate();
-  EXPECT_EQ(control.Calculating, 0);
-  EXPECT_EQ(host.clears, 1);
-  EXPECT_EQ(host.dispatches, 5);
-}
-
 TEST_P(CalculationTest, QuitEndsTheRunAtTheNextPoll) {
   host.onDispatch = [&] {
     if (host.dispatches == 3) host.quit = true;
@@ -155,6 +70,25 @@ TEST_P(CalculationTest, QuitEndsTheRunAtTheNextPoll) {
   control.CmCalculate();
   EXPECT_EQ(control.Calculating, 0);
   EXPECT_EQ(host.dispatches, 3);
+}
+
+// The stop flag, set from another thread, ends the run at the next sample: the run is over
+// and says it was stopped, and the next one runs to its end.
+TEST_P(CalculationTest, TheStopFlagEndsTheRunAsStopped) {
+  std::atomic<bool> stop{false};
+  host.stopFlag = &stop;
+  host.onDispatch = [&] {
+    if (host.dispatches == 10) stop = true;
+  };
+  EXPECT_FALSE(control.Start());
+  EXPECT_EQ(control.Calculating, 0);
+  EXPECT_EQ(host.dispatches, 10);
+  stop = false;
+  host.onDispatch = nullptr;
+  EXPECT_TRUE(control.Start());
+  if (!control.EdgeTrace) {
+    EXPECT_EQ(host.surface.Pixels(), Reference(control.FractalParameters, 16, 12));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainScanAndEdgeTrace, CalculationTest, ::testing::Values(0, 1));
@@ -169,14 +103,6 @@ TEST(CalculationControlTest, StartsWithDefaultsAndEqualRecords) {
   EXPECT_EQ(control.Calculating, 0);
   EXPECT_EQ(control.EdgeTrace, 0);
   EXPECT_EQ(control.MinSubdivision, 1);
-}
-
-TEST(CalculationControlTest, RestartWhileIdleChangesNothing) {
-  FakeHost host(4, 4);
-  CalculationControl control(host);
-  control.RestartIfCalculating();
-  EXPECT_EQ(host.clears, 0);
-  EXPECT_EQ(control.Calculating, 0);
 }
 
 // A run reads WorkParameters as the last refresh left them, not edits made since.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -104,10 +105,12 @@ class FakeHost : public CalculationHost {
     ++dispatches;
     if (onDispatch) onDispatch();
   }
+  const std::atomic<bool>* StopFlag() override { return stopFlag; }
 
   RecordingSurface surface;
   std::function<void()> onDispatch;
   bool quit = false;
+  const std::atomic<bool>* stopFlag = nullptr;  // ends the run within one orbit once set
   int clears = 0, invalidations = 0, dispatches = 0;
 
  private:

@@ -75,7 +75,7 @@ TEST(ParallelRenderTest, EveryPathAndThreadCountGivesTheScalarPicture) {
   }
 }
 
-TEST(ParallelRenderTest, StopAndRestartWhileWorkersAreBusy) {
+TEST(ParallelRenderTest, StopWhileWorkersAreBusyAndTheNextRun) {
   EvaluationPool pool(6);
   const Picture picture = Pictures()[1];
   for (uint16_t edgeTrace : {0, 1}) {
@@ -94,24 +94,21 @@ TEST(ParallelRenderTest, StopAndRestartWhileWorkersAreBusy) {
     EXPECT_EQ(control.Calculating, 0);
     pool.WaitIdle();
 
-    // Restart from inside the poll with other parameters: the interrupted run ends at that
-    // poll with its work still queued, and the next run's picture is exact.
+    // Stopped at a later poll with its work still queued, then started again with other
+    // parameters (the desktop's restart): the next run's picture is exact.
     ParameterRecord changed = picture.p;
     changed.RotateY = 10.0f;
-    int clearsAtRestart = 0;
     host.onDispatch = [&] {
-      if (host.dispatches != 12) return;
-      control.FractalParameters = changed;
-      control.UpdateWorkParameters();
-      control.RestartIfCalculating();
-      clearsAtRestart = host.clears;  // the next run starts after this poll, not inside it
+      if (host.dispatches == 12) control.CmCalculate();
     };
     host.dispatches = 0;
-    const int clearsBefore = host.clears;
     control.CmCalculate();
     EXPECT_EQ(control.Calculating, 0);
-    EXPECT_EQ(clearsAtRestart, clearsBefore + 1);
-    EXPECT_EQ(host.clears, clearsBefore + 2);
+    host.onDispatch = nullptr;
+    control.FractalParameters = changed;
+    control.UpdateWorkParameters();
+    control.CmCalculate();
+    EXPECT_EQ(control.Calculating, 0);
     pool.WaitIdle();
     Picture expected = picture;
     expected.p = changed;

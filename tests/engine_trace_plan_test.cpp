@@ -188,8 +188,9 @@ TEST(TracePlanTest, ColourTableChangeDuringTheRunStillDrawsTheSerialTrace) {
 }
 
 // A stop during a parallel trace draws nothing more: what was drawn is the
-// beginning of the serial trace. A restart leaves exactly the new picture.
-TEST(TracePlanTest, StopAndRestartDuringAParallelTrace) {
+// beginning of the serial trace. The next run on the same workers, with other
+// parameters, draws exactly its own trace.
+TEST(TracePlanTest, StopDuringAParallelTraceAndTheNextRun) {
   const Picture picture = TracePictures().back();
   const Calls serial = SerialTrace(picture, 2);
   EvaluationPool pool(8);
@@ -214,27 +215,28 @@ TEST(TracePlanTest, StopAndRestartDuringAParallelTrace) {
   changed.p.RotateY = 10.0f;
   const Calls changedSerial = SerialTrace(changed, 2);
   Trace t(picture, 2, &pool, EvaluatorPath::Vector);
-  std::size_t callsBeforeRestart = 0;
+  std::size_t callsAtStop = 0;
   t.host->onDispatch = [&] {
-    if (callsBeforeRestart || t.host->surface.Calls().size() < serial.size() / 4) return;
-    callsBeforeRestart = t.host->surface.Calls().size();
-    t.control->FractalParameters = changed.p;
-    t.control->UpdateWorkParameters();
-    t.control->RestartIfCalculating();
-    EXPECT_EQ(t.host->surface.Calls().size(), callsBeforeRestart) << "a run inside the poll";
+    if (callsAtStop || t.host->surface.Calls().size() < serial.size() / 4) return;
+    callsAtStop = t.host->surface.Calls().size();
+    t.control->CmCalculate();  // stopped with the trace worked out ahead still queued
   };
+  t.Run();
+  ASSERT_GT(callsAtStop, 0u);
+  t.host->onDispatch = nullptr;
+  t.control->FractalParameters = changed.p;
+  t.control->UpdateWorkParameters();
   const Calls& drawn = t.Run();
-  ASSERT_GT(callsBeforeRestart, 0u);
-  // Everything drawn after the restart is the new trace: the interrupted one drew no more.
-  const Calls next(drawn.begin() + std::ptrdiff_t(callsBeforeRestart), drawn.end());
+  // Everything drawn after the stop is the new trace: the stopped one drew no more.
+  const Calls next(drawn.begin() + std::ptrdiff_t(callsAtStop), drawn.end());
   EXPECT_EQ(Difference(next, changedSerial), "");
   pool.WaitIdle();
 }
 
 // Pixels that take far longer than a poll interval. A stop at the first poll
-// ends the trace at once, and the workers give up the trace worked out ahead:
-// were it not cancelled, WaitIdle would wait for all of it. So must a restart,
-// before the nested run begins.
+// ends the trace at once, and the workers give up the trace worked out ahead at
+// the stop itself, before the run has unwound: were it not cancelled, WaitIdle
+// would wait for all of it.
 void SlowPicture(ParameterRecord& p) {
   p.i = p.j = p.k = p.l = 0.0f;
   p.MaxIterations = 65535;  // every sample inside: the full orbit
@@ -244,34 +246,23 @@ void SlowPicture(ParameterRecord& p) {
   p.MaxX = p.MaxY = 0.1f;
 }
 
-TEST(TracePlanTest, StopAndRestartCancelTheWorkersTraceAhead) {
+TEST(TracePlanTest, AStopCancelsTheWorkersTraceAhead) {
   EvaluationPool pool(3);
-  for (bool restart : {false, true}) {
+  for (bool waitInsideThePoll : {false, true}) {
     FakeHost host(24, 24);
     CalculationControl control(host);
     SlowPicture(control.FractalParameters);
     control.UpdateWorkParameters();
     control.EdgeTrace = 1;
     control.Pool = &pool;
-    bool nestedRan = false;
     host.onDispatch = [&] {
-      if (!restart) {
-        control.CmCalculate();  // "Stop calculation!"
-        return;
-      }
-      if (nestedRan) return;
-      nestedRan = true;
-      SetDefaultParameters(control.FractalParameters);
-      control.FractalParameters.Step = 60;
-      control.UpdateWorkParameters();
-      control.RestartIfCalculating();
-      pool.WaitIdle();  // the slow run's trace ahead must be gone already
+      if (!control.Calculating) return;
+      control.CmCalculate();  // "Stop calculation!"
+      if (waitInsideThePoll) pool.WaitIdle();
     };
     control.CmCalculate();
     EXPECT_EQ(control.Calculating, 0);
-    if (!restart) {
-      EXPECT_TRUE(host.surface.Calls().empty());
-    }
+    EXPECT_TRUE(host.surface.Calls().empty());
     pool.WaitIdle();
   }
 }

@@ -82,6 +82,31 @@ TEST(ImageIndexedImage, FillBlockIsClipped) {
   }
 }
 
+TEST(ImageIndexedImage, CopyBlockIsClipped) {
+  struct Case {
+    int left, top, width, height;
+    std::vector<std::string> picture;
+  };
+  // The block's indices are 0, 1, 2, ... row after row.
+  const Case cases[] = {
+      {1, 1, 2, 2, {"....", ".01.", ".23.", "...."}},
+      {-1, -1, 3, 2, {"45..", "....", "....", "...."}},  // partly above and left
+      {3, 2, 3, 3, {"....", "....", "...0", "...3"}},    // partly below and right
+      {-3, 0, 3, 4, {"....", "....", "....", "...."}},   // wholly to the left
+      {0, 4, 4, 1, {"....", "....", "....", "...."}},    // wholly below
+      {1, 1, 0, 3, {"....", "....", "....", "...."}},    // empty
+      {INT_MAX - 1, 0, 2, 1, {"....", "....", "....", "...."}},
+  };
+  std::vector<uint8_t> indices(64);
+  for (std::size_t n = 0; n < indices.size(); ++n) indices[n] = uint8_t(n);
+  for (const Case& c : cases) {
+    IndexedImage image(4, 4);
+    image.CopyBlock(c.left, c.top, c.width, c.height, indices.data());
+    EXPECT_EQ(Picture(image), c.picture)
+        << c.left << ' ' << c.top << ' ' << c.width << ' ' << c.height;
+  }
+}
+
 TEST(ImageIndexedImage, ClearResetsEveryPixel) {
   IndexedImage image(5, 3);
   image.FillBlock(0, 0, 5, 3, 4);

@@ -14,6 +14,7 @@
 #include "cli/tile_join.h"
 #include "image/png_writer.h"
 #include "image/tile_png.h"
+#include "image/true_colour_png.h"
 
 namespace vexalon {
 namespace {
@@ -153,6 +154,68 @@ TEST_F(TileFiles, DamagedPixelsAreAnError) {
   flipped[flipped.size() - 20] ^= 0x40;  // a bit of the data changed: its check sum fails
   Write("t.png", flipped);
   EXPECT_FALSE(ReadTilePixels(path, header, picture, error));
+}
+
+// A lit tile's text names N and its scene's key; the PNG's header gives the depth and alpha.
+TEST_F(TileFiles, ALitTileRecordsItsSceneAndReadsBackItsRows) {
+  TilePlacement place{5, 7, 3, 2, 20, 10};
+  place.Supersample = 2;
+  place.Lit = true;
+  place.Scene = 0x0123456789abcdefull;
+  EXPECT_EQ(TileText(place), "region 5,7,3,2 of 20x10 lit 2 scene 0123456789abcdef");
+  for (const bool alpha : {false, true}) {
+    for (const int depth : {8, 16}) {
+      SCOPED_TRACE(std::to_string(depth) + (alpha ? " bits RGBA" : " bits RGB"));
+      TrueColourImage image(3, 2, depth, alpha);
+      for (int row = 0; row < 2; ++row)
+        for (std::size_t k = 0; k < image.RowBytes(); ++k)
+          image.Row(row)[k] = uint8_t(17 * k + 5 * row);
+      PngLayout layout = TrueColourLayout(3, 2, depth, alpha);
+      layout.ChunksAfterHeader = TilePlacementChunks(place);
+      const std::string path =
+          Write("lit.png", EncodePng(layout, 1, [&](int row) { return image.Row(row); }));
+      TileHeader header;
+      std::string error;
+      ASSERT_TRUE(ReadTileHeader(path, header, error)) << error;
+      EXPECT_TRUE(header.Placement.Lit);
+      EXPECT_EQ(header.Placement.Supersample, 2);
+      EXPECT_EQ(header.Placement.Scene, place.Scene);
+      EXPECT_EQ(header.Placement.Depth, depth);
+      EXPECT_EQ(header.Placement.Alpha, alpha);
+      TileRowReader reader;
+      ASSERT_TRUE(reader.Open(path, header, error)) << error;
+      std::vector<uint8_t> row(image.RowBytes());
+      for (int y = 0; y < 2; ++y) {
+        ASSERT_TRUE(reader.ReadRow(row.data(), error)) << error;
+        EXPECT_EQ(std::memcmp(row.data(), image.Row(y), row.size()), 0);
+      }
+      EXPECT_TRUE(reader.Finish(error)) << error;
+      IndexedImage picture(20, 10);
+      EXPECT_FALSE(ReadTilePixels(path, header, picture, error));
+      EXPECT_NE(error.find("lit tile"), std::string::npos) << error;
+    }
+  }
+  // Texts of no tile: no N, N out of range, a key of other than 16 digits, upper case, a
+  // palette PNG with a lit text.
+  for (const char* text :
+       {"region 0,0,3,2 of 3x2 lit scene 0123456789abcdef",
+        "region 0,0,3,2 of 3x2 lit 9 scene 0123456789abcdef",
+        "region 0,0,3,2 of 3x2 lit 1 scene 0123456789abcde",
+        "region 0,0,3,2 of 3x2 lit 1 scene 0123456789ABCDEF",
+        "region 0,0,3,2 of 3x2 lit 1 scene 0123456789abcdef0", "region 0,0,3,2 of 3x2 lit 1",
+        "region 0,0,3,2 of 3x2 supersample 2 lit 1 scene 0123456789abcdef"}) {
+    TilePlacement parsed;
+    EXPECT_FALSE(ParseTileText(text, parsed)) << text;
+  }
+  TilePlacement small{0, 0, 3, 2, 3, 2};
+  small.Lit = true;
+  small.Supersample = 1;
+  TileHeader header;
+  std::string error;
+  EXPECT_FALSE(
+      ReadTileHeader(Write("palette.png", AddTilePlacement(EncodePalettePng(SmallImage()), small)),
+                     header, error));
+  EXPECT_NE(error.find("RGB or RGBA"), std::string::npos) << error;
 }
 
 TEST(TileCover, TilesMustCoverThePictureOnce) {

@@ -17,9 +17,10 @@
 #include "image/picture_file.h"
 #include "jobs/animation_frames.h"
 #include "jobs/animation_keys.h"
-#include "jobs/frame_renderer.h"
 #include "jobs/frame_writer.h"
 #include "jobs/headless_host.h"
+#include "jobs/picture_file_sink.h"
+#include "jobs/picture_render.h"
 #include "tests/animation_test_keys.h"
 
 namespace vexalon {
@@ -45,11 +46,11 @@ class JobsAnimationFrames : public ::testing::Test {
     return {SceneRecord{a}, SceneRecord{b}};
   }
 
-  static FrameSettings Settings() { return QuickFrameSettings(40, 30); }
+  static RenderSettings Settings() { return QuickFrameSettings(40, 30); }
 
-  // The record's picture through a calculation of its own, not through the frame renderer.
+  // The record's picture through a calculation of its own, not through the render path.
   static std::string StillBytes(const ParameterRecord& record, PictureFormat format) {
-    const FrameSettings settings = Settings();
+    const RenderSettings settings = Settings();
     IndexedImage image(settings.Width, settings.Height);
     image.SetTable(settings.Table);
     HeadlessHost host(image);
@@ -98,13 +99,17 @@ TEST_F(JobsAnimationFrames, EachFrameFileIsTheStillOfItsRecord) {
     AnimationFrames frames(Keys(), 3, c.curve);
     std::string error;
     ASSERT_TRUE(frames.SetPictures(dir_ + c.pattern, error)) << error;
-    FrameRenderer renderer;
-    ASSERT_TRUE(renderer.Make(Settings(), error)) << error;
+    PictureRender render;
+    RenderSettings settings = Settings();
     {
       FrameWriter writer;
       for (int64_t frame = 0; frame < 3; ++frame) {
-        ASSERT_TRUE(frames.Render(frame, renderer));
-        ASSERT_TRUE(frames.Write(frame, renderer, writer, nullptr));
+        settings.Scene = frames.Scene(frame);
+        PictureFileSink file(frames.PicturePath(frame), frames.Format(), &writer);
+        const RenderOutcome outcome = render.Render(settings, file);
+        ASSERT_FALSE(outcome.Stopped);
+        ASSERT_TRUE(outcome.Result) << outcome.Result.Message;
+        ASSERT_TRUE(file.Finish());
       }
       ASSERT_TRUE(writer.Finish());
     }
@@ -123,16 +128,23 @@ TEST_F(JobsAnimationFrames, AStoppedFrameIsIncompleteAndAFailedWriteIsReported) 
   AnimationFrames frames(Keys(), 2, FrameCurve::Linear);
   std::string error;
   ASSERT_TRUE(frames.SetPictures(dir_ + "/missing/f_%d.png", error));
-  FrameRenderer renderer;
-  ASSERT_TRUE(renderer.Make(Settings(), error));
-  renderer.Host().QuitRequested = [] { return true; };
-  EXPECT_FALSE(frames.Render(0, renderer));
-
-  renderer.Host().QuitRequested = nullptr;
-  ASSERT_TRUE(frames.Render(0, renderer));
+  PictureRender render;
+  RenderSettings settings = Settings();
+  settings.Scene = frames.Scene(0);
   FrameWriter writer;
+  render.QuitRequested = [] { return true; };
+  {
+    PictureFileSink file(frames.PicturePath(0), frames.Format(), &writer);
+    EXPECT_TRUE(render.Render(settings, file).Stopped);
+  }
+
+  render.QuitRequested = nullptr;
+  PictureFileSink file(frames.PicturePath(0), frames.Format(), &writer);
+  const RenderOutcome outcome = render.Render(settings, file);
+  ASSERT_FALSE(outcome.Stopped);
+  ASSERT_TRUE(outcome.Result);
   bool done = false;
-  ASSERT_TRUE(frames.Write(0, renderer, writer, [&done] { done = true; }));
+  ASSERT_TRUE(file.Finish([&done] { done = true; }));
   const IoResult written = writer.Finish();
   EXPECT_FALSE(written);
   EXPECT_NE(written.Message.find(dir_ + "/missing/f_0.png"), std::string::npos) << written.Message;
@@ -150,6 +162,7 @@ TEST_F(JobsAnimationFrames, RefusesPatternsAndKeysWithTheirMessages) {
       {"f.png", "it needs the frame number"},
       {"f_%d_%d.png", "more than one frame number"},
       {"f_%x.png", "write the frame number as %d or %0Wd"},
+      {"f_%d.tif", "\".tif\" is no format"},
   };
   for (const Case& c : cases) {
     std::string error;

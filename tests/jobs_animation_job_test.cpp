@@ -52,8 +52,9 @@ class JobsAnimationJob : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // The last key carries lit settings, which the classic frames do not read.
-  static std::vector<SceneRecord> Keys() {
+  // The last key is lit: the last frame is a lit picture, the others classic ones, which read
+  // nothing of the lighting. With `lit`, every key is lit.
+  static std::vector<SceneRecord> Keys(bool lit = false) {
     const ParameterRecord a = QuickKey();
     ParameterRecord b = a;
     b.RotateY = 50;
@@ -64,13 +65,19 @@ class JobsAnimationJob : public ::testing::Test {
     c.Lighting.Renderer = RendererKind::Lit;
     c.Lighting.Shadows = ShadowKind::Hard;
     c.Lighting.Fog = 0.25f;
-    return {SceneRecord{a}, SceneRecord{b}, c};
+    std::vector<SceneRecord> keys = {SceneRecord{a}, SceneRecord{b}, c};
+    if (lit) {
+      for (SceneRecord& key : keys) key.Lighting.Renderer = RendererKind::Lit;
+      keys[0].Lighting.Specular = 0.9f;
+    }
+    return keys;
   }
 
   // Runs the job to its end; the outcome and the last status it reported.
-  static AnimationJobOutcome RenderAll(const AnimationFrames& frames, const FrameSettings& settings,
+  static AnimationJobOutcome RenderAll(const AnimationFrames& frames, RenderSettings settings,
                                        std::vector<AnimationJobStatus>* statuses = nullptr,
                                        bool cancelAfterFirst = false, int supersample = 0) {
+    settings.Samples = supersample;
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
@@ -79,7 +86,7 @@ class JobsAnimationJob : public ::testing::Test {
     {
       std::unique_lock<std::mutex> lock(mutex);
       AnimationRenderJob job(
-          frames, settings, supersample,
+          frames, settings,
           [&](const AnimationJobStatus& status) {
             std::lock_guard<std::mutex> guard(mutex);
             if (statuses) statuses->push_back(status);
@@ -102,16 +109,20 @@ class JobsAnimationJob : public ::testing::Test {
 };
 
 // The render.sh beside the saved keys runs vexalon-render; its frames are the job's, for the
-// straight and the smooth curve, indexed and with 2 x 2 or 3 x 3 samples a pixel.
+// straight and the smooth curve, indexed and with 2 x 2 or 3 x 3 samples a pixel, and lit ones
+// as OpenEXR files.
 TEST_F(JobsAnimationJob, WritesTheFramesOfVexalonRenderThroughRenderSh) {
   const struct {
     bool smooth;
     int supersample;
-  } cases[] = {{false, 0}, {true, 0}, {false, 2}, {true, 3}};
+    bool lit;
+  } cases[] = {
+      {false, 0, false}, {true, 0, false}, {false, 2, false}, {true, 3, false}, {true, 2, true}};
   for (const auto& c : cases) {
     const bool smooth = c.smooth;
-    const std::string name =
-        std::string(smooth ? "smooth" : "straight") + " " + std::to_string(c.supersample);
+    const std::string name = std::string(smooth ? "smooth" : "straight") + " " +
+                             std::to_string(c.supersample) + (c.lit ? " lit" : "");
+    const std::string ending = c.lit ? ".exr" : ".png";
     SCOPED_TRACE(name);
     const fs::path keys = dir_ / ("keys " + name);
     const fs::path mine = dir_ / ("mine " + name);
@@ -122,12 +133,12 @@ TEST_F(JobsAnimationJob, WritesTheFramesOfVexalonRenderThroughRenderSh) {
     AnimationScriptSettings script;
     script.Keys = 3;
     script.Frames = 5;
-    script.Smooth = smooth;
+    script.Curve = smooth ? FrameCurve::CatmullRom : FrameCurve::Linear;
     script.Width = 36;
     script.Height = 28;
-    script.Pattern = "frames/it's f_%03d.png";  // relative, with a quote and a space
+    script.Pattern = "frames/it's f_%03d" + ending;  // relative, with a quote and a space
     script.Supersample = c.supersample;
-    ASSERT_TRUE(SaveKeyFolder(keys.string(), Keys()));
+    ASSERT_TRUE(SaveKeyFolder(keys.string(), Keys(c.lit)));
     ASSERT_TRUE(SaveAnimationScript(keys.string(), script));
     struct stat info;
     ASSERT_EQ(::stat((keys / "render.sh").c_str(), &info), 0);
@@ -136,9 +147,9 @@ TEST_F(JobsAnimationJob, WritesTheFramesOfVexalonRenderThroughRenderSh) {
                                 (keys / "render.sh").string() + "' 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
-    AnimationFrames frames(Keys(), 5, smooth ? FrameCurve::CatmullRom : FrameCurve::Linear);
+    AnimationFrames frames(Keys(c.lit), 5, smooth ? FrameCurve::CatmullRom : FrameCurve::Linear);
     std::string error;
-    ASSERT_TRUE(frames.SetPictures((mine / "it's f_%03d.png").string(), error)) << error;
+    ASSERT_TRUE(frames.SetPictures((mine / ("it's f_%03d" + ending)).string(), error)) << error;
     std::vector<AnimationJobStatus> statuses;
     const AnimationJobOutcome outcome =
         RenderAll(frames, QuickFrameSettings(36, 28), &statuses, false, c.supersample);
@@ -148,8 +159,14 @@ TEST_F(JobsAnimationJob, WritesTheFramesOfVexalonRenderThroughRenderSh) {
 
     const std::vector<std::string> names = Names(mine);
     ASSERT_EQ(names.size(), 5u);
-    // An RGB PNG (colour type 2) with samples, a palette PNG (3) without.
-    EXPECT_EQ(Read(mine / names[0])[25], c.supersample > 0 ? 2 : 3);
+    // An RGB PNG (colour type 2) with samples and of the lit key, a palette PNG (3) without;
+    // OpenEXR files of lit keys.
+    if (c.lit) {
+      EXPECT_EQ(Read(mine / names[0]).substr(0, 4), "\x76\x2f\x31\x01");
+    } else {
+      EXPECT_EQ(Read(mine / names[0])[25], c.supersample > 0 ? 2 : 3);
+      EXPECT_EQ(Read(mine / names.back())[25], 2);
+    }
     EXPECT_EQ(Names(keys / "frames"), names);
     for (const std::string& name : names) {
       EXPECT_EQ(Read(mine / name), Read(keys / "frames" / name)) << name;
@@ -162,22 +179,43 @@ TEST_F(JobsAnimationJob, WritesTheFramesOfVexalonRenderThroughRenderSh) {
 }
 
 TEST_F(JobsAnimationJob, ACancelledJobLeavesWholeFramesAndNoTemporaryFile) {
-  AnimationFrames frames(Keys(), 40, FrameCurve::Linear);
-  std::string error;
-  ASSERT_TRUE(frames.SetPictures((dir_ / "f_%02d.bmp").string(), error));
-  const AnimationJobOutcome outcome = RenderAll(frames, QuickFrameSettings(120, 90), nullptr, true);
-  EXPECT_TRUE(outcome.Result) << outcome.Result.Message;
-  EXPECT_TRUE(outcome.Cancelled);
-  const std::vector<std::string> names = Names(dir_);
-  EXPECT_EQ(int64_t(names.size()), outcome.Written);
-  ASSERT_GE(names.size(), 1u);
-  EXPECT_LT(names.size(), 40u);
-  for (std::size_t n = 0; n < names.size(); ++n) {
-    char expected[32];
-    std::snprintf(expected, sizeof expected, "f_%02zu.bmp", n);
-    EXPECT_EQ(names[n], expected);  // the first frames, each whole, nothing else
-    EXPECT_EQ(Read(dir_ / names[n]).substr(0, 2), "BM");
+  for (const bool lit : {false, true}) {
+    SCOPED_TRACE(lit ? "lit" : "classic");
+    const fs::path folder = dir_ / (lit ? "lit" : "classic");
+    fs::create_directories(folder);
+    const std::string ending = lit ? ".exr" : ".bmp";
+    AnimationFrames frames(Keys(lit), 40, FrameCurve::Linear);
+    std::string error;
+    ASSERT_TRUE(frames.SetPictures((folder / ("f_%02d" + ending)).string(), error));
+    const AnimationJobOutcome outcome =
+        RenderAll(frames, QuickFrameSettings(120, 90), nullptr, true);
+    EXPECT_TRUE(outcome.Result) << outcome.Result.Message;
+    EXPECT_TRUE(outcome.Cancelled);
+    const std::vector<std::string> names = Names(folder);
+    EXPECT_EQ(int64_t(names.size()), outcome.Written);
+    ASSERT_GE(names.size(), 1u);
+    EXPECT_LT(names.size(), 40u);
+    for (std::size_t n = 0; n < names.size(); ++n) {
+      char expected[32];
+      std::snprintf(expected, sizeof expected, "f_%02zu%s", n, ending.c_str());
+      EXPECT_EQ(names[n], expected);  // the first frames, each whole, nothing else
+      EXPECT_EQ(Read(folder / names[n]).substr(0, 2), lit ? "\x76\x2f" : "BM");
+    }
   }
+}
+
+// A key whose frames the format cannot hold (a classic picture as OpenEXR) ends the job before
+// its first frame, with a message naming the key.
+TEST_F(JobsAnimationJob, AFormatThatCannotHoldAKeysFramesRendersNone) {
+  AnimationFrames frames(Keys(), 3, FrameCurve::Linear);
+  std::string error;
+  ASSERT_TRUE(frames.SetPictures((dir_ / "f_%d.exr").string(), error));
+  const AnimationJobOutcome outcome = RenderAll(frames, QuickFrameSettings(40, 30));
+  EXPECT_FALSE(outcome.Result);
+  EXPECT_NE(outcome.Result.Message.find("key 1: an OpenEXR file"), std::string::npos)
+      << outcome.Result.Message;
+  EXPECT_EQ(outcome.Written, 0);
+  EXPECT_TRUE(Names(dir_).empty());
 }
 
 TEST_F(JobsAnimationJob, AFrameThatCannotBeWrittenEndsTheJobWithItsName) {

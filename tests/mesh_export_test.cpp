@@ -81,5 +81,29 @@ INSTANTIATE_TEST_SUITE_P(Scenes, MeshSceneTest, ::testing::Range(0, int(MeshScen
                            return name;
                          });
 
+// A dusty set (c = -0.2 + 0.8i) falls apart into specks of a cell or two, where cubes with
+// diagonal corners are common: the surface must stay closed at every grid, odd or even.
+TEST(MeshRoughSet, StaysClosedAtEveryGrid) {
+  const test::MeshScene dust = {"dust", {{"i", -0.2f}, {"j", 0.8f}, {"k", 0.0f}, {"l", 0.0f}}};
+  test::ScratchFolder folder;
+  for (int cells : {7, 23, 40, 61}) {
+    SCOPED_TRACE(cells);
+    MeshSettings settings;
+    settings.Cells = cells;
+    settings.Refinement = cells % 10 + 1;
+    const std::string path = folder.Path("dust.stl");
+    const MeshOutcome outcome = ExportMesh(test::RecordOf(dust), settings, path);
+    ASSERT_EQ(outcome.Status, MeshStatus::Written) << outcome.Message;
+    test::TestMesh mesh;
+    std::string error;
+    ASSERT_TRUE(test::ReadTestMesh(path, mesh, error)) << error;
+    EXPECT_GT(mesh.Faces.size(), 0u);
+    EXPECT_EQ(test::SurfaceFaults(mesh), "");
+    double volume = 0.0;
+    EXPECT_EQ(test::AdmeshComplaints(path, volume), "");
+    EXPECT_NEAR(test::EnclosedVolume(mesh), outcome.Summary.Volume, 1e-5 * outcome.Summary.Volume);
+  }
+}
+
 }  // namespace
 }  // namespace vexalon

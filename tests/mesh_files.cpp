@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <unordered_map>
 
@@ -36,7 +35,12 @@ bool ReadStl(const std::string& bytes, TestMesh& mesh, std::string& error) {
   const uint32_t count = LittleU32(data + 80);
   if (bytes.size() != 84 + 50 * uint64_t(count))
     return (error = "an STL file of the wrong size"), false;
-  std::map<std::array<uint32_t, 3>, uint32_t> welded;
+  struct CornerHash {
+    std::size_t operator()(const std::array<uint32_t, 3>& k) const {
+      return (uint64_t(k[0]) * 0x9E3779B97F4A7C15u) ^ (uint64_t(k[1]) * 0xC2B2AE3D27D4EB4Fu) ^ k[2];
+    }
+  };
+  std::unordered_map<std::array<uint32_t, 3>, uint32_t, CornerHash> welded;
   for (uint32_t t = 0; t < count; ++t) {
     const unsigned char* record = data + 84 + 50 * uint64_t(t);
     std::array<uint32_t, 3> face;

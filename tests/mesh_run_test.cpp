@@ -3,7 +3,9 @@
 // cannot be made, write failures, the estimate before the run and the PLY's depth colours.
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +78,49 @@ TEST(MeshRun, CancelledLeavesNothingAndKeepsTheOldFile) {
   }
 }
 
+// The process's threads while the run reports its progress: the workers asked for besides
+// those before (one thread asked for: the caller alone does the work).
+TEST(MeshRun, UsesTheThreadsAskedFor) {
+  test::ScratchFolder folder;
+  for (int threads : {1, 2, 5}) {
+    SCOPED_TRACE(threads);
+    const std::size_t before = FilesIn("/proc/self/task");
+    std::size_t most = 0;
+    MeshRunControl control;
+    control.Progress = [&](int, int) { most = std::max(most, FilesIn("/proc/self/task")); };
+    MeshSettings settings = Small();
+    settings.Threads = threads;
+    const MeshOutcome outcome = ExportMesh(Default(), settings, folder.Path("t.stl"), control);
+    ASSERT_EQ(outcome.Status, MeshStatus::Written) << outcome.Message;
+    EXPECT_EQ(most, before + std::size_t(threads == 1 ? 0 : threads));
+  }
+}
+
+TEST(MeshRun, TakesOneThreadPerProcessorItMayUse) {
+  cpu_set_t all, two;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  if (CPU_COUNT(&all) < 3) GTEST_SKIP() << "fewer than three processors";
+  CPU_ZERO(&two);
+  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &two);
+      ++taken;
+    }
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+  test::ScratchFolder folder;
+  const std::size_t before = FilesIn("/proc/self/task");
+  std::size_t most = 0;
+  MeshRunControl control;
+  control.Progress = [&](int, int) { most = std::max(most, FilesIn("/proc/self/task")); };
+  MeshSettings settings = Small();
+  settings.Threads = 0;
+  const MeshOutcome outcome = ExportMesh(Default(), settings, folder.Path("a.stl"), control);
+  sched_setaffinity(0, sizeof all, &all);
+  ASSERT_EQ(outcome.Status, MeshStatus::Written) << outcome.Message;
+  EXPECT_EQ(most, before + 2);
+}
+
 TEST(MeshRun, RefusesWhatCannotBeMade) {
   test::ScratchFolder folder;
   ParameterRecord flat = Default();
@@ -122,6 +167,20 @@ TEST(MeshRun, AFolderThatCannotTakeTheFileFailsBeforeTheRun) {
   const MeshOutcome outcome = ExportMesh(Default(), Small(), path);
   EXPECT_EQ(outcome.Status, MeshStatus::Failed);
   EXPECT_NE(outcome.Message.find(path), std::string::npos) << outcome.Message;
+}
+
+TEST(MeshRun, ADeviceIsWrittenInOrderWithItsSpoolsElsewhere) {
+  test::ScratchFolder folder;
+  for (const char* name : {"null.stl", "null.ply"}) {
+    SCOPED_TRACE(name);
+    const std::string link = folder.Path(name);
+    std::filesystem::create_symlink("/dev/null", link);
+    const MeshOutcome outcome = ExportMesh(Default(), Small(), link);
+    EXPECT_EQ(outcome.Status, MeshStatus::Written) << outcome.Message;
+    EXPECT_GT(outcome.Summary.Triangles, 0u);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+  }
+  EXPECT_EQ(FilesIn(folder.Path("")), 2u);
 }
 
 TEST(MeshRun, ABoxWithoutTheSetGivesAnEmptyMesh) {

@@ -167,7 +167,7 @@ TEST(MeshSlabs, JoinsOfPartsThatMakeNoOneMeshAreRefused) {
       {"no part", {sorted[0], notAPart, sorted[2]}, out, "not a mesh part"},
       {"forged layers", {sorted[0], forgedLayers, sorted[2]}, out, "does not hold the layers"},
       {"a forged plane", {sorted[0], sorted[1], forgedPlane}, out, "do not meet"},
-      {"an output of another format", sorted, folder.Path("joined.stl"), "STL file"},
+      {"an output of another format", sorted, folder.Path("joined.stl"), "ending in .ply"},
       {"an output without a mesh ending", sorted, folder.Path("joined.png"), "must end in"},
       {"an output that is a part", sorted, sorted[0], "is one of the parts"},
       {"no parts", {}, out, "no mesh parts"},

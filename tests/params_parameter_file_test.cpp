@@ -15,6 +15,7 @@
 
 #include "params/ini_profile.h"
 #include "params/parameter_file.h"
+#include "tests/permission_bits.h"
 
 namespace vexalon {
 namespace {
@@ -359,11 +360,15 @@ TEST_F(ParamsParameterFileOnDiskTest, SaveBelowARegularFileFails) {
 }
 
 TEST_F(ParamsParameterFileOnDiskTest, FailedSaveIntoReadOnlyDirectoryKeepsTheOldFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop the superuser";
   const std::string path = PathOf("old.VXN");
   WriteText(path, "[Vexalon_v1.1]\r\nStep=5\r\n");
   ASSERT_EQ(::chmod(directory_.c_str(), 0555), 0);
-  const IoResult result = SaveParameterFile(path, Defaults());
+  IoResult result;
+  {
+    const PermissionBitsApply bits;
+    if (!bits.Active()) GTEST_SKIP() << "cannot lower this thread's capabilities";
+    result = SaveParameterFile(path, Defaults());
+  }
   EXPECT_FALSE(result);
   EXPECT_EQ(result.ErrorNumber, EACCES);
   EXPECT_NE(result.Message.find(std::strerror(EACCES)), std::string::npos) << result.Message;
@@ -371,11 +376,14 @@ TEST_F(ParamsParameterFileOnDiskTest, FailedSaveIntoReadOnlyDirectoryKeepsTheOld
 }
 
 TEST_F(ParamsParameterFileOnDiskTest, UnreadableFileIsNotOverwritten) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop the superuser";
   const std::string path = PathOf("locked.VXN");
   WriteText(path, "[Other]\r\nKeep=this\r\n");
   ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
-  EXPECT_FALSE(SaveParameterFile(path, Defaults()));
+  {
+    const PermissionBitsApply bits;
+    if (!bits.Active()) GTEST_SKIP() << "cannot lower this thread's capabilities";
+    EXPECT_FALSE(SaveParameterFile(path, Defaults()));
+  }
   ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
   EXPECT_EQ(ReadText(path), "[Other]\r\nKeep=this\r\n");
 }

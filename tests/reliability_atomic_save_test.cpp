@@ -248,39 +248,60 @@ TEST_F(ReliabilitySaveTest, ReadOnlyFolderReportsTheErrorAndKeepsTheOldFile) {
   }
 }
 
+// The name a killed save may leave: the target's name (its first 235 bytes, so that the whole
+// is a legal name) between a dot and ".vexalon-tmp-" with six letters or digits, a name no
+// ordinary file has, which the farm scripts remove when they render that file again.
+bool IsTemporaryOf(const std::string& name, const std::string& target) {
+  const std::string prefix = "." + target.substr(0, 235) + ".vexalon-tmp-";
+  if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;
+  return std::all_of(name.begin() + std::ptrdiff_t(prefix.size()), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
+}
+
 TEST_F(ReliabilitySaveTest, KilledSaveLeavesTheOldOrTheNewContents) {
-  const std::string path = PathOf("large.VXN");
-  const std::string old = "old contents\r\n";
-  // Two large contents of different lengths and bytes: any mix or cut of them shows.
-  const std::string first(3 << 20, 'a');
-  std::string second(2 << 20, 'b');
-  second.back() = '\n';
-  WriteText(path, old);
+  // A short name, and the longest a file system takes, whose temporary name is shortened.
+  for (const std::string& name : {std::string("large.VXN"), std::string(251, 'x') + ".VXN"}) {
+    const std::string path = PathOf(name);
+    const std::string old = "old contents\r\n";
+    // Two large contents of different lengths and bytes: any mix or cut of them shows.
+    const std::string first(3 << 20, 'a');
+    std::string second(2 << 20, 'b');
+    second.back() = '\n';
+    WriteText(path, old);
 
-  std::mt19937 random(std::random_device{}());
-  const unsigned seed = random();
-  random.seed(seed);
-  std::uniform_int_distribution<int> delay(0, 40000);
-  for (int round = 0; round < 25; ++round) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      // Saves for ever, in turn, until it is killed.
-      for (unsigned n = 0;; ++n) WriteFileAtomically(path, n % 2 ? second : first);
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-    ASSERT_EQ(::kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    std::mt19937 random(std::random_device{}());
+    const unsigned seed = random();
+    random.seed(seed);
+    std::uniform_int_distribution<int> delay(0, 40000);
+    int leftovers = 0;
+    for (int round = 0; round < 25; ++round) {
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        // Saves for ever, in turn, until it is killed.
+        for (unsigned n = 0;; ++n) WriteFileAtomically(path, n % 2 ? second : first);
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+      ASSERT_EQ(::kill(child, SIGKILL), 0);
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status));
 
-    const std::string now = ReadText(path);
-    EXPECT_TRUE(now == old || now == first || now == second)
-        << "round " << round << " (seed " << seed << "): " << now.size() << " bytes";
-    // A killed save can leave its unfinished copy beside the target, never at it.
-    for (const std::string& name : NamesIn(directory_)) {
-      if (name != "large.VXN") fs::remove(directory_ / name);
+      const std::string now = ReadText(path);
+      EXPECT_TRUE(now == old || now == first || now == second)
+          << "round " << round << " (seed " << seed << "): " << now.size() << " bytes";
+      // A killed save can leave its unfinished copy beside the target, never at it, and only
+      // under a temporary file's name.
+      for (const std::string& left : NamesIn(directory_)) {
+        if (left == name) continue;
+        EXPECT_TRUE(IsTemporaryOf(left, name)) << left;
+        ++leftovers;
+        fs::remove(directory_ / left);
+      }
     }
+    EXPECT_GT(leftovers, 0) << "no round killed a save in the middle (seed " << seed << ")";
+    fs::remove(path);
   }
 }
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A stop signal never leaves a temporary file behind: a run that stops at once removes the file
 // being written, a run that stops at its next poll does so at a second signal, and a signal the
-// process inherited as ignored (nohup) stays ignored. Each case runs in a child process.
+// process inherited as ignored (nohup, a script's background job) stays ignored. Each case runs in
+// a child process that starts from the dispositions it states: the test runner may itself have
+// inherited SIGINT ignored (as a background job of a script) or SIGHUP (under nohup).
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -28,11 +30,13 @@ class StopSignalTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Runs `child` in a child process and returns its wait status.
+  // Runs `child` in a child process, with every stop signal at its default action, and returns
+  // its wait status.
   template <typename Child>
   int InChild(Child child) {
     const pid_t pid = ::fork();
     if (pid == 0) {
+      for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::signal(signal, SIG_DFL);
       child();
       ::_exit(0);
     }
@@ -99,14 +103,25 @@ TEST_F(StopSignalTest, OneSignalAtTheNextPollLetsTheRunFinishItsFile) {
 }
 
 TEST_F(StopSignalTest, AnInheritedIgnoredSignalStaysIgnored) {
-  const int status = InChild([&] {
-    ::signal(SIGHUP, SIG_IGN);  // as nohup leaves it
-    CatchStopSignals(StopMode::AtNextPoll);
-    ::kill(::getpid(), SIGHUP);
-    ::_exit(StopSignal() == 0 ? 0 : 4);
-  });
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const struct {
+    const char* how;
+    int signal;
+  } cases[] = {
+      {"nohup", SIGHUP},
+      {"a background job of a script", SIGINT},
+      {"a parent that ignores termination", SIGTERM},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    const int status = InChild([&] {
+      ::signal(c.signal, SIG_IGN);  // as the parent leaves it
+      CatchStopSignals(StopMode::AtNextPoll);
+      ::kill(::getpid(), c.signal);
+      ::_exit(StopSignal() == 0 ? 0 : 4);
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
 }
 
 }  // namespace

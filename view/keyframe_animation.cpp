@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "view/keyframe_animation.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -22,15 +21,6 @@ struct Neighbours {
   const Key& After;
 };
 
-// A number of a field with limits stays one of its values.
-template <typename Record>
-double WithinLimits(const FieldRow<Record>& row, double v) {
-  if (!row.Limited || std::isnan(v)) return v;
-  if (row.ZeroToo && v <= 0) return 0;
-  if (row.ZeroToo && v < row.Min) return row.Min;
-  return std::min(std::max(v, row.Min), row.Max);
-}
-
 template <typename Integer>
 Integer RoundedCount(Integer from, Integer to, double t) {
   return static_cast<Integer>(RoundHalfUp(Linear(from, to, t)));
@@ -48,7 +38,7 @@ Record Interpolate(const FieldRow<Record> (&rows)[N], const Neighbours<Record>& 
                              ? Linear(keys.From.*field, keys.To.*field, t)
                              : CatmullRomValue(keys.Before.*field, keys.From.*field, keys.To.*field,
                                                keys.After.*field, t);
-        frame.*field = static_cast<float>(WithinLimits(row, v));
+        frame.*field = static_cast<float>(WithinFieldLimits(row, v));
         break;
       }
       case FieldKind::Wide:

@@ -8,11 +8,16 @@
 # T, N, PATTERN, the keys and the options are those of the submission (T tasks, N frames); run it
 # in the folder sbatch was called in. It tells how many of the N frames are present, which are
 # missing and which tasks they belong to, and how many temporary files stopped renders left.
-# With -j, also the state of each task of job array JOB as Slurm knows it, and which tasks failed.
+# PATTERN names the frames as vexalon-render reads it (%d or %0Wd the number, %% a percent sign,
+# nothing else special). With -j, also the state of each task of job array JOB as Slurm knows
+# it, and which tasks failed; a job that Slurm has forgotten (it keeps finished jobs for
+# MinJobAge) is said to be no longer known, and none of its tasks is taken as still running.
 # With -r, it submits again the tasks that are missing frames (less those of JOB still queued or
 # running) as `sbatch --array=LIST --cpus-per-task=CPUS` (CPUS from -c, default 1) with
-# VEXALON_TASKS=T; further sbatch settings come from sbatch's own environment variables.
-# Exit status: 0 when every frame is present, 1 when frames are missing, 2 on a mistake.
+# VEXALON_TASKS=T; further sbatch settings come from sbatch's own environment variables. When
+# Slurm cannot tell the state of JOB (no controller, say), nothing is submitted.
+# Exit status: 0 when every frame is present, 1 when frames are missing, 2 on a mistake or when
+# Slurm cannot be asked.
 set -euo pipefail
 
 readonly name=animation-state
@@ -46,6 +51,51 @@ pattern=$3
 [[ $frames =~ ^[1-9][0-9]{0,8}$ ]] || fail "the frame count must be a whole number from 1, not '$frames'"
 submission=("${@:2}")  # the arguments of render-animation.sbatch
 
+# The name of frame $2 of the frame pattern $1, into the variable file, as vexalon-render names
+# it: the one %d or %0Wd (W from 1 to 99) is the number, %% a percent sign; printf's own escapes
+# and conversions mean nothing here. False for a pattern that vexalon-render refuses.
+# frame_file and temporaries_of are the same in render-animation.sbatch: Slurm runs a batch script from a copy in its
+# spool folder, where no file beside it can be sourced.
+frame_file() {
+  local rest=$1 digits numbers=0
+  file=
+  while [[ $rest == *%* ]]; do
+    file+=${rest%%[%]*}
+    rest=${rest#*[%]}
+    if [[ $rest == %* ]]; then
+      file+=%
+      rest=${rest:1}
+      continue
+    fi
+    [[ $rest =~ ^(0([1-9][0-9]?))?d ]] || return 1
+    printf -v digits '%0*d' "${BASH_REMATCH[2]:-0}" "$2"
+    file+=$digits
+    rest=${rest:${#BASH_REMATCH[0]}}
+    numbers=$((numbers + 1))
+  done
+  file+=$rest
+  ((numbers == 1))
+}
+
+# The temporary files of file $1 that stopped renders left, into the array temporaries:
+# vexalon-render writes DIR/NAME as DIR/.NAME.vexalon-tmp-XXXXXX (NAME cut to its first 235
+# bytes), so no file of the user's is taken for one. Links and folders are never ours.
+temporaries_of() {
+  local LC_ALL=C folder='' base=$1 each
+  if [[ $1 == */* ]]; then
+    folder=${1%/*}/
+    base=${1##*/}
+  fi
+  temporaries=()
+  for each in "$folder.${base:0:235}.vexalon-tmp-"??????; do
+    [[ -f $each && ! -L $each && ${each: -6} =~ ^[A-Za-z0-9]{6}$ ]] && temporaries+=("$each")
+  done
+  return 0
+}
+
+frame_file "$pattern" 0 ||
+  fail "'$pattern' is not a frame pattern: it needs one %d or %0Wd, and %% for a %"
+
 # The frames of task $1: "FIRST LAST" (FIRST > LAST for a task without frames).
 task_range() { echo "$(($1 * frames / tasks)) $((($1 + 1) * frames / tasks - 1))"; }
 
@@ -75,14 +125,12 @@ for ((t = 0; t < tasks; t++)); do
   read -r first last <<<"$(task_range "$t")"
   lacking=0
   for ((i = first; i <= last; i++)); do
-    # shellcheck disable=SC2059  # the pattern holds the frame number as printf's %0Wd
-    printf -v file -- "$pattern" "$i"
+    frame_file "$pattern" "$i"
     [[ -f $file ]] && continue
     missing+=("$i")
     lacking=$((lacking + 1))
-    for leftover in "$file".??????; do
-      [[ -f $leftover && ${leftover##*.} =~ ^[A-Za-z0-9]{6}$ ]] && leftovers=$((leftovers + 1))
-    done
+    temporaries_of "$file"
+    leftovers=$((leftovers + ${#temporaries[@]}))
   done
   if ((lacking > 0)); then missing_tasks+=("$t"); fi
   missing_of[t]=$lacking
@@ -101,10 +149,11 @@ if ((leftovers > 0)); then
   say "$leftovers temporary file(s) of stopped renders (their tasks remove them when they run again)"
 fi
 
-# The state of each task of JOB that slurmctld still knows, as "TASK STATE" lines.
+# The state of each task of JOB that slurmctld still knows, as "TASK STATE" lines, from the
+# lines of `scontrol --oneliner show job` on standard input.
 task_states() {
   local line id state from to step
-  scontrol --oneliner show job "$job" 2>/dev/null | while read -r line; do
+  while read -r line; do
     id=$(grep -o 'ArrayTaskId=[^ ]*' <<<"$line") || continue
     state=$(grep -o 'JobState=[A-Z_]*' <<<"$line")
     id=${id#ArrayTaskId=}
@@ -121,9 +170,22 @@ task_states() {
 
 queued=()
 if [[ -n $job ]]; then
-  states=$(task_states)
-  if [[ -z $states ]]; then
-    say "job $job: no longer known to Slurm (or not an array); the frames above tell what is done"
+  # A finished job is forgotten MinJobAge after its end ("Invalid job id specified"): then no
+  # task of it runs any more. Any other failure leaves the state unknown.
+  if known=$(scontrol --oneliner show job "$job" 2>&1); then
+    states=$(task_states <<<"$known")
+  elif [[ $known == *"Invalid job id specified"* ]]; then
+    states=
+    known=
+  else
+    [[ -z $resubmit ]] || say "job $job: nothing submitted, since its tasks may still be running"
+    fail "job $job: Slurm cannot tell its state: ${known//$'\n'/ }"
+  fi
+  if [[ -z $known ]]; then
+    say "job $job: no longer known to Slurm (it forgets finished jobs after MinJobAge); the" \
+      "frames above tell what is done"
+  elif [[ -z $states ]]; then
+    say "job $job: not a job array; the frames above tell what is done"
   else
     failed=()
     declare -A count=()

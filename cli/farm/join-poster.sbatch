@@ -40,6 +40,7 @@ for ((i = 0; i < count; i++)); do
 done
 ((${#missing[@]} == 0)) || fail "${#missing[@]} of $count tiles are missing: ${missing[*]}"
 
-echo "$name: joining $count tiles of $tiledir into $poster on $(hostname -s)" \
+# Messages as printf's words, never its format: the names in them are the user's.
+printf '%s: %s %s\n' "$name" "joining $count tiles of $tiledir into $poster on $(hostname -s)" \
   "(job ${SLURM_JOB_ID:-?}, attempt $((${SLURM_RESTART_COUNT:-0} + 1)))"
 exec "$render" --join -o "$poster" "${tiles[@]}"

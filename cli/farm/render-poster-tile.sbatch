@@ -16,7 +16,8 @@
 # the folder sbatch was called in; the program is $VEXALON_RENDER, else the vexalon-render on
 # PATH. Messages are added to the task's output file (a task started again keeps the first
 # attempt's); the first line tells the node and the tile. A temporary file of the tile left by a
-# render that was killed is removed before the tile is rendered.
+# render that was killed (TILEDIR/.tile-NNNN.png.vexalon-tmp-XXXXXX, a name vexalon-render alone
+# gives) is removed before the tile is rendered.
 set -euo pipefail
 
 readonly name=render-poster-tile
@@ -24,6 +25,8 @@ fail() {
   printf '%s: %s\n' "$name" "$*" >&2
   exit 2
 }
+# Messages as printf's words, never its format: the names in them are the user's.
+say() { printf '%s: %s\n' "$name" "$*"; }
 usage="usage: sbatch --array=0-(COLS*ROWS-1) --cpus-per-task=C $name.sbatch PARAMS.VXN WIDTHxHEIGHT COLSxROWS TILEDIR [-- OPTION...]"
 
 (($# >= 4)) || fail "$usage"
@@ -63,15 +66,18 @@ w=$(((col + 1) * width / cols - x))
 h=$(((row + 1) * height / rows - y))
 mkdir -p -- "$tiledir"
 printf -v out '%s/tile-%04d.png' "$tiledir" "$tile"
-echo "$name: tile $tile of $((cols * rows)) on $(hostname -s) (job ${SLURM_ARRAY_JOB_ID:-?}_$tile," \
+say "tile $tile of $((cols * rows)) on $(hostname -s) (job ${SLURM_ARRAY_JOB_ID:-?}_$tile," \
   "attempt $((${SLURM_RESTART_COUNT:-0} + 1))): $w x $h at $x,$y of $size on $threads CPUs"
-# The tile is this task's alone: its temporary file is the leftover of a render that was killed.
+# The tile is this task's alone: its temporary file is the leftover of a render that was killed
+# (vexalon-render writes DIR/NAME as DIR/.NAME.vexalon-tmp-XXXXXX; links are never ours).
 # A tile that exists is never written again (--skip-existing): a file beside it stays.
-[[ -e $out ]] || for leftover in "$out".??????; do
-  if [[ -f $leftover && ! -L $leftover && ${leftover##*.} =~ ^[A-Za-z0-9]{6}$ ]]; then
-    rm -f -- "$leftover"
-    echo "$name: removed $leftover, left by a render that was stopped"
-  fi
-done
+if [[ ! -e $out ]]; then
+  for leftover in "$tiledir/.${out##*/}.vexalon-tmp-"??????; do
+    if [[ -f $leftover && ! -L $leftover && ${leftover: -6} =~ ^[A-Za-z0-9]{6}$ ]]; then
+      rm -f -- "$leftover"
+      say "removed $leftover, left by a render that was stopped"
+    fi
+  done
+fi
 exec "$render" --params "$params" --size "$size" --region "$x,$y,$w,$h" --threads "$threads" \
   --skip-existing "${options[@]}" -o "$out"

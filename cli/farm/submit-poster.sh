@@ -7,7 +7,10 @@
 #
 # -c sets the CPUs of each tile's task (default 1); options after "--" go to vexalon-render.
 # Further sbatch settings come from sbatch's own environment variables (SBATCH_PARTITION, ...).
-# Prints the two job ids: the tiles' array, then the join.
+# Prints the two job ids: the tiles' array, then the join. What every tile's task would refuse
+# (a size or grid that does not read so, a grid larger than the picture, a parameter file that
+# cannot be read, options without "--") is refused here, with exit status 2, before anything is
+# submitted.
 set -euo pipefail
 
 readonly name=submit-poster
@@ -32,8 +35,18 @@ grid=$3
 tiledir=$4
 poster=$5
 shift 5
+if (($# > 0)); then
+  [[ $1 == -- ]] || fail "unexpected '$1': options for vexalon-render go after --; $usage"
+fi
+[[ $size =~ ^([1-9][0-9]{0,4})x([1-9][0-9]{0,4})$ ]] || fail "the size must read WIDTHxHEIGHT, not '$size'"
+width=${BASH_REMATCH[1]}
+height=${BASH_REMATCH[2]}
 [[ $grid =~ ^([1-9][0-9]{0,4})x([1-9][0-9]{0,4})$ ]] || fail "the grid must read COLSxROWS, not '$grid'"
+((BASH_REMATCH[1] <= width && BASH_REMATCH[2] <= height)) ||
+  fail "a $grid grid does not fit into $size pixels: every tile needs at least one"
 count=$((BASH_REMATCH[1] * BASH_REMATCH[2]))
+[[ -f $params && -r $params ]] || fail "cannot read the parameter file '$params'"
+[[ -n $tiledir && -n $poster ]] || fail "$usage"
 
 tilejob=$(sbatch --parsable --array="0-$((count - 1))" --cpus-per-task="$cpus" \
   "$here/render-poster-tile.sbatch" "$params" "$size" "$grid" "$tiledir" "$@")

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   script.Pattern = argv[4];
   int first = 5;
   if (std::string(argv[first]) == "--smooth") {
-    script.Smooth = true;
+    script.Curve = FrameCurve::CatmullRom;
     ++first;
   }
   std::vector<std::string> paths(argv + first, argv + argc);

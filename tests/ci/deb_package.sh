@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian packages as a user gets them: makes them with CPack (vexalon-render, vexalon and
 # their -dbgsym packages), checks their control data, their files and the debug files, runs
-# lintian on them (no error, no warning), installs vexalon-render alone with apt-get and renders
+# lintian on them (no error, no warning, no hardening-no-* tag) and hardening-check, installs vexalon-render alone with apt-get and renders
 # the default picture with it, compared byte for byte with the build's, then installs vexalon
 # and the debug packages, opens a parameter file with the installed vexalon through its desktop
 # entry, as a file manager does, on a virtual X server (the window's caption names the file),
@@ -13,7 +13,7 @@
 #   tests/ci/deb_package.sh BUILD_DIR
 #
 # Runs as root on a Debian machine that may install packages; the packages must not be installed
-# before. Needs lintian, Xvfb, openbox and xdotool. Exit status 0 when every step passed; the
+# before. Needs lintian, hardening-check (devscripts), Xvfb, openbox and xdotool. Exit status 0 when every step passed; the
 # packages are purged again whatever happened.
 set -uo pipefail
 
@@ -139,9 +139,14 @@ expect_depends "$(field "$(deb "$DESKTOP_PACKAGE")" Depends)" "$RENDER_PACKAGE (
 say "lintian on the packages"
 lintian --display-info "$(deb "$RENDER_PACKAGE")" "$(deb "$DESKTOP_PACKAGE")" \
   "$(ddeb "$RENDER_PACKAGE")" "$(ddeb "$DESKTOP_PACKAGE")" >"$WORK/lintian.log" 2>&1
-grep -E '^[EW]: ' "$WORK/lintian.log" >"$WORK/lintian.faults"
+grep -E '^[EW]: |hardening-no-' "$WORK/lintian.log" >"$WORK/lintian.faults"
 [[ -s $WORK/lintian.faults ]] && fail "lintian reports: $(cat "$WORK/lintian.faults")"
 grep -E '^I: ' "$WORK/lintian.log" | sed "s/^/$PREFIX:   lintian /"
+say "hardening-check on the programs"
+# shellcheck source=tests/ci/hardening.sh
+source "$HERE/hardening.sh"
+hardened_programs "$(deb "$RENDER_PACKAGE")" "$(deb "$DESKTOP_PACKAGE")" >"$WORK/hardening.log" 2>&1 ||
+  fail "the packaged programs lack hardening: $(cat "$WORK/hardening.log")"
 
 # What exists before, to tell afterwards what the packages left behind. No file of a package
 # may be there yet (from an earlier `cmake --install --prefix /usr`, say).

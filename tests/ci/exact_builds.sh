@@ -4,13 +4,14 @@
 # the checked-in references. Builds only the engine, vexalon-render and the Qt-free tests in
 # Release with gcc, in Release with clang and in Release with -march=native, and runs in each
 # every Qt-free test (the exactness tests among them) and a render of the default picture, on the
-# vector path and on the scalar path alone. Then the desktop program in Release: the end-to-end
-# test compares its screen with that build's vexalon-render, whose picture is checked too.
+# vector path and on the scalar path alone. The desktop program shows what the libraries compute
+# (its end-to-end test compares its screen with vexalon-render's picture in the main build), and
+# those libraries are the ones checked here, compiled alike: a Release build of it would prove
+# nothing more.
 #
 #   tests/ci/exact_builds.sh [ROOT]    build folders under ROOT (default: build-exact)
 #
-# Needs what .ci/run installs (clang among it) and, for the desktop part, an X server's tools
-# (see tests/e2e/desktop_e2e.sh).
+# Needs what .ci/run installs (clang and python3 among it).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source tests/ci/exact_lib.sh
@@ -26,15 +27,3 @@ exact_check "$ROOT/clang-release"
 exact_build "$ROOT/native-release" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
   -DCMAKE_CXX_FLAGS=-march=native
 exact_check "$ROOT/native-release"
-
-# The desktop program in Release, with just what the end-to-end test runs.
-desktop=$ROOT/desktop-release
-rm -rf "$desktop"
-cmake -S . -B "$desktop" -DCMAKE_BUILD_TYPE=Release -DVEXALON_BENCH=OFF >"$desktop.configure.log"
-cmake --build "$desktop" -j"${EXACT_JOBS:-$(nproc)}" --target vexalon vexalon-render screen_match \
-  >"$desktop.build.log" 2>&1 || { tail -50 "$desktop.build.log"; exit 1; }
-"$desktop/cli/vexalon-render" -o "$desktop/default.bmp" >/dev/null
-sum=$(python3 tests/ci/index_checksum.py "$desktop/default.bmp")
-[[ $sum == "$DEFAULT_PICTURE_CHECKSUM" ]] ||
-  { echo "$desktop: the default picture is $sum, not $DEFAULT_PICTURE_CHECKSUM"; exit 1; }
-bash tests/e2e/desktop_e2e.sh "$desktop"

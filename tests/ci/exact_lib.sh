@@ -19,14 +19,27 @@ exact_build() {
     { tail -50 "$dir.build.log"; return 1; }
 }
 
+# exact_tests BINARY LOG: the tests of BINARY in one shard a build job, all at once; each shard's
+# output in LOG.N, shown when it failed.
+exact_tests() {
+  local binary=$1 log=$2 shards=${EXACT_JOBS:-$(nproc)} shard status=0 pids=()
+  for ((shard = 0; shard < shards; ++shard)); do
+    GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard "$binary" --gtest_brief=1 >"$log.$shard" 2>&1 &
+    pids+=($!)
+  done
+  for shard in "${!pids[@]}"; do
+    wait "${pids[shard]}" || { cat "$log.$shard"; status=1; }
+  done
+  return $status
+}
+
 # exact_check DIR: every Qt-free test on the vector path and again on the scalar path alone, and
 # the default picture from vexalon-render on both paths.
 exact_check() {
   local dir=$1 scalar sum
-  "$dir/tests/vexalon_tests" --gtest_brief=1 >"$dir.tests.log" 2>&1 ||
-    { cat "$dir.tests.log"; echo "$dir: tests failed"; return 1; }
-  VEXALON_SCALAR=1 "$dir/tests/vexalon_tests" --gtest_brief=1 >"$dir.scalar-tests.log" 2>&1 ||
-    { cat "$dir.scalar-tests.log"; echo "$dir: tests failed (VEXALON_SCALAR=1)"; return 1; }
+  exact_tests "$dir/tests/vexalon_tests" "$dir.tests.log" || { echo "$dir: tests failed"; return 1; }
+  VEXALON_SCALAR=1 exact_tests "$dir/tests/vexalon_tests" "$dir.scalar-tests.log" ||
+    { echo "$dir: tests failed (VEXALON_SCALAR=1)"; return 1; }
   for scalar in 0 1; do
     VEXALON_SCALAR=$scalar "$dir/cli/vexalon-render" -o "$dir/default-$scalar.bmp" >/dev/null 2>&1
     sum=$(python3 tests/ci/index_checksum.py "$dir/default-$scalar.bmp")

@@ -190,6 +190,13 @@ make_network() {
     # ip moves a link into a namespace by a process of it: one that waits briefly there.
     nsenter --net="$dir/ns/node$i" sleep 30 &
     holder=$!
+    # Not before it is there: until nsenter has entered, its network is the machine's own.
+    local want deadline=$((SECONDS + 10))
+    want="net:[$(stat -L -c %i "$dir/ns/node$i")]"
+    until [[ $(readlink "/proc/$holder/ns/net" 2>/dev/null) == "$want" ]]; do
+      ((SECONDS < deadline)) || { echo "slurm_cluster: node$i's namespace not entered" >&2; return 1; }
+      sleep 0.01
+    done
     hub ip link add "vxnode$i" type veth peer name eth0 netns "$holder"
     kill "$holder"
     wait "$holder" 2>/dev/null || true

@@ -113,7 +113,7 @@ lose_node_of() {
   [[ -n $node ]] || fail "$out does not tell the node"
   local -a temporaries=()
   for ((i = first + 1; i < first + frames / 3; i++)); do
-    temporaries+=("$(printf '%s/f_%04d.png' "$folder" "$i").??????")
+    temporaries+=("$(printf '%s/.f_%04d.png' "$folder" "$i").vexalon-tmp-??????")
   done
   local -a found=()
   shopt -s nullglob
@@ -157,10 +157,11 @@ node=$(lose_node_of "$job" 2 resubmitted)
 wait_job "$job" 120 'COMPLETED|NODE_FAIL'
 # A temporary file as a render killed while it writes leaves it, beside a missing frame of task 2.
 if [[ ! -f resubmitted/f_0017.png ]]; then
-  head -c 3000 one-big/f_0017.png >resubmitted/f_0017.png.k1LLed
+  head -c 3000 one-big/f_0017.png >resubmitted/.f_0017.png.vexalon-tmp-k1LLed
 fi
-# A user's file named like a temporary one, beside a frame of task 2 that is already finished.
+# A user's files beside a frame of task 2 that is already finished, and beside a missing one.
 cp one-big/f_0012.png resubmitted/f_0012.png.backup
+cp one-big/f_0017.png resubmitted/f_0017.png.backup
 state=(bash "$farm/animation-state.sh" -j "$job" 3 "$frames" 'resubmitted/f_%04d.png' "${keys[@]}" --
   --size "$size")
 if "${state[@]}" >logs/state-before.txt; then fail "animation-state finds nothing missing"; fi
@@ -177,13 +178,15 @@ SBATCH_OUTPUT='logs/resubmitted-%A_%a.out' "${state[@]}" >logs/state-resubmit.tx
 again=$(sed -n 's/^animation-state: submitted tasks 2 again as job \([0-9]*\)$/\1/p' logs/state-resubmit.txt)
 [[ -n $again ]] || fail "animation-state did not submit task 2 again: $(cat logs/state-resubmit.txt)"
 wait_job "$again" 180
-grep -q "removed resubmitted/f_0017.png.k1LLed" "logs/resubmitted-${again}_2.out" ||
+grep -q "removed resubmitted/.f_0017.png.vexalon-tmp-k1LLed" "logs/resubmitted-${again}_2.out" ||
   fail "the resubmitted task did not remove the temporary file: $(cat "logs/resubmitted-${again}_2.out")"
 bash "$farm/animation-state.sh" 3 "$frames" 'resubmitted/f_%04d.png' "${keys[@]}" -- --size $size ||
   fail "animation-state finds frames missing after the resubmission"
-cmp -s one-big/f_0012.png resubmitted/f_0012.png.backup ||
-  fail "the resubmitted task removed a file beside a finished frame"
-rm resubmitted/f_0012.png.backup
+for frame in 12 17; do
+  cmp -s "one-big/f_00$frame.png" "resubmitted/f_00$frame.png.backup" ||
+    fail "the resubmitted task removed the user's f_00$frame.png.backup"
+  rm "resubmitted/f_00$frame.png.backup"
+done
 same_frames resubmitted one-big strict
 echo "slurm_cluster_farm: node$node lost without requeue; animation-state submitted the failed" \
   "task again; all $frames frames complete and equal, no temporary file; $((SECONDS - start)) s"

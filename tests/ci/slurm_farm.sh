@@ -3,9 +3,10 @@
 # The render farm scripts of cli/farm on a real single-node Slurm (Debian's slurm-wlm and
 # munge): an animation as a job array of four tasks, and again through the render.sh of a keys
 # folder as the Animation dialog saves it; a 2 x 2 poster joined by a dependent job; a smooth
-# animation and a smooth poster (--supersample passed through); and an array
-# cancelled half-way and submitted again. Every frame and the poster must equal, byte for byte,
-# what one vexalon-render process writes.
+# animation and a smooth poster (--supersample passed through); an array
+# cancelled half-way and submitted again; mistakes refused; and the first animation's job, once
+# Slurm has forgotten it, finished by animation-state.sh -r. Every frame and the poster must
+# equal, byte for byte, what one vexalon-render process writes.
 #
 #   tests/ci/slurm_farm.sh BUILD
 #
@@ -52,33 +53,39 @@ seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
 
 write_keyframes
 
-# --- An animation of 12 frames as a job array of four tasks. ---
+# --- An animation of 12 frames as a job array of four tasks, into a folder whose name has a
+# backslash (printf would read it as an escape). ---
 frames=12
 size=640x480
 start=$(now)
 "$VEXALON_RENDER" --animate key0.vxn key1.vxn key2.vxn --frames $frames --size $size \
   --threads "$cores" -o one/f_%04d.png >logs/one.log 2>&1
 single=$(seconds "$start" "$(now)")
-mkdir -p farm
 start=$(now)
-job=$(sbatch --parsable --array=0-3 --cpus-per-task="$cpus" --output='logs/animation-%A_%a.out' \
-  "$farm/render-animation.sbatch" $frames 'farm/f_%04d.png' key0.vxn key1.vxn key2.vxn -- --size $size)
-wait_job "$job" 120
+# The arguments of this first animation, which the last stage finishes once Slurm forgets it.
+animation=("$frames" 'b\x41ck/f_%04d.png' key0.vxn key1.vxn key2.vxn -- --size "$size")
+first_job=$(sbatch --parsable --array=0-3 --cpus-per-task="$cpus" \
+  --output='logs/animation-%A_%a.out' "$farm/render-animation.sbatch" "${animation[@]}")
+wait_job "$first_job" 120
 sliced=$(seconds "$start" "$(now)")
-same_frames farm one strict
+same_frames 'b\x41ck' one strict
 echo "slurm_farm: animation, $frames frames of $size: one process ($cores threads) $single s;" \
   "Slurm array of 4 tasks x $cpus CPUs $sliced s from submission to the last frame; all frames equal"
 
-# --- The same animation from a keys folder of the Animation dialog: its render.sh, submitted. ---
-mkdir keys
-"$build/tests/animation_keys_folder" keys $frames $size 'frames/f_%04d.png' key0.vxn key1.vxn \
-  key2.vxn
+# --- The same animation from a keys folder of the Animation dialog: its render.sh, submitted
+# from another folder with the program and the farm scripts named relative to it; the folder's
+# name ends in a newline, beside a folder without it. ---
+mkdir keys $'keys\n'
+"$build/tests/animation_keys_folder" $'keys\n' $frames $size 'frames/f_%04d.png' key0.vxn \
+  key1.vxn key2.vxn
 start=$(now)
-submitted=$(cd keys && TASKS=4 CPUS=$cpus FARM=$farm SBATCH_OUTPUT="$work/logs/keys-%A_%a.out" \
-  sh render.sh sbatch)
+submitted=$(cd logs && TASKS=4 CPUS=$cpus FARM=$(realpath --relative-to=. "$farm") \
+  VEXALON_RENDER=$(realpath --relative-to=. "$VEXALON_RENDER") \
+  SBATCH_OUTPUT="$work/logs/keys-%A_%a.out" sh $'../keys\n/render.sh' sbatch)
 [[ $submitted =~ ^Submitted\ batch\ job\ ([0-9]+)$ ]] || fail "render.sh sbatch said: $submitted"
 wait_job "${BASH_REMATCH[1]}" 120
-same_frames keys/frames one strict
+same_frames $'keys\n/frames' one strict
+[[ -z $(ls -A keys) ]] || fail "render.sh of 'keys\n' wrote into keys: $(ls -A keys)"
 echo "slurm_farm: the keys folder's render.sh sbatch, 4 tasks x $cpus CPUs, $(seconds "$start" \
   "$(now)") s; all frames equal"
 
@@ -155,3 +162,77 @@ same_frames big one-big
 echo "slurm_farm: cancelled after $done_before of $frames frames of $size (each complete and" \
   "correct); the resubmitted array rendered the other $((frames - done_before)); all frames equal." \
   "One process $single s; Slurm, 4 tasks x $slow_cpus CPUs, both submissions, $sliced s"
+
+# --- Mistakes refused: an array that does not match the frames (every task says so, none
+# renders), posters that every tile would refuse (nothing submitted). ---
+start=$(now)
+job=$(sbatch --parsable --array=1-4 --output='logs/mismatch-%A_%a.out' \
+  "$farm/render-animation.sbatch" 10 'mismatch/f_%04d.png' key0.vxn key1.vxn -- --size 64x48)
+wait_job "$job" 60 FAILED
+for task in 1 2 3 4; do
+  grep -q 'is not 0-4: submit --array=0-(T-1)' "logs/mismatch-${job}_$task.out" ||
+    fail "task $task of --array=1-4 for 10 frames: $(cat "logs/mismatch-${job}_$task.out")"
+done
+[[ ! -e mismatch ]] || fail "a task of --array=1-4 rendered $(ls mismatch)"
+for poster in "key1.vxn 5x5 6x1 refused refused.png" \
+  "key1.vxn 64x48 2x2 refused refused.png --supersample 2"; do
+  status=0
+  # shellcheck disable=SC2086  # the words of the submission
+  "$farm/submit-poster.sh" $poster >logs/refused.txt 2>&1 || status=$?
+  ((status == 2)) || fail "submit-poster.sh $poster: status $status ($(cat logs/refused.txt))"
+done
+[[ -z $(squeue --noheader --format=%i) ]] || fail "a refused poster was submitted: $(squeue)"
+echo "slurm_farm: --array=1-4 for 10 frames refused by each task; two posters refused at" \
+  "submission; $(seconds "$start" "$(now)") s"
+
+# --- A job that Slurm has forgotten (MinJobAge): animation-state.sh says so and submits the
+# tasks that lack frames again; a user's files beside a missing frame stay, a temporary file of a
+# killed render goes. ---
+start=$(now)
+sed -i 's/^MinJobAge=.*/MinJobAge=2/' "$SLURM_CONF"
+scontrol reconfigure
+deadline=$((SECONDS + 60))
+while forgotten=$(scontrol show job "$first_job" 2>&1); do
+  ((SECONDS < deadline)) || fail "Slurm still knows job $first_job 60 s after MinJobAge=2"
+  sleep 0.5
+done
+[[ $forgotten == *"Invalid job id specified"* ]] || fail "scontrol show job: $forgotten"
+rm 'b\x41ck/f_0002.png' 'b\x41ck/f_0008.png'
+mkdir bAck
+for mine in 'b\x41ck/f_0008.png.backup' 'b\x41ck/f_0008.png.readme' bAck/f_0002.png.backup; do
+  printf 'mine\n' >"$mine"
+done
+# A render killed while it writes frame 8 (by the file size limit) leaves its temporary file.
+(ulimit -f 1 && "$VEXALON_RENDER" --params key0.vxn --size 640x480 -o 'b\x41ck/f_0008.png'
+  exit $?) 2>/dev/null || true
+leftover=$(find 'b\x41ck' -name '.f_0008.png.vexalon-tmp-*')
+[[ -n $leftover ]] || fail "the killed render left no temporary file"
+status=0
+SBATCH_OUTPUT='logs/forgotten-%A_%a.out' bash "$farm/animation-state.sh" -j "$first_job" -r \
+  -c "$cpus" 4 "${animation[@]}" >logs/forgotten.txt || status=$?
+cat logs/forgotten.txt
+((status == 1)) || fail "animation-state.sh -r of a forgotten job: status $status"
+grep -q "^animation-state: job $first_job: no longer known to Slurm" logs/forgotten.txt ||
+  fail "animation-state.sh does not say that job $first_job is forgotten"
+grep -q '^animation-state: 1 temporary file(s) of stopped renders' logs/forgotten.txt ||
+  fail "animation-state.sh does not count the temporary file alone"
+again=$(sed -n 's/^animation-state: submitted tasks 0,2 again as job \([0-9]*\)$/\1/p' \
+  logs/forgotten.txt)
+[[ -n $again ]] || fail "animation-state.sh did not submit tasks 0 and 2 again"
+# Finished jobs are forgotten within seconds now: the frames tell what the tasks did.
+deadline=$((SECONDS + 120))
+while [[ -n $(squeue --noheader --jobs="$again" --format=%i 2>/dev/null) ]]; do
+  ((SECONDS < deadline)) || fail "job $again still queued after 120 s"
+  sleep 0.1
+done
+bash "$farm/animation-state.sh" 4 "${animation[@]}" >/dev/null ||
+  fail "frames still missing after the resubmission: $(cat logs/forgotten-"$again"_*.out)"
+[[ ! -e $leftover ]] || fail "the resubmitted task left $leftover"
+for mine in 'b\x41ck/f_0008.png.backup' 'b\x41ck/f_0008.png.readme' bAck/f_0002.png.backup; do
+  [[ $(cat "$mine") == mine ]] || fail "the resubmitted task removed the user's $mine"
+  rm "$mine"
+done
+same_frames 'b\x41ck' one strict
+echo "slurm_farm: job $first_job forgotten by Slurm; animation-state.sh submitted tasks 0 and 2" \
+  "again as job $again, which rendered the two missing frames and removed only the temporary" \
+  "file; $(seconds "$start" "$(now)") s"

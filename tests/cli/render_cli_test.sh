@@ -156,23 +156,42 @@ join() {
     same own_right.png right.png
   done
 
-  # A tile whose header claims 65535 x 65535 pixels but holds a few rows is refused quickly;
-  # a named pipe is refused at once instead of waiting for a writer.
+  # Tiles whose headers claim more rows than they hold: lying.png 65535 x 65535 pixels in 1 KB,
+  # short.png and short_smooth.png as many bytes of image data as such rows could pack into, but
+  # few rows. Each is refused quickly into a file, a device or a pipe (a BMP's rows are kept
+  # until the last): no memory taken for the rows claimed, no byte to the pipe's reader.
   python3 - <<'PY'
 import struct, zlib
 def chunk(kind, data):
     return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-side = 65535
-text = b"Vexalon tile\0region 0,0,%d,%d of %dx%d" % (side, side, side, side)
-open("lying.png", "wb").write(
-    b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 3, 0, 0, 0))
-    + chunk(b"oFFs", struct.pack(">iiB", 0, 0, 0)) + chunk(b"tEXt", text)
-    + chunk(b"PLTE", bytes(768)) + chunk(b"IDAT", zlib.compress(bytes(side * 8)))
-    + chunk(b"IEND", b""))
+def tile(name, width, height, colour, data, extra=b""):
+    text = b"Vexalon tile\0region 0,0,%d,%d of %dx%d" % (width, height, width, height) + extra
+    palette = chunk(b"PLTE", bytes(768)) if colour == 3 else b""
+    open(name, "wb").write(
+        b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour, 0, 0, 0))
+        + chunk(b"oFFs", struct.pack(">iiB", 0, 0, 0)) + chunk(b"tEXt", text) + palette
+        + chunk(b"IDAT", data) + chunk(b"IEND", b""))
+tile("lying.png", 65535, 65535, 3, zlib.compress(bytes(65535 * 8)))
+tile("short.png", 65535, 8192, 3, zlib.compress(bytes(600000), 0))
+tile("short_smooth.png", 20000, 8192, 2, zlib.compress(bytes(600000), 0), b" supersample 2")
 PY
-  mkfifo pipe.png
-  refused "lying header" --join -o new.png lying.png
-  local status=0
+  ln -s /dev/null null.bmp
+  mkfifo pipe.png fifo.bmp
+  local status=0 tile poster got
+  for tile in lying.png short.png short_smooth.png; do
+    for poster in new.png new.bmp null.bmp fifo.bmp; do
+      exec 3<>fifo.bmp  # the pipe's reader, which never waits for a writer
+      status=0
+      (ulimit -v 400000 && exec timeout 10 "$RENDER" --join -o "$poster" "$tile") >out.log 2>&1 ||
+        status=$?
+      got=$({ dd iflag=nonblock bs=65536 count=1 <&3 2>/dev/null || true; } | wc -c)
+      exec 3>&-
+      [ "$status" -eq 2 ] || fail "$tile into $poster: exit status $status ($(cat out.log))"
+      grep -q '^vexalon-render: ' out.log || fail "$tile into $poster: no message"
+      [ "$got" -eq 0 ] || fail "$tile into $poster: the pipe's reader got $got bytes of a poster"
+    done
+  done
+  status=0
   timeout 10 "$RENDER" --join -o new.png left.png pipe.png >out.log 2>&1 || status=$?
   [ "$status" -eq 2 ] || fail "a pipe as a tile: exit status $status, not 2"
   [ -z "$(ls -A | grep -E '^new\.png')" ] || fail "a refused join left $(ls -A | grep new)"
@@ -303,7 +322,8 @@ signals() {
   [ "$(ls out | wc -l)" -eq 40 ] || fail "a hang-up under nohup left $(ls out)"
 }
 
-# An output that is one of the inputs, by its name or another, is refused and the input kept.
+# An output that is one of the inputs, by its name or another, is refused and the input kept;
+# so is a picture that is its own parameter file, of a still or of a frame.
 outputs_that_are_inputs() {
   quick_keys
   printf '0 0 0\r\n255 0 0\r\n' >red.map
@@ -317,27 +337,67 @@ outputs_that_are_inputs() {
     "palette:--palette red.map -o red.map" \
     "key picture:--animate a_0.vxn b.vxn --frames 3 --size 8x8 -o a_%d.vxn" \
     "key parameters:--animate b.vxn a_0.vxn --frames 3 --save-params a_%d.vxn" \
-    "second name:--animate a.vxn b.vxn --frames 3 --save-params hb_%d.vxn"; do
+    "second name:--animate a.vxn b.vxn --frames 3 --save-params hb_%d.vxn" \
+    "picture is parameters:-o same.png --save-params same.png" \
+    "by another name:-o same.png --save-params ./same.png" \
+    "frame is parameters:--animate a.vxn b.vxn --frames 12 -o f_%d.png --save-params f_%02d.png"; do
     refused "${case%%:*}" ${case#*:}
   done
+  [ -z "$(ls -A | grep -E '^(same|f_)')" ] || fail "a refused run wrote $(ls -A | grep -E '^(same|f_)')"
   same a.vxn a.orig
   same b.vxn b.orig
   same a_0.vxn a.orig
   [ "$(cat red.map)" = "$(printf '0 0 0\r\n255 0 0\r\n')" ] || fail "the palette was overwritten"
 }
 
-# A thread that the system cannot start leaves the run to the others or ends it with a message
-# and exit status 2, never an abort.
+# A thread that the system cannot start (a process limit, an address space that the threads'
+# stacks would fill) leaves its work to the others: the same files, exit status 0, no temporary
+# file left, never an abort; 1024 threads in 3 GB may instead end with a message and status 2.
+# The picture's own memory comes before the threads': a picture that fits the address space
+# renders, smooth or indexed. A process limit is set for an unprivileged user (root passes it).
+# Each case: the limit ("v KB" of address space, "u N" processes), then the options, @ the
+# output folder.
 threads_that_cannot_start() {
-  "$RENDER" --size 64x48 -o ref.png 2>/dev/null
-  local status=0
-  (ulimit -v 3000000 && exec "$RENDER" --threads 1024 --size 64x48 -o many.png) >out.log 2>&1 ||
-    status=$?
-  case $status in
-  0) same many.png ref.png ;;
-  2) grep -q '^vexalon-render: ' out.log || fail "no message when threads cannot start" ;;
-  *) fail "threads that cannot start: exit status $status ($(cat out.log))" ;;
-  esac
+  key quick.vxn Step=20 FineStep=2 MaxIterations=6
+  quick_keys
+  chmod go+rx .
+  local limit options status
+  while IFS='|' read -r limit options; do
+    rm -rf ref lim && mkdir ref lim && chmod 777 lim
+    # shellcheck disable=SC2086
+    "$RENDER" ${options//@/ref} >/dev/null 2>&1 || fail "$options: no reference"
+    set -- ${options//@/lim}
+    status=0
+    case $limit in
+    v*) (ulimit -v "${limit#v }" && exec "$RENDER" "$@") >out.log 2>&1 || status=$? ;;
+    u*)
+      if [ "$(id -u)" -ne 0 ]; then
+        echo "skipped as no root: $limit $options"
+        continue
+      fi
+      setpriv --reuid=65534 --regid=65534 --clear-groups \
+        bash -c 'ulimit -u "$1" && exec "${@:2}"' _ "${limit#u }" "$RENDER" "$@" >out.log 2>&1 ||
+        status=$?
+      ;;
+    esac
+    if [ "$status" -eq 2 ] && [[ $options == *"--threads 1024"* ]]; then
+      grep -q '^vexalon-render: ' out.log || fail "$limit $options: no message"
+      continue
+    fi
+    [ "$status" -eq 0 ] || fail "$limit $options: exit status $status ($(cat out.log))"
+    [ "$(ls -A lim)" = "$(ls -A ref)" ] || fail "$limit $options: wrote $(ls -A lim)"
+    for file in ref/*; do same "$file" "lim/${file#ref/}"; done
+  done <<'CASES'
+v 3000000|--threads 1024 --size 64x48 -o @/many.png
+v 600000|--params quick.vxn --size 1920x1080 --supersample 3 --threads 64 -o @/smooth.png
+v 600000|--params quick.vxn --size 5760x3240 --threads 64 -o @/indexed.png
+u 12|--params quick.vxn --size 640x480 --supersample 2 --threads 2 -o @/x.png
+u 4|--params quick.vxn --size 320x240 --supersample 2 -o @/x.png
+u 8|--params quick.vxn --size 320x240 -o @/x.png
+u 8|--animate a.vxn b.vxn --frames 3 --size 64x48 --supersample 2 -o @/f%d.png
+u 8|--animate a.vxn b.vxn --frames 3 --size 64x48 -o @/f%d.bmp --save-params @/p%d.vxn
+u 1|--animate a.vxn b.vxn --frames 2 --size 64x48 -o @/f%d.png
+CASES
 }
 
 # A parameter file's [Lighting] section travels with its values: --save-params writes it back,

@@ -75,6 +75,28 @@ layouts() {
       same t.png ref.png
     done
   done
+  # The colouring and the encoding keep to the threads asked for and to the processors the process
+  # may use: N evaluating threads, the main thread, the one that finishes the bands and N - 1
+  # helping it, at most (one thread for N = 1). The counts are sampled while the picture renders.
+  local limit prefix threads pid most n
+  while IFS='|' read -r limit prefix threads; do
+    # shellcheck disable=SC2086
+    $prefix "$RENDER" --params turned.vxn --size 400x300 --supersample 3 $threads -o t.png \
+      2>/dev/null &
+    pid=$! most=0
+    while kill -0 "$pid" 2>/dev/null; do
+      n=$(awk '/^Threads:/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
+      [ "${n:-0}" -gt "$most" ] && most=$n
+      sleep 0.002
+    done
+    wait "$pid" || fail "$prefix $threads: the picture failed"
+    [ "$most" -le "$limit" ] || fail "$prefix $threads: $most threads at once, not at most $limit"
+  done <<'CASES'
+2|env|--threads 1
+7|env|--threads 3
+2|taskset -c 0|
+CASES
+
   # Many bands of samples: the bands' seams are invisible to the reference.
   "$RENDER" --params blocks.vxn --size 1400x40 --supersample 4 -o wide.png 2>/dev/null
   "$RENDER" --params blocks.vxn --size 5600x160 -o samples.png 2>/dev/null
@@ -110,11 +132,25 @@ tiles() {
   "$RENDER" "${size[@]}" --supersample 2 --depth 16 --region 30,0,31,47 -o right16.png \
     2>/dev/null
   "$RENDER" "${size[@]}" --region 30,0,31,47 -o right_indexed.png 2>/dev/null
+  "$RENDER" "${size[@]}" --supersample 2 --palette odd.map --region 30,0,31,47 -o right_odd.png \
+    2>/dev/null
   "$RENDER" --join -o joined.png left2.png right2.png 2>/dev/null
   "$RENDER" "${size[@]}" --supersample 2 -o whole2.png 2>/dev/null
   same joined.png whole2.png
+  # Tiles of 1.3 record no palette: they join as before, but not with tiles that record theirs.
+  for tile in left2 right2; do
+    python3 -c "
+import sys
+data = open('$tile.png', 'rb').read()
+at = data.index(b'PLTE') - 4
+size = int.from_bytes(data[at:at + 4], 'big')
+open('old_$tile.png', 'wb').write(data[:at] + data[at + 12 + size:])"
+  done
+  "$RENDER" --join -o joined.png old_left2.png old_right2.png 2>/dev/null
+  same joined.png whole2.png
   for case in "indexed:left2.png right_indexed.png" "N:left2.png right3.png" \
-    "depth:left2.png right16.png" "a smooth still:left2.png whole2.png"; do
+    "depth:left2.png right16.png" "a smooth still:left2.png whole2.png" \
+    "palette:left2.png right_odd.png" "a tile of 1.3:left2.png old_right2.png"; do
     refused "${case%%:*}" --join -o new.png ${case#*:}
     [ ! -e new.png ] || fail "${case%%:*}: a poster was written"
   done

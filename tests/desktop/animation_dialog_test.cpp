@@ -20,20 +20,24 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 
 #include "desktop/command_ids.h"
 #include "desktop/main_window.h"
 #include "params/parameter_file.h"
+#include "tests/desktop/calculation_waits.h"
 #include "tests/desktop/picture_helpers.h"
 #include "view/view_navigation.h"
 
@@ -274,7 +278,7 @@ TEST_F(AnimationDialogTest, RendersTheFramesOfVexalonRenderWhileTheWindowRespond
     EXPECT_TRUE(Button(dialog, QStringLiteral("Cancel"))->isEnabled());
     // The window goes on: a keyframe added and a calculation run meanwhile.
     window.Command(kCmAddKeyframe);
-    window.Command(kCmCalculate);
+    Calculate(window);
     ASSERT_TRUE(Until([&] { return !dialog.Rendering(); }));
     window.Keyframes().pop_back();
     EXPECT_TRUE(dialog.LastOutcome().Result) << dialog.LastOutcome().Result.Message;
@@ -291,21 +295,29 @@ TEST_F(AnimationDialogTest, RendersTheFramesOfVexalonRenderWhileTheWindowRespond
   EXPECT_TRUE(dialogErrors.empty());
 }
 
-TEST_F(AnimationDialogTest, BadPatternsAndFoldersAreReportedBeforeAnythingRenders) {
+// Save Keys checks what Render checks of the frames, so that render.sh never fails only when run.
+TEST_F(AnimationDialogTest, BadPatternsAndFoldersAreReportedBeforeAnythingRendersOrIsSaved) {
   AddTwoKeys();
   AnimationDialog& dialog = Open();
   QFile blocker(temp.filePath("file"));
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
+  QTemporaryDir keys;
+  folderAnswer = keys.path();
+  // Whether Save Keys refuses it too: an empty Output saves frames/ beside the keys, and
+  // render.sh makes its folder where it runs.
   const struct {
     QString Pattern;
     const char* Message;
+    bool NotSaved;
   } cases[] = {
-      {"", "Type the name of the frame files"},  // as the dialog opens
-      {temp.filePath("f.png"), "it needs the frame number"},
-      {temp.filePath("f_%d_%d.png"), "more than one frame number"},
-      {temp.filePath("f_%s.png"), "write the frame number as %d"},
-      {temp.filePath("file/f_%d.png"), "cannot be made"},  // a file stands in the way
+      {"", "Type the name of the frame files", false},  // as the dialog opens
+      {temp.filePath("f.png"), "it needs the frame number", true},
+      {temp.filePath("f_%d_%d.png"), "more than one frame number", true},
+      {temp.filePath("f_%s.png"), "Write the frame number as %d", true},
+      {"~/f_%x.png", "Write the frame number as %d", true},
+      {temp.filePath("f_%d.jpg"), "ends in \".jpg\", which is no picture format", true},
+      {temp.filePath("file/f_%d.png"), "cannot be made", false},  // a file stands in the way
   };
   for (const auto& c : cases) {
     dialogErrors.clear();
@@ -315,6 +327,16 @@ TEST_F(AnimationDialogTest, BadPatternsAndFoldersAreReportedBeforeAnythingRender
     ASSERT_EQ(dialogErrors.size(), 1u) << c.Pattern.toStdString();
     EXPECT_TRUE(dialogErrors[0].contains(QString::fromUtf8(c.Message)))
         << dialogErrors[0].toStdString();
+    // Sentences of the program's own, not the command line's "bad file name pattern".
+    EXPECT_TRUE(dialogErrors[0].front().isUpper()) << dialogErrors[0].toStdString();
+    EXPECT_TRUE(dialogErrors[0].endsWith(QStringLiteral("Nothing was rendered.")));
+    if (!c.NotSaved) continue;
+    Button(dialog, QStringLiteral("Save &Keys..."))->click();
+    ASSERT_EQ(dialogErrors.size(), 2u) << c.Pattern.toStdString();
+    EXPECT_TRUE(dialogErrors[1].contains(QString::fromUtf8(c.Message)))
+        << dialogErrors[1].toStdString();
+    EXPECT_TRUE(dialogErrors[1].endsWith("Nothing was saved.")) << dialogErrors[1].toStdString();
+    EXPECT_TRUE(QDir(keys.path()).isEmpty()) << c.Pattern.toStdString();
   }
   EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
             QStringList({"file"}));
@@ -331,9 +353,13 @@ TEST_F(AnimationDialogTest, BadPatternsAndFoldersAreReportedBeforeAnythingRender
   dialogErrors.clear();
   Button(dialog, QStringLiteral("&Render"))->click();
   EXPECT_FALSE(dialog.Rendering());
-  ASSERT_EQ(dialogErrors.size(), 1u);
-  EXPECT_TRUE(dialogErrors[0].contains("at most 65535")) << dialogErrors[0].toStdString();
+  Button(dialog, QStringLiteral("Save &Keys..."))->click();
+  ASSERT_EQ(dialogErrors.size(), 2u);
+  for (const QString& error : dialogErrors) {
+    EXPECT_TRUE(error.contains("at most 65535")) << error.toStdString();
+  }
   EXPECT_FALSE(QFileInfo::exists(temp.filePath("wide")));
+  EXPECT_TRUE(QDir(keys.path()).isEmpty());
 }
 
 TEST_F(AnimationDialogTest, CancelLeavesTheFinishedFramesWhole) {
@@ -373,8 +399,7 @@ TEST_F(AnimationDialogTest, SavedKeysOpenAgainAndTheirScriptRendersTheSameFrames
   Button(dialog, QStringLiteral("Save &Keys..."))->click();
   ASSERT_TRUE(dialogErrors.empty()) << dialogErrors[0].toStdString();
   EXPECT_EQ(QDir(folderAnswer).entryList(QDir::Files, QDir::Name),
-            QStringList({"key_00.vxn", "key_01.vxn", "render.sh"}));
-  QDir().mkpath(folderAnswer + "/frames");
+            QStringList({"animation.ini", "key_00.vxn", "key_01.vxn", "render.sh"}));
   QProcess script;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("VEXALON_RENDER", VEXALON_RENDER);
@@ -383,14 +408,28 @@ TEST_F(AnimationDialogTest, SavedKeysOpenAgainAndTheirScriptRendersTheSameFrames
   ASSERT_TRUE(script.waitForFinished(60000));
   EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
 
-  // Opened again over another list: asked first, then the keys in their order.
+  // Opened again over another list and other settings: asked first, then the keys in their
+  // order, and every setting the folder recorded (the image size too).
   window.Keyframes().assign(3, keys[1]);
   dialog.KeysChanged();
+  Labelled<QSpinBox>(dialog, QStringLiteral("&Frames:"))->setValue(9);
+  dialog.findChild<QCheckBox*>()->setChecked(true);
+  Labelled<QComboBox>(dialog, QStringLiteral("Sa&mples per pixel:"))->setCurrentText("2 x 2");
+  Labelled<QLineEdit>(dialog, QStringLiteral("&Output:"))->setText("elsewhere/f_%d.png");
+  window.Command(FixedImageSizeCommand(640, 480));
   Button(dialog, QStringLiteral("Op&en Keys..."))->click();
   ASSERT_EQ(questions.size(), 1u);
   ASSERT_EQ(window.Keyframes().size(), 2u);
   EXPECT_TRUE(SameScene(window.Keyframes()[0], keys[0]));
   EXPECT_TRUE(SameScene(window.Keyframes()[1], keys[1]));
+  EXPECT_EQ(Labelled<QSpinBox>(dialog, QStringLiteral("&Frames:"))->value(), 3);
+  EXPECT_FALSE(dialog.findChild<QCheckBox*>()->isChecked());
+  EXPECT_EQ(Labelled<QComboBox>(dialog, QStringLiteral("Sa&mples per pixel:"))->currentText(),
+            QStringLiteral("Off"));
+  EXPECT_EQ(Labelled<QLineEdit>(dialog, QStringLiteral("&Output:"))->text(),
+            QStringLiteral("frames/f_%d.png"));
+  EXPECT_EQ(window.ImageSizeCmd, FixedImageSizeCommand(320, 200));
+  EXPECT_FALSE(window.KeyframesUnsaved());
 
   // The dialog renders what the script rendered.
   Labelled<QLineEdit>(dialog, QStringLiteral("&Output:"))->setText(temp.filePath("mine/f_%d.png"));
@@ -410,25 +449,186 @@ TEST_F(AnimationDialogTest, SavedKeysOpenAgainAndTheirScriptRendersTheSameFrames
   EXPECT_EQ(window.Keyframes().size(), 2u);
 }
 
-TEST_F(AnimationDialogTest, ThePreviewLoopsAtAQuarterOfTheSizeUntilStopped) {
+// render.sh writes beside itself unless told otherwise; --where-the-window-writes writes where
+// Render writes ("~/" the home folder, wherever render.sh runs from), and it says where.
+TEST_F(AnimationDialogTest, SavedKeysWriteBesideThemselvesOrWhereRenderWrites) {
   AddTwoKeys();
   AnimationDialog& dialog = Open();
+  Labelled<QSpinBox>(dialog, QStringLiteral("&Frames:"))->setValue(2);
+  struct Home {  // a home folder of the test's while the dialog saves
+    explicit Home(const QString& path) : Was(qgetenv("HOME")) {
+      qputenv("HOME", path.toLocal8Bit());
+    }
+    ~Home() { qputenv("HOME", Was); }
+    const QByteArray Was;
+  };
+  auto home = std::make_unique<Home>(temp.filePath("home"));
+  Labelled<QLineEdit>(dialog, QStringLiteral("&Output:"))->setText("~/anim/f_%d.png");
+  Button(dialog, QStringLiteral("&Render"))->click();
+  ASSERT_TRUE(Until([&] { return !dialog.Rendering(); }));
+  folderAnswer = temp.filePath("keys");
+  QDir().mkpath(folderAnswer);
+  Button(dialog, QStringLiteral("Save &Keys..."))->click();
+  home.reset();
+  ASSERT_TRUE(dialogErrors.empty()) << dialogErrors[0].toStdString();
+  const QString anim = temp.filePath("home/anim");
+  ASSERT_TRUE(QDir(anim).rename("f_1.png", "rendered_1.png"));
+  ASSERT_TRUE(QFile::remove(anim + "/f_0.png"));
+
+  const auto run = [&](const QStringList& arguments) {
+    QProcess script;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VEXALON_RENDER", VEXALON_RENDER);
+    script.setProcessEnvironment(environment);
+    script.setWorkingDirectory(temp.path());
+    script.start("sh", QStringList{"keys/render.sh"} + arguments);
+    EXPECT_TRUE(script.waitForFinished(60000));
+    EXPECT_EQ(script.exitCode(), 0);
+    return QString::fromLocal8Bit(script.readAllStandardError());
+  };
+  // By default: the frames' names, in the keys' folder; the window's frames are left alone.
+  QString said = run({});
+  EXPECT_TRUE(said.startsWith("render.sh: rendering 2 frames as " + folderAnswer + "/f_%d.png\n"))
+      << said.toStdString();
+  EXPECT_EQ(QDir(anim).entryList(QDir::Files, QDir::Name), QStringList({"rendered_1.png"}));
+  EXPECT_EQ(Bytes(folderAnswer + "/f_1.png"), Bytes(anim + "/rendered_1.png"));
+  EXPECT_EQ(QDir(folderAnswer).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+            QStringList(
+                {"animation.ini", "f_0.png", "f_1.png", "key_00.vxn", "key_01.vxn", "render.sh"}));
+  // Where the window writes, as its header shows.
+  const QByteArray header = Bytes(folderAnswer + "/render.sh");
+  EXPECT_TRUE(header.contains("#   sh render.sh --where-the-window-writes\n"));
+  EXPECT_TRUE(header.contains((anim + "/f_%d.png\n").toUtf8()));
+  said = run({"--where-the-window-writes"});
+  EXPECT_TRUE(said.startsWith("render.sh: rendering 2 frames as " + anim + "/f_%d.png\n"))
+      << said.toStdString();
+  EXPECT_EQ(QDir(anim).entryList(QDir::Files, QDir::Name),
+            QStringList({"f_0.png", "f_1.png", "rendered_1.png"}));
+  EXPECT_EQ(Bytes(anim + "/f_1.png"), Bytes(anim + "/rendered_1.png"));
+  // Or anywhere, a relative pattern from the folder render.sh is started in.
+  said = run({"-o", "other/g_%02d.png"});
+  EXPECT_TRUE(said.startsWith("render.sh: rendering 2 frames as " + temp.filePath("other") +
+                              "/g_%02d.png\n"))
+      << said.toStdString();
+  EXPECT_EQ(Bytes(temp.filePath("other/g_01.png")), Bytes(anim + "/rendered_1.png"));
+}
+
+TEST_F(AnimationDialogTest, ThePreviewLoopsInItsBoxUntilStopped) {
+  AddTwoKeys();
+  AnimationDialog& dialog = Open();
+  bool clockRuns = false;
+  dialog.RunPreviewClock = [&](bool run) { clockRuns = run; };  // the test takes the ticks
   dialog.show();
   Labelled<QSpinBox>(dialog, QStringLiteral("&Frames:"))->setValue(4);
   QPushButton* preview = Button(dialog, QStringLiteral("&Preview"));
   preview->click();
   ASSERT_TRUE(dialog.Previewing());
-  // Round the loop more than once: frame 0 again after frame 3.
+  EXPECT_TRUE(clockRuns);
+  // Round the loop more than once: frame 0 again after frame 3, rendered the first time round
+  // and kept the second. Each tick shows the next frame, once it is there.
   std::vector<int> seen;
-  ASSERT_TRUE(Until([&] {
-    if (!dialog.PreviewPicture().isNull() && (seen.empty() || seen.back() != dialog.PreviewFrame()))
-      seen.push_back(dialog.PreviewFrame());
-    return seen.size() >= 6;
-  }));
-  EXPECT_EQ(dialog.PreviewPicture().size(), QSize(80, 50));
-  for (std::size_t n = 1; n < seen.size(); ++n) EXPECT_EQ(seen[n], (seen[n - 1] + 1) % 4);
+  for (int tick = 0; tick < 6; ++tick) {
+    const int next = dialog.PreviewFrame();
+    dialog.PreviewTick();
+    ASSERT_TRUE(Until([&] { return dialog.PreviewFrame() != next; })) << tick;
+    seen.push_back(next);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 0, 1}));
+  // The frames' shape in the preview's box: 320 x 200 fills its width.
+  EXPECT_EQ(dialog.PreviewPicture().size(), QSize(320, 200));
   preview->click();
   EXPECT_FALSE(dialog.Previewing());
+  EXPECT_FALSE(clockRuns);
+  dialog.RunPreviewClock = [](bool) {};  // `clockRuns` ends with the test; the dialog later
+}
+
+// The dialog's size is its own: the same for a huge image as for a small one, and on the
+// screen; the preview fits the frames into its box.
+TEST_F(AnimationDialogTest, TheDialogKeepsAScreenFittingSizeWhateverTheImageSize) {
+  AddTwoKeys();
+  AnimationDialog& dialog = Open();
+  dialog.show();
+  QApplication::processEvents();
+  const QSize small = dialog.size();
+  window.RunCustomSizeDialog = [](uint16_t& width, uint16_t& height) {
+    width = 8000;
+    height = 6000;
+    return true;
+  };
+  window.Command(kCmCustomImageSize);
+  QApplication::processEvents();
+  EXPECT_EQ(dialog.size(), small);
+  EXPECT_TRUE(window.screen()->availableGeometry().size().expandedTo(small) ==
+              window.screen()->availableGeometry().size());
+  EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("preview"))->size(),
+            AnimationDialog::PreviewBox() + QSize(4, 4));
+  dialog.RunPreviewClock = [](bool) {};
+  Labelled<QSpinBox>(dialog, QStringLiteral("&Frames:"))->setValue(2);
+  Button(dialog, QStringLiteral("&Preview"))->click();
+  dialog.PreviewTick();
+  ASSERT_TRUE(Until([&] { return !dialog.PreviewPicture().isNull(); }));
+  EXPECT_EQ(dialog.PreviewPicture().size(), QSize(320, 240));  // 8000 x 6000 in the box
+}
+
+// Closing the window asks before it stops a render, and offers unsaved keyframes for saving.
+TEST_F(AnimationDialogTest, ClosingAsksDuringARenderAndOffersUnsavedKeys) {
+  AddTwoKeys();
+  window.Command(FixedImageSizeCommand(800, 600));
+  AnimationDialog& dialog = Open();
+  std::vector<QString> asked, offered;
+  bool stop = false;
+  int keys = QMessageBox::Cancel;
+  window.AskYesNo = [&](const QString&, const QString& text) {
+    asked.push_back(text);
+    return stop;
+  };
+  window.AskSaveKeys = [&](const QString& text) {
+    offered.push_back(text);
+    return keys;
+  };
+  Labelled<QSpinBox>(dialog, QStringLiteral("&Frames:"))->setValue(200);
+  Labelled<QLineEdit>(dialog, QStringLiteral("&Output:"))->setText(temp.filePath("f_%03d.bmp"));
+  Button(dialog, QStringLiteral("&Render"))->click();
+  ASSERT_TRUE(dialog.Rendering());
+
+  window.close();  // No: the render goes on, nothing else is asked
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(dialog.Rendering());
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(asked[0].contains(QStringLiteral("frame "))) << asked[0].toStdString();
+  EXPECT_TRUE(offered.empty());
+
+  stop = true;  // Yes, then Cancel at the keys: still open, still rendering
+  window.close();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(dialog.Rendering());
+  ASSERT_EQ(offered.size(), 1u);
+  EXPECT_TRUE(offered[0].contains(QStringLiteral("2 keyframes"))) << offered[0].toStdString();
+
+  keys = QMessageBox::Save;  // Save: into the folder chosen, then the window closes
+  folderAnswer = temp.filePath("keys");
+  QDir().mkpath(folderAnswer);
+  window.close();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(QFileInfo::exists(folderAnswer + "/key_01.vxn"));
+  EXPECT_TRUE(Until([&] { return !dialog.Rendering(); }));
+  EXPECT_TRUE(dialog.LastOutcome().Cancelled);
+  EXPECT_FALSE(window.KeyframesUnsaved());
+
+  // Saved keys, and no render: nothing to ask.
+  asked.clear();
+  offered.clear();
+  window.show();
+  window.close();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(offered.empty());
+  // A changed list is unsaved again; a folder not chosen keeps the window open.
+  window.Command(kCmAddKeyframe);
+  window.show();
+  folderAnswer.clear();
+  window.close();
+  EXPECT_TRUE(window.isVisible());
 }
 
 }  // namespace

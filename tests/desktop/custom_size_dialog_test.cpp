@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -167,6 +168,21 @@ TEST(CustomSizeDialogValuesTest, KeepsAPairOfItsOwn) {
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(dialog.Width(), 1);
   EXPECT_EQ(dialog.Height(), 200);
+}
+
+// The template's 134 units are too narrow for the caption in a title bar: the dialog grows to
+// the right, its controls where the template puts them.
+TEST_F(CustomSizeDialogTest, IsWideEnoughForItsCaption) {
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Give Image-Size, please.."));
+  EXPECT_GE(dialog.width(), CaptionRoom(dialog.windowTitle()));
+  EXPECT_GT(CaptionRoom(dialog.windowTitle()),
+            QFontMetrics(dialog.font()).horizontalAdvance(dialog.windowTitle()));
+  QDialog bare;
+  const BuiltDialog built = BuildDialog(bare, *FindDialogTemplate(4003));
+  for (int id : {6001, 6003, 1, 2}) {
+    EXPECT_EQ(dialog.Controls().Control(id)->geometry(), built.Control(id)->geometry()) << id;
+  }
+  EXPECT_EQ(dialog.height(), bare.height());
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QUrl>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "desktop/main_window.h"
 #include "image/palette_file.h"
 #include "params/parameter_file.h"
+#include "tests/desktop/calculation_waits.h"
 #include "tests/desktop/picture_helpers.h"
 
 namespace vexalon {
@@ -193,15 +193,10 @@ TEST_F(FileOpeningTest, DropDuringACalculationStartsItOver) {
   MakeQuick(quick);
   window.Control.FractalParameters = quick;
   window.Control.UpdateWorkParameters();
-  bool ran = false, taken = false;
-  QTimer::singleShot(0, &window, [&] {
-    ran = window.Control.Calculating != 0;
-    taken = DropFiles({"turned.VXN"});
-  });
   window.Command(kCmCalculate);
-  ASSERT_TRUE(ran);
-  EXPECT_TRUE(taken);
-  EXPECT_EQ(window.Control.Calculating, 0);
+  EXPECT_TRUE(DropFiles({"turned.VXN"}));
+  EXPECT_EQ(window.Control.Calculating, 1);
+  ASSERT_TRUE(WaitUntilIdle(window));
   EXPECT_TRUE(LoadedTurned());
   EXPECT_TRUE(Pixels(*window.Image) == HeadlessPixels(Turned(), 320, 200));
 }

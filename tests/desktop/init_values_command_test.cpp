@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
-#include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -17,7 +17,7 @@
 #include "engine/calculation_control.h"
 #include "image/color_settings.h"
 #include "jobs/headless_host.h"
-#include "tests/desktop/during_a_run.h"
+#include "tests/desktop/calculation_waits.h"
 #include "tests/desktop/field_typing.h"
 #include "tests/desktop/picture_helpers.h"
 
@@ -108,36 +108,45 @@ TEST_F(InitValuesCommandTest, HelpOpensTheInitialValuesPage) {
   help->close();
 }
 
-// The dialog opens from inside the running calculation's poll. Before it ends,
-// a pixel that the run has already drawn is spoilt: only a restart, which
-// clears the image and draws it all again, puts it right.
+// Opened during a calculation, the dialog restarts it whichever way it ends: the picture is
+// cleared at once (a pixel spoilt meanwhile with it) and drawn anew for the values then in
+// force. So too when the calculation ended by itself while the dialog was open; Cancel then
+// still undoes what a refused OK wrote.
 TEST_F(InitValuesCommandTest, EitherEndingRestartsARunningCalculation) {
   window.Command(FixedImageSizeCommand(320, 200));  // 320 x 200
   MakeQuick(window.Control.FractalParameters);
   window.Control.UpdateWorkParameters();
   const ParameterRecord quick = window.Control.FractalParameters;
   for (const bool ok : {true, false}) {
-    SCOPED_TRACE(ok ? "OK" : "Cancel");
-    // The run's poll may come before its first sample is drawn (it also runs
-    // while the renderer waits for the workers): open the dialog once it is.
-    const bool opened = ActDuringARun(
-        window, [&] { return window.Image->IndexAt(0, 0) != 255; },
-        [&] {
-          RunCommand([&](InitParameterDialog& dialog) {
-            window.Image->SetPixel(0, 0, 7);
-            Type(dialog.Field(3016), "25");
-            Press(dialog, ok ? 1 : 2);
-          });
-        });
-    ASSERT_TRUE(opened);
-    EXPECT_EQ(window.Control.Calculating, 0);
-    ParameterRecord expected = quick;
-    if (ok) expected.RotateZ = 25.0f;
-    EXPECT_TRUE(SameParameters(window.Control.FractalParameters, expected));
-    EXPECT_TRUE(SameParameters(window.Control.WorkParameters, expected));
-    EXPECT_EQ(Pixels(*window.Image), HeadlessPixels(expected, 320, 200));
-    window.Control.FractalParameters = quick;
-    window.Control.UpdateWorkParameters();
+    for (const bool endedMeanwhile : {false, true}) {
+      SCOPED_TRACE(testing::Message()
+                   << (ok ? "OK" : "Cancel") << ", the run ended meanwhile " << endedMeanwhile);
+      window.Command(kCmCalculate);
+      RunCommand([&](InitParameterDialog& dialog) {
+        window.Image->SetPixel(0, 0, 7);
+        Type(dialog.Field(3016), "25");
+        if (!ok) {
+          Type(dialog.Field(3023), "0");  // Steps: the OK is refused, its values written
+          Press(dialog, 1);
+        }
+        // A run that ends now takes what the dialog wrote into WorkParameters.
+        if (endedMeanwhile) {
+          EXPECT_TRUE(WaitUntilIdle(window));
+        }
+        Press(dialog, ok ? 1 : 2);
+      });
+      EXPECT_EQ(window.Control.Calculating, 1);
+      const std::vector<uint8_t> pixels = Pixels(*window.Image);
+      EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](uint8_t n) { return n == 255; }));
+      ASSERT_TRUE(WaitUntilIdle(window));
+      ParameterRecord expected = quick;
+      if (ok) expected.RotateZ = 25.0f;
+      EXPECT_TRUE(SameParameters(window.Control.FractalParameters, expected));
+      EXPECT_TRUE(SameParameters(window.Control.WorkParameters, expected));
+      EXPECT_EQ(Pixels(*window.Image), HeadlessPixels(expected, 320, 200));
+      window.Control.FractalParameters = quick;
+      window.Control.UpdateWorkParameters();
+    }
   }
 }
 

@@ -9,7 +9,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QTimer>
+#include <QTest>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -18,7 +19,7 @@
 #include "image/color_settings.h"
 #include "image/packed_dib.h"
 #include "jobs/headless_host.h"
-#include "tests/desktop/during_a_run.h"
+#include "tests/desktop/calculation_waits.h"
 #include "tests/desktop/picture_helpers.h"
 
 namespace vexalon {
@@ -237,15 +238,14 @@ TEST_F(MainWindowTest, SizeChangeAsksOnlyWithWindowSizeSelectedAndIdle) {
   EXPECT_EQ(window.Image->Width(), window.ClientSize().width());
   EXPECT_EQ(window.Image->Height(), window.ClientSize().height());
 
-  // During a calculation nothing is asked.
-  MakeQuick(window.Control.FractalParameters);
+  // During a calculation nothing is asked, then or after it.
+  MakeSlow(window.Control.FractalParameters);
   window.Control.UpdateWorkParameters();
-  QTimer::singleShot(0, &window, [&] {
-    window.resize(640, 480);
-    QApplication::processEvents();
-    window.Command(kCmCalculate);  // stop
-  });
   window.Command(kCmCalculate);
+  window.resize(640, 480);
+  Settle();
+  ASSERT_EQ(window.Control.Calculating, 1);
+  window.Command(kCmCalculate);  // stop
   Settle();
   EXPECT_EQ(questions.size(), 2u);
 }
@@ -256,65 +256,70 @@ TEST_F(MainWindowTest, CalculationDrawsThePictureOfTheHeadlessRenderer) {
   window.Control.UpdateWorkParameters();
   for (uint16_t edgeTrace : {0, 1}) {
     window.Control.EdgeTrace = edgeTrace;
-    window.Command(kCmCalculate);
-    EXPECT_EQ(window.Control.Calculating, 0);
+    Calculate(window);
     EXPECT_EQ(Pixels(*window.Image),
               HeadlessPixels(window.Control.FractalParameters, 320, 200, edgeTrace));
   }
 }
 
-TEST_F(MainWindowTest, StopDuringARunKeepsWhatWasDrawn) {
-  MakeQuick(window.Control.FractalParameters);
-  window.Control.UpdateWorkParameters();
-  const uint8_t HeadlessFirstColumnBottom =
-      HeadlessPixels(window.Control.FractalParameters, 640, 480)[479 * 640];
-  bool textDuringRun = false, greyedDuringRun = false;
-  // Stop once the first column is drawn (its bottom pixel is the column's last sample).
-  ASSERT_TRUE(ActDuringARun(
-      window,
-      [&] { return window.Image->IndexAt(0, 479) != 255 || HeadlessFirstColumnBottom == 255; },
-      [&] {
-        textDuringRun = Item(2024)->text() == QStringLiteral("Stop calculation!");
-        greyedDuringRun = !Item(2006)->isEnabled() && !Item(2109)->isEnabled() &&
-                          Item(2000)->isEnabled() && Item(2008)->isEnabled();
-        window.Command(kCmCalculate);
-      }));
-  EXPECT_EQ(window.Control.Calculating, 0);
-  EXPECT_TRUE(textDuringRun);
-  EXPECT_TRUE(greyedDuringRun);
-  const std::vector<uint8_t> pixels = Pixels(*window.Image);
-  const std::vector<uint8_t> full = HeadlessPixels(window.Control.FractalParameters, 640, 480);
-  int cleared = 0, drawnAndEqual = 0;
-  for (std::size_t n = 0; n < pixels.size(); ++n) {
-    if (pixels[n] == 255 && full[n] != 255) ++cleared;
-    if (pixels[n] == full[n]) ++drawnAndEqual;
-  }
-  EXPECT_GT(cleared, 0);  // stopped before the end
-  // The first column was drawn before the stop.
-  for (int row = 0; row < 480; ++row) EXPECT_EQ(pixels[std::size_t(row) * 640], full[row * 640]);
-  EXPECT_EQ(Item(2024)->text(), QStringLiteral("Calculate Fractal"));
+// Whether a run has drawn into the image: a cleared one is 255 throughout.
+bool SomethingDrawn(const IndexedImage& image) {
+  const std::vector<uint8_t> pixels = Pixels(image);
+  return std::any_of(pixels.begin(), pixels.end(), [](uint8_t n) { return n != 255; });
 }
 
-TEST_F(MainWindowTest, RestartFromInsideThePollLeavesTheNewPicture) {
+TEST_F(MainWindowTest, StopDuringARunKeepsWhatWasDrawn) {
   window.Command(FixedImageSizeCommand(320, 200));
-  MakeQuick(window.Control.FractalParameters);
+  MakeSlow(window.Control.FractalParameters);
   window.Control.UpdateWorkParameters();
-  ASSERT_TRUE(ActDuringARun(
-      window, [] { return true; },
-      [&] {
-        window.Control.FractalParameters.RotateY = 30.0f;  // as a dialog would
-        window.Control.UpdateWorkParameters();
-        window.Control.RestartIfCalculating();
-      }));
+  const std::vector<uint8_t> firstColumn =
+      HeadlessColumn(window.Control.FractalParameters, 320, 200, 0);
+  window.Command(kCmCalculate);
+  EXPECT_EQ(Item(2024)->text(), QStringLiteral("Stop calculation!"));
+  EXPECT_TRUE(!Item(2006)->isEnabled() && !Item(2109)->isEnabled() && Item(2000)->isEnabled() &&
+              Item(2008)->isEnabled());
+  // Stop once the first column is drawn.
+  ASSERT_TRUE(WaitDuringTheRun(window, [&] {
+    for (int row = 0; row < 200; ++row) {
+      if (window.Image->IndexAt(0, row) != firstColumn[std::size_t(row)]) return false;
+    }
+    return true;
+  }));
+  window.Command(kCmCalculate);
   EXPECT_EQ(window.Control.Calculating, 0);
+  EXPECT_EQ(Item(2024)->text(), QStringLiteral("Calculate Fractal"));
+  EXPECT_TRUE(Item(2006)->isEnabled());
+  const std::vector<uint8_t> stopped = Pixels(*window.Image);
+  QTest::qWait(200);  // the calculation thread has had its time: nothing comes after the stop
+  EXPECT_TRUE(Pixels(*window.Image) == stopped);
+  EXPECT_GT(std::count(stopped.begin(), stopped.end(), uint8_t(255)), 0);  // before the end
+}
+
+// A restart (Init Values, Load Values) during a run clears the picture at once and leaves
+// exactly the new parameters' picture: nothing of the interrupted run comes after it.
+TEST_F(MainWindowTest, ARestartDuringARunLeavesTheNewPicture) {
+  window.Command(FixedImageSizeCommand(320, 200));
+  MakeSlow(window.Control.FractalParameters);
+  window.Control.UpdateWorkParameters();
+  window.Command(kCmCalculate);
+  ASSERT_TRUE(WaitDuringTheRun(window, [&] { return SomethingDrawn(*window.Image); }));
+  MakeQuick(window.Control.FractalParameters);  // as a dialog would
+  window.Control.FractalParameters.RotateY = 30.0f;
+  window.Control.UpdateWorkParameters();
+  window.RestartIfCalculating();
+  EXPECT_EQ(window.Control.Calculating, 1);
+  EXPECT_FALSE(SomethingDrawn(*window.Image));
+  ASSERT_TRUE(WaitUntilIdle(window));
   EXPECT_EQ(Pixels(*window.Image), HeadlessPixels(window.Control.FractalParameters, 320, 200));
 }
 
 TEST_F(MainWindowTest, ClosingDuringARunEndsIt) {
-  MakeQuick(window.Control.FractalParameters);
+  window.Command(FixedImageSizeCommand(320, 200));
+  MakeSlow(window.Control.FractalParameters);
   window.Control.UpdateWorkParameters();
-  ASSERT_TRUE(ActDuringARun(
-      window, [] { return true; }, [&] { window.close(); }));
+  window.Command(kCmCalculate);
+  ASSERT_TRUE(WaitDuringTheRun(window, [&] { return SomethingDrawn(*window.Image); }));
+  window.close();
   EXPECT_EQ(window.Control.Calculating, 0);
   EXPECT_FALSE(window.isVisible());
 }

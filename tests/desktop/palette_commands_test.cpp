@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTextBrowser>
-#include <QTimer>
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -20,8 +19,9 @@
 #include "dialogs/color_editor_dialog.h"
 #include "engine/calculation_control.h"
 #include "image/color_settings.h"
+#include "image/palette_file.h"
 #include "jobs/headless_host.h"
-#include "tests/desktop/during_a_run.h"
+#include "tests/desktop/calculation_waits.h"
 #include "tests/desktop/file_bytes.h"
 #include "tests/desktop/file_commands_fixture.h"
 #include "tests/desktop/picture_helpers.h"
@@ -107,32 +107,77 @@ TEST_F(PaletteCommandsTest, EditorShowsTheCurrentSettingsAndItsHelpPage) {
   ExistingHelpWindow()->close();
 }
 
-// Opened during a calculation, the editor neither clears nor restarts it: the
-// run goes on, and the whole picture ends up in the new colours.
+// Opened during a calculation, the editor neither clears nor restarts it: the run goes on,
+// drawing its indices, which show in the new colours.
 TEST_F(PaletteCommandsTest, EditorDuringACalculationLetsItGoOn) {
-  ParameterRecord& p = window.Control.FractalParameters;
-  MakeQuick(p);
+  window.Command(FixedImageSizeCommand(320, 200));
+  MakeSlow(window.Control.FractalParameters);
   window.Control.UpdateWorkParameters();
+  const auto drawnCount = [](const std::vector<uint8_t>& pixels) {
+    return std::count_if(pixels.begin(), pixels.end(), [](uint8_t n) { return n != 255; });
+  };
+  window.Command(kCmCalculate);
+  ASSERT_TRUE(WaitDuringTheRun(window, [&] { return drawnCount(Pixels(*window.Image)) > 0; }));
+  const std::vector<uint8_t> before = Pixels(*window.Image);
   EditAndPressOk({{12, "200"}});
-  bool stillRunning = false, somethingDrawn = false, pixelsKept = false;
-  // The run's poll may come before its first sample is drawn: open the editor once it is.
-  ASSERT_TRUE(ActDuringARun(
-      window, [&] { return window.Image->IndexAt(0, 0) != 255; },
-      [&] {
-        const std::vector<uint8_t> drawn = Pixels(*window.Image);
-        somethingDrawn = std::count(drawn.begin(), drawn.end(), uint8_t(255)) < long(drawn.size());
-        window.Command(kCmEditPalette);
-        stillRunning = window.Control.Calculating != 0;
-        pixelsKept = Pixels(*window.Image) == drawn;
-      }));
-  EXPECT_TRUE(stillRunning);
-  EXPECT_TRUE(somethingDrawn);
-  EXPECT_TRUE(pixelsKept);  // neither cleared nor drawn again
-  EXPECT_EQ(window.Control.Calculating, 0);
+  window.Command(kCmEditPalette);
+  EXPECT_EQ(window.Control.Calculating, 1);
+  const std::vector<uint8_t> after = Pixels(*window.Image);
+  for (std::size_t n = 0; n < before.size(); ++n) {
+    if (before[n] != 255) {
+      ASSERT_EQ(after[n], before[n]) << n;  // not cleared, not drawn again
+    }
+  }
   EXPECT_EQ(window.Image->Table(), GradientTable(ColorSettings));
   EXPECT_EQ(window.Image->Entry(255).Red, 200);
+  EXPECT_TRUE(WaitDuringTheRun(
+      window, [&] { return drawnCount(Pixels(*window.Image)) > drawnCount(after); }));
+  window.Command(kCmCalculate);
+  EXPECT_TRUE(errors.empty());
+}
 
-  EXPECT_TRUE(Pixels(*window.Image) == HeadlessPixels(p, 640, 480));
+// A table in which every index has the background's colour: the edge trace reads the whole
+// picture back as background.
+ColorTable AllBackground() {
+  ColorTable table;
+  table.fill(Rgb{90, 90, 90});
+  return table;
+}
+
+// The edge trace decides by the colours on the screen: colours loaded during the run reach
+// its read-back from its next poll on, so that the rectangles it decides after them (the
+// object in the middle among them) are filled as background.
+TEST_F(PaletteCommandsTest, ColoursLoadedDuringAnEdgeTraceReachItsDecisions) {
+  window.Command(FixedImageSizeCommand(320, 200));
+  MakeSlow(window.Control.FractalParameters);
+  window.Control.UpdateWorkParameters();
+  window.Control.EdgeTrace = 1;
+  window.Control.MinSubdivision = 2;
+  ASSERT_NE(HeadlessColumn(window.Control.FractalParameters, 320, 200, 160)[100], 0);
+  ASSERT_TRUE(SavePaletteFile(SystemPath(PathOf("grey.map")), AllBackground()));
+  window.Command(kCmCalculate);
+  ASSERT_TRUE(WaitDuringTheRun(window, [&] { return window.Image->IndexAt(0, 0) != 255; }));
+  window.LoadPaletteFrom(PathOf("grey.map"));
+  ASSERT_TRUE(WaitUntilIdle(window));
+  EXPECT_EQ(window.Image->IndexAt(160, 100), 0);
+  EXPECT_TRUE(window.Status().Text().contains(QStringLiteral("320 x 200 in")));
+  EXPECT_TRUE(errors.empty());
+}
+
+// Each run starts in the colours in force: a table loaded earlier, and replaced by the
+// gradient of a new image since, plays no part in it.
+TEST_F(PaletteCommandsTest, EachRunReadsBackInTheColoursInForceAtItsStart) {
+  MakeQuick(window.Control.FractalParameters);
+  window.Control.UpdateWorkParameters();
+  window.Control.EdgeTrace = 1;
+  window.Control.MinSubdivision = 3;
+  ASSERT_TRUE(SavePaletteFile(SystemPath(PathOf("grey.map")), AllBackground()));
+  window.LoadPaletteFrom(PathOf("grey.map"));
+  window.Command(FixedImageSizeCommand(320, 200));  // a new image in the gradient
+  Calculate(window);
+  EXPECT_TRUE(Pixels(*window.Image) ==
+              HeadlessPixels(window.Control.FractalParameters, 320, 200, 1, 3));
+  EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(PaletteCommandsTest, SaveWritesTheTableInTheLayoutOfTheName) {

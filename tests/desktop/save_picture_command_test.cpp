@@ -22,6 +22,7 @@
 #include "desktop/main_window.h"
 #include "image/palette_file.h"
 #include "params/parameter_file.h"
+#include "tests/desktop/calculation_waits.h"
 #include "tests/desktop/file_bytes.h"
 #include "tests/desktop/picture_helpers.h"
 
@@ -81,8 +82,7 @@ class SavePictureTest : public ::testing::Test {
     ASSERT_TRUE(SavePaletteFile(SystemPath(PathOf("colours.map")), Distinct()));
     window.LoadValuesFrom(PathOf("quick.VXN"));
     window.LoadPaletteFrom(PathOf("colours.map"));
-    window.Command(kCmCalculate);
-    ASSERT_EQ(window.Control.Calculating, 0);
+    Calculate(window);
     ASSERT_TRUE(errors.empty());
   }
 
@@ -113,9 +113,9 @@ TEST_F(SavePictureTest, MenuItemFollowsSaveValues) {
   ASSERT_NE(system, nullptr);
   QStringList texts;
   for (QAction* action : system->actions()) texts << action->text();
-  EXPECT_EQ(texts,
-            QStringList({"E&dit Palette", "L&oad Palette", "S&ave Palette", "", "&Init Values",
-                         "&Load Values", "&Save Values", "Save &Picture...", "", "E&xit\tAlt+F4"}));
+  EXPECT_EQ(texts, QStringList({"E&dit Palette", "L&oad Palette", "S&ave Palette", "",
+                                "&Init Values", "&Load Values", "&Save Values", "Save &Picture...",
+                                "", "E&xit\tAlt+F4", "", "Recent &Files", "&Examples"}));
   EXPECT_EQ(system->actions().value(7)->data().toInt(), 2300);
 }
 

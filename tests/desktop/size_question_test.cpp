@@ -9,7 +9,7 @@
 
 #include "desktop/command_ids.h"
 #include "desktop/main_window.h"
-#include "tests/desktop/during_a_run.h"
+#include "tests/desktop/calculation_waits.h"
 #include "tests/desktop/picture_helpers.h"
 
 namespace vexalon {
@@ -202,18 +202,15 @@ TEST_F(SizeQuestionTest, ChangesHandledTogetherAskOnce) {
 TEST_F(SizeQuestionTest, NothingIsAskedDuringACalculation) {
   window.Command(FixedImageSizeCommand(320, 200));  // 320 x 200, then back to the window's size
   window.Command(kCmWindowImageSize);
-  MakeQuick(window.Control.FractalParameters);
+  MakeSlow(window.Control.FractalParameters);
   window.Control.UpdateWorkParameters();
-  const bool acted = ActDuringARun(
-      window, [] { return true; },
-      [&] {
-        window.showMinimized();
-        QApplication::processEvents();
-        window.showNormal();
-        QApplication::processEvents();
-        window.Command(kCmCalculate);  // stop
-      });
-  ASSERT_TRUE(acted);
+  window.Command(kCmCalculate);
+  window.showMinimized();
+  QApplication::processEvents();
+  window.showNormal();
+  QApplication::processEvents();
+  ASSERT_EQ(window.Control.Calculating, 1);
+  window.Command(kCmCalculate);  // stop
   Settle();
   EXPECT_TRUE(questions.empty());
   EXPECT_EQ(window.Control.Calculating, 0);

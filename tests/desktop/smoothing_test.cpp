@@ -24,7 +24,7 @@
 #include "image/palette_file.h"
 #include "image/smooth_colour.h"
 #include "params/parameter_file.h"
-#include "tests/desktop/during_a_run.h"
+#include "tests/desktop/calculation_waits.h"
 #include "tests/desktop/file_bytes.h"
 #include "tests/desktop/file_commands_fixture.h"
 #include "tests/desktop/picture_helpers.h"
@@ -133,14 +133,11 @@ TEST_F(SmoothingTest, PixelSizeMenuEndsWithTheSmoothingChoices) {
   window.Command(kCmEdgeTrace);
   EXPECT_TRUE(Item(2351)->isEnabled());
   window.Command(kCmEdgeTrace);
-  bool greyed = false;
-  ASSERT_TRUE(ActDuringARun(
-      window, [] { return true; },
-      [&] {
-        greyed = !Item(2351)->isEnabled();
-        window.Command(kCmCalculate);
-      }));
-  EXPECT_TRUE(greyed);
+  MakeSlow(window.Control.FractalParameters);
+  window.Control.UpdateWorkParameters();
+  window.Command(kCmCalculate);
+  EXPECT_FALSE(Item(2351)->isEnabled());
+  window.Command(kCmCalculate);  // stop
   EXPECT_TRUE(Item(2351)->isEnabled());
 }
 
@@ -198,8 +195,7 @@ TEST_F(SmoothingTest, CalculationShowsTheAverageOfTheNTimesPicture) {
     window.Control.FractalParameters.HorizontalResolution = c.Horizontal;
     window.Control.FractalParameters.VerticalResolution = c.Vertical;
     window.Control.UpdateWorkParameters();
-    window.Command(kCmCalculate);
-    ASSERT_EQ(window.Control.Calculating, 0);
+    Calculate(window);
     ASSERT_TRUE(window.Smooth);
     const IndexedImage& samples = window.Smooth->SampleImage();
     EXPECT_TRUE(Pixels(samples) == HeadlessPixels(window.Control.FractalParameters, 320 * c.Samples,
@@ -214,25 +210,25 @@ TEST_F(SmoothingTest, CalculationShowsTheAverageOfTheNTimesPicture) {
 
 // While it runs the picture grows on screen; a stop keeps what was drawn.
 TEST_F(SmoothingTest, PictureGrowsDuringTheRunAndAStopKeepsIt) {
+  window.Command(FixedImageSizeCommand(320, 200));
   window.Command(SmoothingCommand(2));
+  MakeSlow(window.Control.FractalParameters);
+  window.Control.UpdateWorkParameters();
   const IndexedImage& samples = window.Smooth->SampleImage();
-  bool grown = false;
-  std::vector<uint8_t> drawn;
-  ASSERT_TRUE(ActDuringARun(
-      window, [&] { return samples.IndexAt(0, 9) != 255 || samples.IndexAt(1, 9) != 255; },
-      [&] {
-        // The flush before this dispatch averaged every sample drawn so far.
-        grown = Shown(*window.Smooth) == AveragedFrom(samples, 2);
-        window.Command(kCmCalculate);
-        drawn = Pixels(samples);
-      }));
-  EXPECT_TRUE(grown);
+  window.Command(kCmCalculate);
+  ASSERT_TRUE(WaitDuringTheRun(
+      window, [&] { return samples.IndexAt(0, 9) != 255 || samples.IndexAt(1, 9) != 255; }));
+  // Every sample delivered so far is averaged into the picture shown.
+  EXPECT_TRUE(Shown(*window.Smooth) == AveragedFrom(samples, 2));
+  window.Command(kCmCalculate);
+  const std::vector<uint8_t> drawn = Pixels(samples);
+  QTest::qWait(200);
   EXPECT_EQ(window.Control.Calculating, 0);
   EXPECT_TRUE(Pixels(samples) == drawn);  // nothing drawn after the stop
   EXPECT_TRUE(std::count(drawn.begin(), drawn.end(), uint8_t(255)) > 0);
   const std::vector<uint8_t> shown = Shown(*window.Smooth);
   EXPECT_TRUE(shown == AveragedFrom(samples, 2));
-  EXPECT_TRUE(OnScreen(window, 640, 480) == shown);
+  EXPECT_TRUE(OnScreen(window, 320, 200) == shown);
 }
 
 // A colour change recolours the smooth picture at once from the kept samples,
@@ -240,7 +236,7 @@ TEST_F(SmoothingTest, PictureGrowsDuringTheRunAndAStopKeepsIt) {
 TEST_F(SmoothingTest, ColourChangesRecolourFromTheKeptSamples) {
   window.Command(FixedImageSizeCommand(320, 200));
   window.Command(SmoothingCommand(3));
-  window.Command(kCmCalculate);
+  Calculate(window);
   const IndexedImage& samples = window.Smooth->SampleImage();
   const std::vector<uint8_t> calculated = Pixels(samples);
   ASSERT_TRUE(SavePaletteFile(SystemPath(PathOf("colours.map")), Distinct()));
@@ -284,6 +280,9 @@ TEST_F(SmoothingTest, ImageSizesAreOutputSizes) {
   window.Command(kCmCustomImageSize);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_TRUE(errors[0].contains(QStringLiteral("80000 * 40"))) << errors[0].toStdString();
+  // The limit that refused it, and what it means at this smoothing.
+  EXPECT_TRUE(errors[0].contains(QStringLiteral("at most 65535 samples a side")));
+  EXPECT_TRUE(errors[0].contains(QStringLiteral("at most 16383 pixels wide and high")));
   EXPECT_EQ(window.ImageSizeCmd, 2101);
   EXPECT_EQ(window.Smooth->SampleImage().Width(), 1280);
 
@@ -316,7 +315,7 @@ TEST_F(SmoothingTest, SaveAndCopyGiveTheSmoothPicture) {
   window.Command(SmoothingCommand(2));
   ASSERT_TRUE(SavePaletteFile(SystemPath(PathOf("colours.map")), Distinct()));
   window.LoadPaletteFrom(PathOf("colours.map"));
-  window.Command(kCmCalculate);
+  Calculate(window);
   const std::vector<uint8_t> shown = Shown(*window.Smooth);
   const struct {
     const char* Name;
@@ -357,11 +356,13 @@ TEST_F(SmoothingTest, ValuesLoadedDuringARunStartItOver) {
   ParameterRecord next = window.Control.FractalParameters;
   next.RotateY = -20.0f;
   ASSERT_TRUE(SaveParameterFile(SystemPath(PathOf("next.VXN")), next));
-  ASSERT_TRUE(ActDuringARun(
-      window, [] { return true; }, [&] { window.LoadValuesFrom(PathOf("next.VXN")); }));
-  for (int k = 0; k < 100 && window.Control.Calculating; ++k) QApplication::processEvents();
-  ASSERT_EQ(window.Control.Calculating, 0);
+  MakeSlow(window.Control.FractalParameters);
+  window.Control.UpdateWorkParameters();
+  window.Command(kCmCalculate);
   const IndexedImage& samples = window.Smooth->SampleImage();
+  ASSERT_TRUE(WaitDuringTheRun(window, [&] { return samples.IndexAt(0, 0) != 255; }));
+  window.LoadValuesFrom(PathOf("next.VXN"));
+  ASSERT_TRUE(WaitUntilIdle(window));
   EXPECT_TRUE(Pixels(samples) == HeadlessPixels(next, 640, 400));
   EXPECT_TRUE(Shown(*window.Smooth) == AveragedFrom(samples, 2));
   EXPECT_TRUE(OnScreen(window, 320, 200) == Shown(*window.Smooth));
@@ -411,8 +412,7 @@ TEST_F(SmoothingTest, SavedFileIsWhatVexalonRenderSupersampleWrites) {
     window.Control.UpdateWorkParameters();
     ASSERT_TRUE(
         SaveParameterFile(SystemPath(PathOf("values.VXN")), window.Control.FractalParameters));
-    window.Command(kCmCalculate);
-    ASSERT_EQ(window.Control.Calculating, 0);
+    Calculate(window);
 
     QStringList arguments = {QStringLiteral("--params"),      PathOf("values.VXN"),
                              QStringLiteral("--size"),        QStringLiteral("320x200"),

@@ -15,7 +15,7 @@
 #include "desktop/main_window.h"
 #include "desktop/turn_gestures.h"
 #include "engine/parameter_record.h"
-#include "tests/desktop/during_a_run.h"
+#include "tests/desktop/calculation_waits.h"
 #include "tests/desktop/picture_helpers.h"
 #include "tests/desktop/quick_picture_fixture.h"
 #include "view/view_turning.h"
@@ -29,6 +29,7 @@ class TurningTest : public QuickPictureTest {
  protected:
   // The record in both places, and its finished picture on the screen's image.
   void ExpectShown(const ParameterRecord& expected, const char* what) {
+    EXPECT_TRUE(WaitUntilIdle(window)) << what;
     EXPECT_TRUE(SameParameters(window.Control.FractalParameters, expected)) << what;
     EXPECT_TRUE(SameParameters(window.Control.WorkParameters, expected)) << what;
     EXPECT_EQ(window.Control.Calculating, 0) << what;
@@ -83,9 +84,11 @@ TEST_F(TurningTest, MiddleAndShiftLeftDragsTurnByTheDistanceFromThePress) {
 
 TEST_F(TurningTest, ADragShowsCoarseDraftsThatNeverEnterTheRecord) {
   QTest::mousePress(&View(), Qt::MiddleButton, Qt::NoModifier, {100, 100});
-  QTest::mouseMove(&View(), {180, 100});  // the first move is drawn at once
+  QTest::mouseMove(&View(), {180, 100});  // the first move starts a draft at once
   const ParameterRecord turned = TurnByDrag(start, W, H, 80, 0);
   EXPECT_TRUE(SameParameters(window.Control.FractalParameters, turned));
+  EXPECT_EQ(window.Control.Calculating, 1);
+  ASSERT_TRUE(WaitUntilIdle(window));
   EXPECT_EQ(window.Control.FractalParameters.HorizontalResolution, 1);
   EXPECT_EQ(window.Control.FractalParameters.VerticalResolution, 1);
   ParameterRecord coarse = turned;  // a drag's first draft: 2 x 2 blocks
@@ -169,24 +172,24 @@ TEST_F(TurningTest, CtrlWheelMovesTheFourthCoordinateANotchAStep) {
 }
 
 TEST_F(TurningTest, TheStatusBarTellsProgressTimeAndStops) {
-  EXPECT_TRUE(StatusText().isEmpty());
-  QString during;
-  ASSERT_TRUE(ActDuringARun(
-      window, [&] { return window.Status().Text().contains(QStringLiteral("%")); },
-      [&] { during = StatusText(); }));
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^Calculating: \\d{1,3} %, \\d+\\.\\d\\d s$"))
-                  .match(during)
-                  .hasMatch())
-      << during.toStdString();
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^320 x 200 in \\d+\\.\\d\\d s$"))
+  EXPECT_EQ(StatusText(), QStringLiteral("320 x 200, not calculated yet (F5: calculate)"));
+  Calculate(window);
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^320 x 200 in \\d+(\\.\\d\\d?)? s$"))
                   .match(StatusText())
                   .hasMatch())
       << StatusText().toStdString();
 
+  MakeSlow(window.Control.FractalParameters);
+  window.Control.UpdateWorkParameters();
+  window.Command(kCmCalculate);
+  ASSERT_TRUE(WaitDuringTheRun(window, [&] { return StatusText().contains(QStringLiteral("%")); }));
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^Calculating: \\d{1,3} %, \\d+(\\.\\d\\d?)? s$"))
+                  .match(StatusText())
+                  .hasMatch())
+      << StatusText().toStdString();
   // Stopped once some of the picture is drawn.
-  ASSERT_TRUE(ActDuringARun(
-      window, [&] { return Pixels(*window.Image).front() != 255; },
-      [&] { window.Command(kCmCalculate); }));
+  ASSERT_TRUE(WaitDuringTheRun(window, [&] { return Pixels(*window.Image).front() != 255; }));
+  window.Command(kCmCalculate);
   EXPECT_TRUE(
       QRegularExpression(QStringLiteral("^Stopped at \\d{1,2} %$")).match(StatusText()).hasMatch())
       << StatusText().toStdString();

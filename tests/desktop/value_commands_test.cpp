@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "image/color_settings.h"
 #include "jobs/headless_host.h"
 #include "params/parameter_file.h"
+#include "tests/desktop/calculation_waits.h"
 #include "tests/desktop/file_bytes.h"
 #include "tests/desktop/file_commands_fixture.h"
 #include "tests/desktop/picture_helpers.h"
@@ -197,7 +197,8 @@ TEST_F(ValueCommandsTest, CancelledFileDialogChangesNothing) {
 }
 
 // Loaded during a calculation, the file's values start it over: the picture
-// at the end is the loaded parameters' one.
+// at the end is the loaded parameters' one, also when the calculation ended
+// while the file dialog was open.
 TEST_F(ValueCommandsTest, LoadDuringACalculationStartsItOver) {
   window.Command(FixedImageSizeCommand(320, 200));  // 320 x 200
   window.Control.FractalParameters = Quick();
@@ -207,17 +208,24 @@ TEST_F(ValueCommandsTest, LoadDuringACalculationStartsItOver) {
   loaded.MaxIterations = 5;
   chosen = PathOf("turned.VXN");
   ASSERT_TRUE(SaveParameterFile(SystemPath(chosen), loaded));
-  bool ran = false;
-  QTimer::singleShot(0, &window, [&] {
-    ran = window.Control.Calculating != 0;
+  for (const bool endedMeanwhile : {false, true}) {
+    SCOPED_TRACE(endedMeanwhile ? "the run ended while the file dialog was open" : "running");
+    window.Control.FractalParameters = Quick();
+    window.Control.UpdateWorkParameters();
+    window.Command(kCmCalculate);
+    window.ChooseFileToOpen = [&](const QStringList&) {
+      if (endedMeanwhile) {
+        EXPECT_TRUE(WaitUntilIdle(window));
+      }
+      return chosen;
+    };
     window.Command(kCmLoadValues);
-  });
-  window.Command(kCmCalculate);
-  ASSERT_TRUE(ran);
-  EXPECT_EQ(window.Control.Calculating, 0);
-  EXPECT_TRUE(BothRecordsAre(loaded));
-  EXPECT_EQ(Caption(), QStringLiteral("Vexalon - ") + chosen);
-  EXPECT_TRUE(Pixels(*window.Image) == HeadlessPixels(loaded, 320, 200));
+    EXPECT_EQ(window.Control.Calculating, 1);
+    ASSERT_TRUE(WaitUntilIdle(window));
+    EXPECT_TRUE(BothRecordsAre(loaded));
+    EXPECT_EQ(Caption(), QStringLiteral("Vexalon - ") + chosen);
+    EXPECT_TRUE(Pixels(*window.Image) == HeadlessPixels(loaded, 320, 200));
+  }
 }
 
 }  // namespace

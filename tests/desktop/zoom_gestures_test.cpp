@@ -11,7 +11,6 @@
 #include <QRubberBand>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -24,6 +23,7 @@
 #include "dialogs/init_parameter_dialog.h"
 #include "engine/parameter_record.h"
 #include "params/parameter_file.h"
+#include "tests/desktop/calculation_waits.h"
 #include "tests/desktop/field_typing.h"
 #include "tests/desktop/picture_helpers.h"
 #include "tests/desktop/quick_picture_fixture.h"
@@ -73,6 +73,7 @@ class ZoomGesturesTest : public QuickPictureTest {
 
   // The record in both places, and its finished picture on the screen's image.
   void ExpectShown(const ParameterRecord& expected, const char* what) {
+    EXPECT_TRUE(WaitUntilIdle(window)) << what;
     EXPECT_TRUE(SameParameters(window.Control.FractalParameters, expected)) << what;
     EXPECT_TRUE(SameParameters(window.Control.WorkParameters, expected)) << what;
     EXPECT_EQ(window.Control.Calculating, 0) << what;
@@ -203,59 +204,33 @@ TEST_F(ZoomGesturesTest, UndoAndRedoWalkTheStepsBitForBit) {
 TEST_F(ZoomGesturesTest, UndoDuringACalculationStartsItOver) {
   Drag(Qt::LeftButton, {40, 30}, {200, 10});
   const ParameterRecord zoomed = window.Control.FractalParameters;
-  bool enabledDuringRun = false;
-  QTest::qWait(20);                     // the next run's first sample then handles events at once
-  QTimer::singleShot(0, &window, [&] {  // at the run's first poll
-    enabledDuringRun = window.Control.Calculating && Item(2310)->isEnabled();
-    Key(Qt::Key_Z, Qt::ControlModifier);
-  });
+  ASSERT_TRUE(WaitUntilIdle(window));
   window.Command(kCmCalculate);  // calculate the zoomed view again, and undo while it runs
-  EXPECT_TRUE(enabledDuringRun);
+  ASSERT_EQ(window.Control.Calculating, 1);
+  EXPECT_TRUE(Item(2310)->isEnabled());
+  Key(Qt::Key_Z, Qt::ControlModifier);
   ExpectShown(start, "undone during the run");
   Key(Qt::Key_Y, Qt::ControlModifier);
   ExpectShown(zoomed, "redone");
 }
 
 TEST_F(ZoomGesturesTest, AGestureDuringACalculationStartsItOver) {
-  bool calculatingAtTheGesture = false;
-  QTimer::singleShot(0, &window, [&] {  // at the run's first poll
-    calculatingAtTheGesture = window.Control.Calculating != 0;
-    Wheel({80, 150}, 120);
-  });
   window.Command(kCmCalculate);
-  EXPECT_TRUE(calculatingAtTheGesture);
+  ASSERT_EQ(window.Control.Calculating, 1);
+  Wheel({80, 150}, 120);
   ExpectShown(Zoomed(start, ZoomAroundPoint(W, H, 80, 150, 2.0)), "zoomed during the run");
 }
 
-// Wheel notches that come faster than a run ends (during a long edge trace, say) restart it
-// each: the next run starts once the interrupted one has ended, never inside its poll, so that
-// the runs do not nest one level deeper with every notch.
-TEST_F(ZoomGesturesTest, WheelNotchesDuringACalculationRestartItWithoutNesting) {
-  std::size_t most = 0;
-  int notches = 0;
-  // Two timers, both at every poll: one looks, the other turns the wheel. (Qt fires no timer
-  // again while its own handler runs, so a run nested in the wheel's handler would be seen only
-  // by the other.)
-  QTimer look, turn;
-  for (QTimer* timer : {&look, &turn}) timer->setInterval(0);
-  QObject::connect(&look, &QTimer::timeout,
-                   [&] { most = std::max(most, window.Control.RunsInProgress()); });
-  QObject::connect(&turn, &QTimer::timeout, [&] {
-    if (notches == 5 || !window.Control.Calculating) return;
-    ++notches;
-    Wheel({80, 150}, 120);
-  });
-  look.start();
-  turn.start();
-  // A quick run may end before its first poll; the next one then takes the remaining notches.
-  for (int run = 0; run < 200 && notches < 5; ++run) window.Command(kCmCalculate);
-  look.stop();
-  turn.stop();
-  ASSERT_EQ(notches, 5);
-  EXPECT_EQ(most, 1u);
+// Wheel notches that come faster than a run ends (during a long edge trace, say) each replace
+// the run: none is lost, whenever it comes, and the picture at the end is the last view's.
+TEST_F(ZoomGesturesTest, WheelNotchesDuringACalculationReplaceItOneByOne) {
+  window.Command(kCmCalculate);
   ParameterRecord expected = start;
-  for (int n = 0; n < notches; ++n)
+  for (int notch = 0; notch < 5; ++notch) {
+    Wheel({80, 150}, 120);
     expected = Zoomed(expected, ZoomAroundPoint(W, H, 80, 150, 2.0));
+    QTest::qWait(notch);  // the run replaced has from none to a few milliseconds to post
+  }
   ExpectShown(expected, "five notches during the runs");
 }
 

@@ -6,7 +6,8 @@
 # Animation..., types 5 into "&Frames:" and a frame pattern into "&Output:" (reached by their
 # mnemonics), and renders with "&Render". Every frame must equal, byte for byte, the frame that
 # `vexalon-render --animate` writes from the same two views (saved with System > Save Values).
-# Then "Save &Keys..." writes the keys with render.sh, whose command renders the same frames again.
+# Then "Save &Keys..." writes the keys with render.sh, which renders the same frames again beside
+# itself, and with --where-the-window-writes where the dialog wrote them.
 #
 #   tests/e2e/animation_e2e.sh BUILD_DIR
 #
@@ -94,12 +95,21 @@ wait_for 10 test -s "$WORK/keys/render.sh" || fail "Save Keys wrote no render.sh
 for key in key_00 key_01; do
   [[ -s $WORK/keys/$key.vxn ]] || fail "Save Keys wrote no $key.vxn"
 done
-say "running keys/render.sh, with the pattern of the dialog"
+say "running keys/render.sh: the frames beside it, under their names"
 rm -rf "$WORK/mine-again" && mv "$WORK/mine" "$WORK/mine-again"
-VEXALON_RENDER=$RENDER sh "$WORK/keys/render.sh" >>"$WORK/render.log" 2>&1 ||
-  fail "render.sh failed: $(tail -n 3 "$WORK/render.log")"
+VEXALON_RENDER=$RENDER sh "$WORK/keys/render.sh" 2>"$WORK/script.log" ||
+  fail "render.sh failed: $(tail -n 3 "$WORK/script.log")"
+[[ $(head -n 1 "$WORK/script.log") == "render.sh: rendering $FRAMES frames as $WORK/keys/f_%02d.png" ]] ||
+  fail "render.sh said: $(head -n 1 "$WORK/script.log")"
+[[ ! -e $WORK/mine ]] || fail "render.sh wrote into the window's folder mine/"
+mkdir "$WORK/beside" && mv "$WORK"/keys/f_*.png "$WORK/beside/"
+same_frames "$WORK/beside" "$WORK/tool"
+say "  render.sh wrote the same frames into keys/"
+say "running keys/render.sh --where-the-window-writes: the frames where the dialog wrote them"
+VEXALON_RENDER=$RENDER sh "$WORK/keys/render.sh" --where-the-window-writes 2>"$WORK/script.log" ||
+  fail "render.sh failed: $(tail -n 3 "$WORK/script.log")"
 same_frames "$WORK/mine" "$WORK/tool"
-say "  render.sh wrote the same frames"
+say "  render.sh wrote the same frames into mine/"
 
 say "keyboard: Escape (the dialog closes)"
 type_keys Escape

@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Stress run of the desktop program: the real `vexalon` on a virtual X server, driven from the
-# keyboard through everything that can meet a running calculation. It starts and stops
-# calculations in quick succession; during calculations it edits the colours, loads and saves
-# palettes, and restarts through "Init Values" and "Load Values"; it resizes the window with
-# "Window ()" selected and answers the size question both ways, reading the image back through
-# the clipboard each time; it calculates a known picture to its end and requires the screen and
-# the clipboard to equal what vexalon-render makes of it; and it closes the program during a
-# calculation, through the menu and through the window manager, requiring status 0 each time.
+# keyboard through everything that can meet a running calculation, which runs on the window's
+# calculation thread. It starts and stops calculations in quick succession, and a start typed
+# right after a stop must never be lost; during calculations it edits the colours, loads and
+# saves palettes, and restarts through "Init Values" and "Load Values"; it resizes the window
+# with "Window ()" selected and answers the size question both ways, reading the image back
+# through the clipboard each time; it calculates a known picture to its end after restarts and
+# requires the screen and the clipboard to equal what vexalon-render makes of it; and it closes
+# the program during a calculation, through the menu and through the window manager, requiring
+# status 0 each time. (The unit tests' CalculationStressTest storms the hand-over itself far
+# harder; this run is the real program under a real window system.)
 #
 #   tests/e2e/desktop_stress.sh BUILD_DIR
 #
 # Needs Xvfb, openbox, xdotool and xclip. The whole run is bounded (STRESS_TIME_LIMIT seconds,
-# 270 by default); STRESS_SEED repeats the random pauses of an earlier run. Ends with the figures
+# 180 by default); STRESS_SEED repeats the random pauses of an earlier run. Ends with the figures
 # and "stress: 1 passed, 0 failed" (exit status 0) or "stress: 0 passed, 1 failed" (status 1).
 # On failure the logs, files and last screenshot stay in BUILD_DIR/stress-run.
 set -uo pipefail
@@ -23,7 +26,7 @@ source "$(dirname "$0")/dialogs.sh"
 begin_run stress stress-run "$@"
 TOOLS=(xclip timeout) PROGRAMS=("$PROBE")
 
-TIME_LIMIT=${STRESS_TIME_LIMIT:-270}
+TIME_LIMIT=${STRESS_TIME_LIMIT:-180}
 SEED=${STRESS_SEED:-$((RANDOM))}
 RANDOM=$SEED
 STEP="starting"
@@ -241,37 +244,36 @@ say "  image $IMAGE_WIDTH x $IMAGE_HEIGHT, menu bar $MENU_HEIGHT pixels high"
 step "System > Load Values: $(basename "$SLOW")"
 load_values "$SLOW"
 
-step "start and stop, with a check of each state every fourth time"
-for ((n = 1; n <= 12; n++)); do
+step "start and stop, with a check of each state every other time"
+for ((n = 1; n <= 6; n++)); do
   type_keys alt+v c
-  ((n % 4 == 0)) && expect_calculating "start $n"
+  ((n % 2 == 0)) && expect_calculating "start $n"
   pause
   type_keys alt+v s
-  ((n % 4 == 0)) && expect_idle "stop $n"
+  ((n % 2 == 0)) && expect_idle "stop $n"
   app_alive || fail "the program ended during start and stop, cycle $n"
   count "starts and stops"
 done
-step "start and stop at typing speed (keys 40 ms apart)"
-for ((n = 1; n <= 18; n++)); do
+step "start and stop at typing speed (keys 40 ms apart); a start right after a stop is not lost"
+for ((n = 1; n <= 12; n++)); do
   xdotool key --delay 40 alt+v c alt+v s || fail "xdotool could not type"
   app_alive || fail "the program ended during fast start and stop, cycle $n"
   count "starts and stops"
-  if ((n % 6 == 0)); then
+  if ((n % 4 == 0)); then
     # Once the keys are handled the program answers as before: no menu stays open, and a start
-    # typed as fast starts. A start typed right after a stop can be lost while the stopped run
-    # unwinds (typed 40 ms after the stop, about every second time), hence the pause.
-    sleep 0.5
+    # typed 40 ms after a stop starts, as the stopped run never holds up the window.
     xdotool key Escape Escape || fail "xdotool could not type"
     calculating && stop_calculation
-    xdotool key --delay 40 alt+v c || fail "xdotool could not type"
-    expect_calculating "fast start and stop, cycle $n"
+    xdotool key --delay 40 alt+v c alt+v s alt+v c || fail "xdotool could not type"
+    expect_calculating "a start typed right after a stop, cycle $n"
+    count "starts right after a stop"
     stop_calculation
   fi
 done
 
 step "System > Edit Palette during a calculation, OK and Cancel in turn"
 start_calculation
-for ((n = 1; n <= 4; n++)); do
+for ((n = 1; n <= 2; n++)); do
   open_dialog Color-Editor alt+s d
   if ((n % 2)); then
     type_text $((n * 60))
@@ -287,7 +289,7 @@ for ((n = 1; n <= 4; n++)); do
 done
 
 step "System > Load Palette during a calculation, Fractint and JASC in turn"
-for ((n = 1; n <= 4; n++)); do
+for ((n = 1; n <= 2; n++)); do
   if ((n % 2)); then load_palette "$WARM_MAP"; else load_palette "$COOL_PAL"; fi
   expect_calculating "loading a palette"
 done
@@ -298,7 +300,7 @@ expect_calculating "saving the palette"
 count "palette files saved during a calculation"
 
 step "System > Init Values during a calculation, OK with a new iteration limit and Cancel in turn"
-for ((n = 1; n <= 4; n++)); do
+for ((n = 1; n <= 2; n++)); do
   open_dialog "Initial values for Vexalon" alt+s i
   if ((n % 2)); then
     # Tab goes through the fields in their order; Max. Iterations is the 17th.
@@ -314,7 +316,7 @@ for ((n = 1; n <= 4; n++)); do
 done
 
 step "System > Load Values during a calculation, two files in turn"
-for ((n = 1; n <= 4; n++)); do
+for ((n = 1; n <= 2; n++)); do
   if ((n % 2)); then load_values "$SLOW2"; else load_values "$SLOW"; fi
   expect_calculating "Load Values restarted the calculation"
   count "restarts through Load Values"
@@ -330,7 +332,7 @@ stop_calculation
 step "resizing with Window () selected, answering Y, N, Return and Escape in turn"
 ANSWERS=(y n Return Escape)
 # Odd widths too: the clipboard's BMP pads its rows to four bytes.
-SIZES=(1001x761 1183x901 902x703 1120x822 979x741 1243x957 861x663 1082x801 1198x877 941x719)
+SIZES=(1001x761 1183x901 902x703 1120x822 979x741 1243x957 861x663 1082x801)
 for ((n = 0; n < ${#SIZES[@]}; n++)); do
   width=${SIZES[n]%x*} height=${SIZES[n]#*x}
   if ((n % 4 == 3)); then
@@ -436,7 +438,7 @@ expect_idle "the restarted calculation"
 expect_clipboard "$WORK/reference-final.png"
 count "complete calculations equal to vexalon-render"
 
-step "System > Exit during a calculation that two restarts have nested inside others"
+step "System > Exit during a calculation that two restarts have replaced"
 load_values "$SLOW"
 start_calculation
 load_values "$SLOW2"

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <memory>
+
+#include "jobs/headless_calculation.h"
+#include "jobs/kind_renderer.h"
+
+namespace vexalon {
+
+// The indexed picture: the classic renderers' indices into one image, kept from render to
+// render while the size stays (the frames of an animation, a dialog's thumbnails), and handed
+// to the sink once it is complete.
+class IndexedRenderer : public KindRenderer {
+ public:
+  IoResult Prepare(const RenderSettings& settings) override;
+  bool Render(const RenderSettings& settings, EvaluationPool& pool, const RenderWatch& watch,
+              PictureSink& sink) override;
+
+ private:
+  std::unique_ptr<HeadlessCalculation> calculation_;
+};
+
+}  // namespace vexalon
