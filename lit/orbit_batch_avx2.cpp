@@ -95,19 +95,14 @@ struct BeyondList {
 // limit) the trap.
 struct EndedList {
   alignas(32) double slot[kSize], norm[kSize], product[kSize], index[kSize], trap[kSize];
+  alignas(32) double final[kSize];  // all bits set where these facts give the question's estimate
   int size = 0;
-};
-
-// What each question's estimate is made from, by question.
-struct Facts {
-  alignas(32) double norm[kSize], product[kSize], index[kSize];
 };
 
 struct Workspace {
   GoingList going[2];
   BeyondList beyond[2];
   EndedList ended, endedBeyond;
-  Facts facts;
 };
 
 // FixedLog of x >= 1 (finite or not), four at a time: every operation of the scalar function on
@@ -247,20 +242,21 @@ class Evaluation {
       toSize += __builtin_popcount(goesOn);
       if (!ends) continue;
       // Every orbit ends here once: the test's answer, the trap, the estimate's facts so far.
+      // Those outside that want an estimate go on beyond the escape while they may; the others'
+      // estimate is this iterate's.
+      const __m256d wanted = _mm256_and_pd(_mm256_cmp_pd(slot, zero, _CMP_GE_OQ),
+                                           _mm256_cmp_pd(m, k_.aboveTwo, _CMP_GT_OQ));
+      const __m256d onward =
+          limit ? zero : _mm256_and_pd(wanted, _mm256_cmp_pd(m, k_.converged, _CMP_LT_OQ));
       const Lanes<false> out = Packed(packer, ends);
       out.Put(ended.slot + endedSize, slot);
       out.Put(ended.norm + endedSize, m);
       out.Put(ended.product + endedSize, product);
       out.Put(ended.index + endedSize, index);
       out.Put(ended.trap + endedSize, trap);
+      out.Put(ended.final + endedSize, _mm256_andnot_pd(onward, wanted));
       endedSize += __builtin_popcount(ends);
-      // Those outside that want an estimate go on beyond the escape while they may.
-      if (limit) continue;
-      const __m256d wants = _mm256_cmp_pd(slot, zero, _CMP_GE_OQ);
-      const __m256d below = _mm256_cmp_pd(m, k_.converged, _CMP_LT_OQ);
-      const __m256d outside = _mm256_cmp_pd(m, k_.aboveTwo, _CMP_GT_OQ);
-      const int beyondMask =
-          ends & _mm256_movemask_pd(_mm256_and_pd(_mm256_and_pd(wants, below), outside));
+      const int beyondMask = ends & _mm256_movemask_pd(onward);
       if (!beyondMask) continue;
       PutBeyond(beyond, beyondSize, Packed(packer, beyondMask), q, m, product, m, product, slot);
       beyondSize += __builtin_popcount(beyondMask);
@@ -341,41 +337,38 @@ class Evaluation {
   }
 
   // The answers from the orbits' ends: first where each left the classic orbit, then, for those
-  // iterated on, where that ended; then the estimates, four at a time.
+  // iterated on, where that ended; the estimates four at a time.
   void Answers() {
-    Facts& f = w_.facts;
     const EndedList& e = w_.ended;
-    for (int i = 0; i < e.size; ++i) {
-      const double code = e.slot[i];
-      const int k = int(code >= 0.0 ? code : -1.0 - code);
-      const float norm = StoreSingle(e.norm[i]);
-      const float trap = StoreSingle(e.trap[i]);
-      batch_.Inside[k] = norm <= 2.0f;
-      batch_.Trap[k] = trap > 2.0f ? norm : trap;
-      batch_.Iterations[k] = uint32_t(e.index[i]);
-      f.norm[k] = e.norm[i];
-      f.product[k] = e.product[i];
-      f.index[k] = e.index[i];
+    for (int i = 0; i < e.size; i += 4) {
+      const int lanes = e.size - i < 4 ? e.size - i : 4;
+      alignas(32) double dv[4];
+      const int final = _mm256_movemask_pd(_mm256_load_pd(e.final + i)) & ((1 << lanes) - 1);
+      if (final)
+        _mm256_store_pd(dv, Estimate(_mm256_load_pd(e.norm + i), _mm256_load_pd(e.product + i),
+                                     _mm256_load_pd(e.index + i)));
+      for (int lane = 0; lane < lanes; ++lane) {
+        const double code = e.slot[i + lane];
+        const int k = int(code >= 0.0 ? code : -1.0 - code);
+        const float norm = StoreSingle(e.norm[i + lane]);
+        const float trap = StoreSingle(e.trap[i + lane]);
+        batch_.Inside[k] = norm <= 2.0f;
+        batch_.Trap[k] = trap > 2.0f ? norm : trap;
+        batch_.Iterations[k] = uint32_t(e.index[i + lane]);
+        batch_.Distance[k] = final & (1 << lane) ? dv[lane] : 0.0;
+      }
     }
     const EndedList& b = w_.endedBeyond;
-    for (int i = 0; i < b.size; ++i) {
-      const int k = int(b.slot[i]);
-      batch_.Iterations[k] = uint32_t(b.trap[i]);
-      f.norm[k] = b.norm[i];
-      f.product[k] = b.product[i];
-      f.index[k] = b.index[i];
-    }
-    for (int i = 0; i < batch_.Count; i += 4) {
-      const int lanes = batch_.Count - i < 4 ? batch_.Count - i : 4;
-      int wanted = 0;
-      for (int lane = 0; lane < lanes; ++lane)
-        wanted |= (batch_.Estimate[i + lane] && !batch_.Inside[i + lane]) << lane;
-      alignas(32) double dv[4] = {0.0, 0.0, 0.0, 0.0};
-      if (wanted)
-        _mm256_store_pd(dv, Estimate(_mm256_load_pd(f.norm + i), _mm256_load_pd(f.product + i),
-                                     _mm256_load_pd(f.index + i)));
-      for (int lane = 0; lane < lanes; ++lane)
-        batch_.Distance[i + lane] = wanted & (1 << lane) ? dv[lane] : 0.0;
+    for (int i = 0; i < b.size; i += 4) {
+      const int lanes = b.size - i < 4 ? b.size - i : 4;
+      alignas(32) double dv[4];
+      _mm256_store_pd(dv, Estimate(_mm256_load_pd(b.norm + i), _mm256_load_pd(b.product + i),
+                                   _mm256_load_pd(b.index + i)));
+      for (int lane = 0; lane < lanes; ++lane) {
+        const int k = int(b.slot[i + lane]);
+        batch_.Iterations[k] = uint32_t(b.trap[i + lane]);
+        batch_.Distance[k] = dv[lane];
+      }
     }
   }
 
