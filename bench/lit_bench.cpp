@@ -53,7 +53,8 @@ struct Figure {
 };
 
 void Print(const char* name, const Figure& f, const char* unit, double scale, const char* extra) {
-  std::printf("%-44s %9.4f %s  (%.4f .. %.4f)%s\n", name, f.Median() * scale, unit,
+  std::printf("%-52s %9.4f %s  (%.4f .. %.4f)%s\n", (std::string(name) + ":").c_str(),
+              f.Median() * scale, unit,
               f.Least() * scale, f.Most() * scale, extra);
 }
 
