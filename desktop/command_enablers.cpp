@@ -89,6 +89,9 @@ CommandAppearance EnableCommand(int id, const EnablerState& s) {
     a.Text = text;
     return a;
   }
+  if (id >= kCmDisplayScaleFirst && id <= kCmDisplayScaleLast && id % 2 == 0) {
+    return Checked(kDisplayScales[(id - kCmDisplayScaleFirst) / 2] == s.DisplayScale, true);
+  }
   if (id == kRecentFilesPopup) return Enabled(!s.RecentFiles.empty());
   if (const int place = RecentFilePlace(id); place >= 0) {
     CommandAppearance a = Enabled(true);

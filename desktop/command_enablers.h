@@ -22,6 +22,7 @@ struct EnablerState {
   bool CanUndo = false;  // the parameter history has steps to undo, to redo
   bool CanRedo = false;
   std::vector<std::string> RecentFiles;  // the recent parameter files, the newest first
+  int DisplayScale = 100;                // percent; 0 fits the picture into the window
 };
 
 // How one menu item or popup entry shows. A command without an enabler is

@@ -45,7 +45,23 @@ enum CommandId : int {
   kExamplesPopup = 2369,  // System > Examples: 2370, 2372, ... 2388
   kCmExampleFirst = 2370,
   kCmExampleLast = 2388,
+  kDisplayPopup = 2391,  // the Display menu: the scales 2392 (fit) ... 2402, then 2404, 2406
+  kCmDisplayScaleFirst = 2392,
+  kCmDisplayScaleLast = 2402,
+  kCmLargerScale = 2404,
+  kCmSmallerScale = 2406,
+  kCmExportMesh = 2460,  // Vexalon > Export Mesh...
 };
+
+// The display scales of the Display menu's items, in percent, in menu order; 0 fits the picture
+// into the window.
+constexpr int kDisplayScales[] = {0, 25, 50, 100, 200, 400};
+constexpr int DisplayScaleCommand(int percent) {
+  for (int n = 0; n < int(sizeof kDisplayScales / sizeof kDisplayScales[0]); ++n) {
+    if (kDisplayScales[n] == percent) return kCmDisplayScaleFirst + 2 * n;
+  }
+  return 0;
+}
 
 // The places of the Recent Files popup.
 constexpr int kRecentFileCount = (kCmRecentFileLast - kCmRecentFileFirst) / 2 + 1;
@@ -100,5 +116,6 @@ constexpr int FixedImageSizeCommand(int width, int height) {
 // Help contexts: the ids of the commands whose dialogs open them.
 constexpr int kColorEditorHelpContext = 2000;
 constexpr int kInitValuesHelpContext = 2008;
+constexpr int kMeshExportHelpContext = kCmExportMesh;
 
 }  // namespace vexalon

@@ -8,6 +8,9 @@
 
 namespace vexalon {
 
+// Puts the pixels into the image (what lies outside it is left out).
+void PutPixels(IndexedImage& image, const DrawnPixels& pixels);
+
 // The window's side of the drawing: the pixels a run has drawn on the calculation thread go
 // into the picture shown, and the view repaints the parts they changed. With a smooth
 // picture they are its samples, and the output pixels that hold them are averaged again.

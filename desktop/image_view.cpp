@@ -3,6 +3,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <cmath>
 #include <cstring>
 
 namespace vexalon {
@@ -12,16 +13,86 @@ ImageView::ImageView(QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(true);
 }
 
+void ImageView::SetScale(double scale) {
+  scale_ = scale > 0 ? scale : 1.0;
+  FitToPicture();
+  update();
+}
+
+QSize ImageView::PictureSize() const {
+  return image_ ? QSize(image_->Width(), image_->Height()) : QSize();
+}
+
+void ImageView::FitToPicture() {
+  const QSize picture = PictureSize();
+  const QSize shown(std::max(1, int(std::ceil(picture.width() * scale_ - 1e-9))),
+                    std::max(1, int(std::ceil(picture.height() * scale_ - 1e-9))));
+  if (size() != shown) setFixedSize(shown);
+}
+
+QRectF ImageView::FromPicture(const QRectF& part) const {
+  return {part.topLeft() * scale_, part.size() * scale_};
+}
+
 QRect ImageView::ImageArea(const QRect& area) const {
   if (!image_) return {};
-  return area.intersected(QRect(0, 0, image_->Width(), image_->Height()));
+  // Every image pixel that the area touches, if only in part.
+  const QPointF from = ToPicture(area.topLeft());
+  const QPointF to = ToPicture(QPointF(area.left() + area.width(), area.top() + area.height()));
+  const QRect touched(QPoint(int(std::floor(from.x())), int(std::floor(from.y()))),
+                      QPoint(int(std::ceil(to.x())) - 1, int(std::ceil(to.y())) - 1));
+  return touched.intersected(QRect(QPoint(0, 0), PictureSize()));
+}
+
+void ImageView::UpdatePicture(const QRect& part) {
+  update(FromPicture(part).toAlignedRect());
+}
+
+void ImageView::SetUnderlay(const QImage& picture) {
+  underlay_ = picture;
+  drawn_ = QRegion();
+}
+
+void ImageView::Uncover(const QRect& part) {
+  if (!underlay_.isNull()) drawn_ += part;
+}
+
+void ImageView::ClearUnderlay() {
+  if (underlay_.isNull()) return;
+  underlay_ = QImage();
+  drawn_ = QRegion();
+  update();
+}
+
+QImage ImageView::Picture(const QRect& part) const {
+  return smooth_ ? ToQImage(*smooth_, part) : ToQImage(*image_, part);
+}
+
+QImage ImageView::ShownPicture() const {
+  if (!image_) return {};
+  const QRect whole(QPoint(0, 0), PictureSize());
+  QImage shown = Picture(whole).convertToFormat(QImage::Format_RGB32);
+  if (underlay_.isNull()) return shown;
+  QImage mixed = underlay_.convertToFormat(QImage::Format_RGB32);
+  QPainter painter(&mixed);
+  painter.setClipRegion(drawn_);
+  painter.drawImage(0, 0, shown);
+  return mixed;
 }
 
 void ImageView::paintEvent(QPaintEvent* event) {
   const QRect part = ImageArea(event->rect());
   if (part.isEmpty()) return;
   QPainter painter(this);
-  painter.drawImage(part.topLeft(), smooth_ ? ToQImage(*smooth_, part) : ToQImage(*image_, part));
+  // Smaller than the picture: averaged, so that no detail flickers away; larger: each image
+  // pixel a sharp square.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, scale_ < 1.0);
+  const QRectF target = FromPicture(part);
+  if (!underlay_.isNull()) {
+    painter.drawImage(target, underlay_, part);
+    painter.setClipRegion(QTransform::fromScale(scale_, scale_).map(drawn_ & part));
+  }
+  painter.drawImage(target, Picture(part));
 }
 
 QImage ToQImage(const IndexedImage& image, const QRect& part) {

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
@@ -35,13 +36,14 @@ const char kCaption[] = "Vexalon v1.2b";
 
 }  // namespace
 
-VexalonWindow::VexalonWindow() : view_(new ImageView(this)), surface_(*view_) {
+VexalonWindow::VexalonWindow()
+    : scroll_(new QScrollArea(this)), view_(new ImageView), surface_(*view_) {
   connect(&calculation_, &CalculationThread::PixelsDrawn, this,
           [this](const DrawnPixels& pixels) { ShowDrawn(pixels); });
   connect(&calculation_, &CalculationThread::RunEnded, this, [this](RunEnd end) { RunEnded(end); });
   setWindowTitle(QString::fromUtf8(kCaption));
   setWindowIcon(QIcon(QStringLiteral(":/icons/vexalon.xpm")));
-  setCentralWidget(view_);
+  SetUpScrollArea();
   SetDefaultColors(ColorSettings);
 
   AskYesNo = [this](const QString& caption, const QString& text) {
@@ -90,6 +92,7 @@ VexalonWindow::VexalonWindow() : view_(new ImageView(this)), surface_(*view_) {
   SetUpTurning();  // after the navigation: its gestures see the mouse first
   SetUpAnimation();
   SetUpShortcuts();
+  SetUpDisplayScale();
   CmImageSize(2109);  // the first image: 640 x 480
   status_->ShowView(Control.WorkParameters, Smoothing);
 }
@@ -97,7 +100,7 @@ VexalonWindow::VexalonWindow() : view_(new ImageView(this)), surface_(*view_) {
 VexalonWindow::~VexalonWindow() = default;
 
 QSize VexalonWindow::ClientSize() const {
-  return view_->size();
+  return scroll_->size();  // frameless: all of it shows the picture when no scroll bar is needed
 }
 
 EnablerState VexalonWindow::CurrentEnablerState() const {
@@ -113,6 +116,7 @@ EnablerState VexalonWindow::CurrentEnablerState() const {
   s.ClientHeight = ClientSize().height();
   s.CanUndo = history_.CanUndo();
   s.CanRedo = history_.CanRedo();
+  s.DisplayScale = displayScale_;
   for (const QString& path : recent_.Paths()) {
     s.RecentFiles.push_back(QDir::toNativeSeparators(path).toStdString());
   }
@@ -150,10 +154,16 @@ void VexalonWindow::Command(int id) {
   if (id == kCmRedo) return CmRedo();
   if (id == kCmAddKeyframe) return CmAddKeyframe();
   if (id == kCmAnimation) return CmAnimation();
+  if (id == kCmExportMesh) return CmExportMesh();
   if (id >= kCmRecentFileFirst && id <= kCmRecentFileLast && id % 2 == 0) {
     return CmRecentFile((id - kCmRecentFileFirst) / 2);
   }
   if (id >= kCmExampleFirst && id <= kCmExampleLast && id % 2 == 0) return CmExample(id);
+  if (id >= kCmDisplayScaleFirst && id <= kCmDisplayScaleLast && id % 2 == 0) {
+    return CmDisplayScale(kDisplayScales[(id - kCmDisplayScaleFirst) / 2]);
+  }
+  if (id == kCmLargerScale) return CmLargerScale();
+  if (id == kCmSmallerScale) return CmSmallerScale();
   if (id == kCmExit) {
     close();
     return;
@@ -175,33 +185,64 @@ void VexalonWindow::StartCalculation() {
   runDraftBlock_ = Control.DraftBlockSize;
   runDrawn_ = 0;
   runSeconds_ = 0.0;
-  IndexedImage& drawn = DrawnImage();
-  drawn.Clear();
-  if (Smooth) Smooth->UpdateAll();
-  view_->update();
-  status_->RunStarted(int64_t(drawn.Width()) * drawn.Height(),  // in samples, as drawn
-                      Control.DraftBlockSize);
-  status_->ShowView(Control.WorkParameters, Smoothing);
-  UpdateShortcutItems();
   CalculationRequest request;
   request.Settings = Control;
-  request.Width = drawn.Width();
-  request.Height = drawn.Height();
-  request.Table = drawn.Table();
+  if (runDraftBlock_ > 0) {
+    // A draft is drawn off screen, one sample a pixel whatever the smoothing, and swapped in
+    // whole (ShowDraft): the picture on the screen stays until the next one is complete.
+    request.Width = Image->Width();
+    request.Height = Image->Height();
+    request.Table = Image->Table();
+    request.WholeAtTheEnd = true;
+  } else {
+    // After drafts the full picture grows over the last of them, never over a blank one.
+    if (draftShown_) view_->SetUnderlay(view_->ShownPicture());
+    ShowFullPicture();
+    IndexedImage& drawn = DrawnImage();
+    drawn.Clear();
+    if (Smooth) Smooth->UpdateAll();
+    view_->update();
+    request.Width = drawn.Width();
+    request.Height = drawn.Height();
+    request.Table = drawn.Table();
+  }
+  status_->RunStarted(int64_t(request.Width) * request.Height,  // in samples, as drawn
+                      runDraftBlock_);
+  status_->ShowView(Control.WorkParameters, Smoothing);
+  UpdateShortcutItems();
   calculation_.Start(request);
+}
+
+void VexalonWindow::ShowDraft(const DrawnPixels& pixels) {
+  PutPixels(*Image, pixels);
+  view_->SetSmoothPicture(nullptr);  // the draft's pixels are the image's own
+  view_->ClearUnderlay();
+  view_->update();
+  draftShown_ = true;
+  ++draftsShown_;
+}
+
+void VexalonWindow::ShowFullPicture() {
+  if (!draftShown_) return;
+  draftShown_ = false;
+  view_->SetSmoothPicture(Smooth.get());
+  view_->update();
 }
 
 void VexalonWindow::StopCalculation() {
   calculation_.Stop();
   Control.Calculating = 0;
   Control.UpdateWorkParameters();
+  // What was drawn shows as it is, the rest cleared.
+  if (runDraftBlock_ == 0) view_->ClearUnderlay();
   ReportRunEnd(false);
 }
 
 void VexalonWindow::ShowDrawn(const DrawnPixels& pixels) {
-  surface_.Show(pixels);
   runDrawn_ = pixels.Drawn;
   runSeconds_ = pixels.Seconds;
+  if (runDraftBlock_ > 0) return ShowDraft(pixels);
+  surface_.Show(pixels);
   status_->Progress(runDrawn_);
 }
 
@@ -214,7 +255,11 @@ void VexalonWindow::RunEnded(RunEnd end) {
                   .arg(Image->Width())
                   .arg(Image->Height()));
   }
+  const bool draft = runDraftBlock_ > 0;
+  if (!draft) view_->ClearUnderlay();
   ReportRunEnd(end == RunEnd::Finished);
+  // The drag's next draft, once this one is on the screen.
+  if (draft && turning_) ScheduleTurn();
 }
 
 void VexalonWindow::LearnDraftSpeed() {
@@ -357,6 +402,8 @@ void VexalonWindow::ShowPictures(std::unique_ptr<IndexedImage> image,
   // The view lets go of the old pictures before they are freed.
   view_->SetImage(image.get());
   view_->SetSmoothPicture(smooth.get());
+  view_->ClearUnderlay();
+  draftShown_ = false;
   if (smooth) {
     surface_.SetSmoothPicture(smooth.get());
   } else {
@@ -364,6 +411,7 @@ void VexalonWindow::ShowPictures(std::unique_ptr<IndexedImage> image,
   }
   Image = std::move(image);
   Smooth = std::move(smooth);
+  ApplyDisplayScale();
 }
 
 void VexalonWindow::ColoursChanged() {

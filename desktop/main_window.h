@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <QMainWindow>
+#include <QScrollArea>
 #include <QStringList>
 #include <QTimer>
 #include <chrono>
@@ -29,6 +30,7 @@ namespace vexalon {
 
 class AnimationDialog;
 class MenuBuilder;
+class MeshExportDialog;
 
 // The main window: owns every piece of run-time state (both parameter records,
 // the render options, the image) and handles every menu command. A calculation
@@ -124,6 +126,19 @@ class VexalonWindow : public QMainWindow {
   void MoveFourthDimension(int notches, bool fine);
   const StatusLine& Status() const { return *status_; }
   int DraftBlockSize() const { return draftBlock_; }
+  // Drafts swapped onto the screen since the window was made.
+  int64_t DraftsShown() const { return draftsShown_; }
+
+  // The display scale (display_scale_commands.cpp): how large the picture shows, never what it
+  // is. A percentage of the kDisplayScales, or 0 to fit the picture into the window; what the
+  // picture takes on the screen then follows the window's size.
+  void CmDisplayScale(int percent);
+  void CmLargerScale();
+  void CmSmallerScale();
+  int DisplayScale() const { return displayScale_; }
+  // The screen pixels an image pixel takes each way now.
+  double ShownScale() const { return view_->Scale(); }
+  QScrollArea& ScrollArea() { return *scroll_; }
   // Animation: the keyframes live as long as the window; adding one is no parameter change
   // and no undo step.
   void CmAddKeyframe();
@@ -143,6 +158,9 @@ class VexalonWindow : public QMainWindow {
   bool KeyframesUnsaved() const;
   // The keyframes as they are now were saved or opened.
   void KeyframesSaved() { savedKeyframes_ = keyframes_; }
+  // Vexalon > Export Mesh... (mesh_commands.cpp): its dialog, once it has been opened.
+  void CmExportMesh();
+  MeshExportDialog* MeshExport() const { return meshExport_; }
 
   // What the window keeps between runs (settings_commands.cpp): the settings start in memory,
   // as the defaults; UseSettings reads a file's and applies them to the window (the smoothing,
@@ -213,9 +231,21 @@ class VexalonWindow : public QMainWindow {
   void LearnDraftSpeed();
   // The keyframe shortcut (animation_commands.cpp).
   void SetUpAnimation();
+  // A drag's draft, once complete, goes onto the screen whole; the full picture after the drag
+  // shows the view's own picture again.
+  void ShowDraft(const DrawnPixels& pixels);
+  void ShowFullPicture();
+  // The drag's next draft, at most every 30 ms and never before the last one is complete.
+  void ScheduleTurn();
+  // The scroll area that centres the picture or scrolls it, and the scale in force applied.
+  void SetUpScrollArea();
+  void SetUpDisplayScale();  // the Display menu's keys
+  void ApplyDisplayScale();
   // Before the window closes: a running animation render and unsaved keyframes are asked
   // about (animation_commands.cpp); false when the user keeps the window open.
   bool ReadyToClose();
+  // A running mesh export is asked about, and cancelled when the window may close.
+  bool MeshExportMayClose();
   // The keys of the standard commands, and Esc for a stop (settings_commands.cpp).
   void SetUpShortcuts();
   // The items with a key follow the state at once, not only when their popup opens.
@@ -231,15 +261,20 @@ class VexalonWindow : public QMainWindow {
   // The window's place, smoothing and lists go into the settings, and the file is written.
   void RememberSettings();
 
+  QScrollArea* scroll_;  // the central widget; it owns the view
   ImageView* view_;
   DisplaySurface surface_;
+  int displayScale_ = 100;
+  bool draftShown_ = false;  // the view shows a drag's draft in Image
+  int64_t draftsShown_ = 0;
   std::unique_ptr<MenuBuilder> menu_;
   ParameterHistory history_;
   std::vector<SceneRecord> keyframes_;
   std::vector<SceneRecord> savedKeyframes_;  // as last saved or opened
   std::unique_ptr<WindowSettings> settings_;
   RecentFiles recent_;
-  AnimationDialog* animation_ = nullptr;  // a child of the window
+  AnimationDialog* animation_ = nullptr;    // a child of the window
+  MeshExportDialog* meshExport_ = nullptr;  // a child of the window
   bool closing_ = false;
   bool sizeQuestionQueued_ = false;
   bool askingSize_ = false;

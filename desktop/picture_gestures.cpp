@@ -3,24 +3,40 @@
 
 #include <QMouseEvent>
 #include <QWheelEvent>
-#include <QWidget>
+
+#include "desktop/image_view.h"
 
 namespace vexalon {
 
-PictureGestures::PictureGestures(QWidget& view, PictureSize pictureSize)
+PictureGestures::PictureGestures(ImageView& view, PictureSize pictureSize)
     : QObject(&view), view_(view), pictureSize_(std::move(pictureSize)) {}
+
+namespace {
+
+// The event with its position on the picture, in image pixels.
+QMouseEvent OnPicture(const QMouseEvent& event, const ImageView& view) {
+  return QMouseEvent(event.type(), view.ToPicture(event.position()), event.globalPosition(),
+                     event.button(), event.buttons(), event.modifiers(), event.pointingDevice());
+}
+QWheelEvent OnPicture(const QWheelEvent& event, const ImageView& view) {
+  return QWheelEvent(view.ToPicture(event.position()), event.globalPosition(), event.pixelDelta(),
+                     event.angleDelta(), event.buttons(), event.modifiers(), event.phase(),
+                     event.inverted(), event.source(), event.pointingDevice());
+}
+
+}  // namespace
 
 bool PictureGestures::eventFilter(QObject* watched, QEvent* event) {
   if (watched != &view_) return false;
   switch (event->type()) {
     case QEvent::MouseButtonPress:
-      return Press(static_cast<QMouseEvent&>(*event));
+      return Press(OnPicture(static_cast<QMouseEvent&>(*event), view_));
     case QEvent::MouseMove:
-      return Move(static_cast<QMouseEvent&>(*event));
+      return Move(OnPicture(static_cast<QMouseEvent&>(*event), view_));
     case QEvent::MouseButtonRelease:
-      return Release(static_cast<QMouseEvent&>(*event));
+      return Release(OnPicture(static_cast<QMouseEvent&>(*event), view_));
     case QEvent::Wheel:
-      return Wheel(static_cast<QWheelEvent&>(*event));
+      return Wheel(OnPicture(static_cast<QWheelEvent&>(*event), view_));
     default:
       return false;
   }

@@ -8,18 +8,20 @@
 
 class QMouseEvent;
 class QWheelEvent;
-class QWidget;
 
 namespace vexalon {
 
+class ImageView;
+
 // The mouse events of the view, handed to a gesture's Press, Move, Release and
-// Wheel; each says whether it took the event.
+// Wheel; each says whether it took the event. Their positions are in image pixels,
+// whatever the display scale, so that a gesture does the same at every scale.
 class PictureGestures : public QObject {
  public:
   using PictureSize = std::function<QSize()>;
 
  protected:
-  PictureGestures(QWidget& view, PictureSize pictureSize);
+  PictureGestures(ImageView& view, PictureSize pictureSize);
 
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool OverPicture(QPointF point) const;
@@ -29,7 +31,7 @@ class PictureGestures : public QObject {
   virtual bool Release(const QMouseEvent& event) = 0;
   virtual bool Wheel(const QWheelEvent& event) = 0;
 
-  QWidget& view_;
+  ImageView& view_;
   PictureSize pictureSize_;
 };
 

@@ -80,6 +80,7 @@ void VexalonWindow::UseSettings(std::unique_ptr<WindowSettings> settings) {
   recent_.Assign(settings_->RecentPaths);
   // The image keeps its first size; only the number of its samples is the kept one.
   if (settings_->Smoothing != Smoothing) CmSmoothing(settings_->Smoothing);
+  CmDisplayScale(settings_->DisplayScale);
 }
 
 bool VexalonWindow::RestoreGeometry() {
@@ -94,6 +95,7 @@ bool VexalonWindow::RestoreGeometry() {
 void VexalonWindow::RememberSettings() {
   settings_->Geometry = saveGeometry();
   settings_->Smoothing = Smoothing;
+  settings_->DisplayScale = displayScale_;
   settings_->RecentPaths = recent_.Paths();
   if (animation_) settings_->Animation = animation_->Fields();
   settings_->Save();

@@ -3,7 +3,8 @@
 
 #include <QMouseEvent>
 #include <QWheelEvent>
-#include <QWidget>
+
+#include "desktop/image_view.h"
 
 namespace vexalon {
 
@@ -13,7 +14,7 @@ constexpr int kNotch = 120;  // one notch of an ordinary wheel, in eighths of a 
 
 }  // namespace
 
-TurnGestures::TurnGestures(QWidget& view, PictureSize pictureSize,
+TurnGestures::TurnGestures(ImageView& view, PictureSize pictureSize,
                            std::function<void()> onTurnStart, TurnHandler onTurn,
                            TurnHandler onTurnEnd, FourthHandler onFourth)
     : PictureGestures(view, std::move(pictureSize)),

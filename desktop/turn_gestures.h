@@ -9,7 +9,6 @@
 
 class QMouseEvent;
 class QWheelEvent;
-class QWidget;
 
 namespace vexalon {
 
@@ -24,7 +23,7 @@ class TurnGestures : public PictureGestures {
   using TurnHandler = std::function<void(QPoint moved)>;
   using FourthHandler = std::function<void(int notches, bool fine)>;
 
-  TurnGestures(QWidget& view, PictureSize pictureSize, std::function<void()> onTurnStart,
+  TurnGestures(ImageView& view, PictureSize pictureSize, std::function<void()> onTurnStart,
                TurnHandler onTurn, TurnHandler onTurnEnd, FourthHandler onFourth);
 
   bool Turning() const { return button_ != Qt::NoButton; }

@@ -64,6 +64,10 @@ void VexalonWindow::BeginTurn() {
 void VexalonWindow::TurnTo(QPoint moved) {
   if (!turning_) return;
   turnTarget_ = TurnByDrag(turnStart_, Image->Width(), Image->Height(), moved.x(), moved.y());
+  ScheduleTurn();
+}
+
+void VexalonWindow::ScheduleTurn() {
   const auto wait = lastTurnShown_ + kTurnInterval - std::chrono::steady_clock::now();
   if (wait <= std::chrono::steady_clock::duration::zero()) {
     ShowTurn();
@@ -74,13 +78,16 @@ void VexalonWindow::TurnTo(QPoint moved) {
 
 void VexalonWindow::ShowTurn() {
   if (!turning_ || SameParameters(turnTarget_, Control.FractalParameters)) return;
+  // A draft is drawn to its end before the next begins (its end asks for the next): on a busy
+  // machine the screen shows fewer drafts, but it always shows them.
+  if (Control.Calculating && runDraftBlock_ > 0) return;
   lastTurnShown_ = std::chrono::steady_clock::now();
   turnShown_ = true;
   Control.FractalParameters = turnTarget_;
   Control.UpdateWorkParameters();
   // A plain scan in blocks, as coarse as keeps 20 pictures a second and more.
   Control.DraftBlockSize = uint8_t(draftBlock_);
-  // The draft runs on the calculation thread; the drag's next draft replaces it.
+  // The draft runs on the calculation thread; it replaces a full calculation that runs.
   if (Control.Calculating) {
     RestartIfCalculating();
   } else {

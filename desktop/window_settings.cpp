@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 #include <cstdio>
 
+#include "desktop/command_ids.h"
 #include "desktop/recent_files.h"
 
 namespace vexalon {
@@ -17,6 +18,7 @@ namespace {
 
 const char kGeometry[] = "Window/Geometry";
 const char kSmoothing[] = "Window/Smoothing";
+const char kDisplayScale[] = "Window/DisplayScale";
 const char kRecentFiles[] = "RecentFiles/Files";
 const char kFoldersGroup[] = "Folders";
 const char kFrames[] = "Animation/Frames";
@@ -106,6 +108,13 @@ void WindowSettings::Read() {
   const QVariant geometry = file.value(QString::fromUtf8(kGeometry));
   if (geometry.isValid()) Geometry = geometry.toByteArray();
   number(kSmoothing, 1, 4, Smoothing);
+  int scale = DisplayScale;
+  number(kDisplayScale, 0, 400, scale);
+  if (DisplayScaleCommand(scale) != 0) {
+    DisplayScale = scale;
+  } else if (scale != DisplayScale) {
+    bad(kDisplayScale);
+  }
   RecentFiles recent;
   recent.Assign(file.value(QString::fromUtf8(kRecentFiles)).toStringList());
   RecentPaths = recent.Paths();
@@ -129,6 +138,7 @@ void WindowSettings::Save() {
   QSettings file(path_, QSettings::IniFormat);
   if (!Geometry.isEmpty()) file.setValue(QString::fromUtf8(kGeometry), Geometry);
   file.setValue(QString::fromUtf8(kSmoothing), Smoothing);
+  file.setValue(QString::fromUtf8(kDisplayScale), DisplayScale);
   file.setValue(QString::fromUtf8(kRecentFiles), RecentPaths);
   for (const auto& [kind, folder] : folders_) {
     file.setValue(QString::fromUtf8(kFoldersGroup) + QLatin1Char('/') + kind, folder);

@@ -17,7 +17,8 @@ struct AnimationFields {
   QString Output;   // the frame file pattern, as typed
 };
 
-// What the window keeps between runs: its place and size, the smoothing, the last folder of each
+// What the window keeps between runs: its place and size, the smoothing, the display scale, the
+// last folder of each
 // file dialog, the recent parameter files and the Animation dialog's fields. They live in an INI
 // file (QSettings) of the user's config folder; the parameters and the image size are not among
 // them and start from their defaults. A file that cannot be read, or is no settings file, gives
@@ -43,6 +44,7 @@ class WindowSettings {
 
   QByteArray Geometry;      // QWidget::saveGeometry; empty for the default place
   int Smoothing = 1;        // samples per side of a pixel, 1 (Off) to 4
+  int DisplayScale = 100;   // percent, one of the Display menu's; 0 fits the window
   QStringList RecentPaths;  // the recent parameter files, the newest first
   AnimationFields Animation;
 

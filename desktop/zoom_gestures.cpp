@@ -4,9 +4,10 @@
 #include <QMouseEvent>
 #include <QRubberBand>
 #include <QWheelEvent>
-#include <QWidget>
 #include <cmath>
 #include <cstdlib>
+
+#include "desktop/image_view.h"
 
 namespace vexalon {
 
@@ -31,7 +32,7 @@ QRect AspectRectangle(QPoint press, QPoint release, QSize picture) {
   return {left, top, width, height};
 }
 
-ZoomGestures::ZoomGestures(QWidget& view, PictureSize pictureSize, RectangleHandler onRectangle)
+ZoomGestures::ZoomGestures(ImageView& view, PictureSize pictureSize, RectangleHandler onRectangle)
     : PictureGestures(view, std::move(pictureSize)),
       onRectangle_(std::move(onRectangle)),
       band_(new QRubberBand(QRubberBand::Rectangle, &view)) {
@@ -61,8 +62,8 @@ bool ZoomGestures::Press(const QMouseEvent& event) {
 bool ZoomGestures::Move(const QMouseEvent& event) {
   if (drag_ != Drag::Zoom) return drag_ != Drag::None;
   const QRect r = AspectRectangle(pressed_, event.position().toPoint(), pictureSize_());
-  band_->setGeometry(r);
-  band_->setVisible(r.width() >= kMinimumZoomDrag);
+  band_->setGeometry(view_.FromPicture(r).toAlignedRect());
+  band_->setVisible(view_.FromPicture(r).width() >= kMinimumZoomDrag);
   return true;
 }
 
@@ -77,7 +78,7 @@ bool ZoomGestures::Release(const QMouseEvent& event) {
   // The handler may run a whole calculation: the gesture has ended before.
   if (drag == Drag::Zoom) {
     const QRect r = AspectRectangle(pressed_, released, size);
-    if (r.width() >= kMinimumZoomDrag) onRectangle_(ToPicture(r));
+    if (view_.FromPicture(r).width() >= kMinimumZoomDrag) onRectangle_(ToPicture(r));
   } else {
     const QPoint moved = released - pressed_;
     if (!moved.isNull()) onRectangle_(PanBy(size.width(), size.height(), moved.x(), moved.y()));

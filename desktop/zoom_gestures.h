@@ -12,7 +12,6 @@
 class QMouseEvent;
 class QRubberBand;
 class QWheelEvent;
-class QWidget;
 
 namespace vexalon {
 
@@ -25,7 +24,7 @@ class ZoomGestures : public PictureGestures {
  public:
   using RectangleHandler = std::function<void(const PictureRectangle&)>;
 
-  ZoomGestures(QWidget& view, PictureSize pictureSize, RectangleHandler onRectangle);
+  ZoomGestures(ImageView& view, PictureSize pictureSize, RectangleHandler onRectangle);
 
  private:
   enum class Drag { None, Zoom, Pan };
@@ -48,7 +47,7 @@ class ZoomGestures : public PictureGestures {
 // from the press point towards the release point.
 QRect AspectRectangle(QPoint press, QPoint release, QSize picture);
 
-// Drags narrower than this many pixels are clicks.
+// Drags narrower than this many screen pixels are clicks.
 inline constexpr int kMinimumZoomDrag = 4;
 
 }  // namespace vexalon

@@ -64,6 +64,9 @@ const MenuEntry kMenu100[] = {
       {K::Separator, 0, ""},
       {K::Item, 2320, "Add &Keyframe\tCtrl+K"},
       {K::Item, 2322, "&Animation..."},
+      // Addition: the mesh of the set in the view box, for 3-D printers and 3-D programs.
+      {K::Separator, 0, ""},
+      {K::Item, 2460, "E&xport Mesh..."},
     {K::End, 0, ""},
     {K::Popup, 0, "&PixelSize"},
       {K::Popup, 0, "&Horizontal"},
@@ -120,6 +123,18 @@ const MenuEntry kMenu100[] = {
     {K::Separator, 0, ""},
     {K::Popup, 0, "&Help"},
       {K::Item, 1003, "&Help"},
+    {K::End, 0, ""},
+    // Addition: how large the picture shows on the screen, never what it is.
+    {K::Popup, 0, "&Display"},
+      {K::RadioItem, 2392, "&Fit to Window\tCtrl+9"},
+      {K::RadioItem, 2394, "&25 %"},
+      {K::RadioItem, 2396, "&50 %"},
+      {K::RadioItem, 2398, "&100 %\tCtrl+0"},
+      {K::RadioItem, 2400, "20&0 %"},
+      {K::RadioItem, 2402, "&400 %"},
+      {K::Separator, 0, ""},
+      {K::Item, 2404, "&Larger\tCtrl++"},
+      {K::Item, 2406, "&Smaller\tCtrl+-"},
     {K::End, 0, ""},
 };
 // clang-format on

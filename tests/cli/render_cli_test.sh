@@ -258,19 +258,6 @@ stop_signal() {
   for n in 0 1 2 3 4 5 6 7; do same run/f_$n.png ref/f_$n.png; done
 }
 
-# Waits for the process to end, at most `limit` seconds (a hang, not a speed goal); its status
-# in ended.
-ended_within() {
-  local pid=$1 limit=$2 waited=0
-  while kill -0 "$pid" 2>/dev/null; do
-    sleep 0.05
-    waited=$((waited + 1))
-    [ "$waited" -lt $((limit * 20)) ] || fail "the run did not stop within $limit seconds"
-  done
-  ended=0
-  wait "$pid" || ended=$?
-}
-
 # Whether the process has a handler for the signal (by number).
 catching() {
   local mask
@@ -397,6 +384,8 @@ u 8|--params quick.vxn --size 320x240 -o @/x.png
 u 8|--animate a.vxn b.vxn --frames 3 --size 64x48 --supersample 2 -o @/f%d.png
 u 8|--animate a.vxn b.vxn --frames 3 --size 64x48 -o @/f%d.bmp --save-params @/p%d.vxn
 u 1|--animate a.vxn b.vxn --frames 2 --size 64x48 -o @/f%d.png
+u 3|--lit --size 160x120 --supersample 2 -o @/lit.exr
+u 3|--mesh 40 -o @/mesh.stl
 CASES
 }
 

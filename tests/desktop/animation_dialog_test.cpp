@@ -145,7 +145,8 @@ TEST_F(AnimationDialogTest, TheMenuAddsKeyframesThatAreNoParameterChange) {
   for (QAction* action : vexalon->actions()) {
     texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
   }
-  const QStringList tail = texts.mid(texts.indexOf(QStringLiteral("&Calculate Fractal")) + 1);
+  // The items after the classic ones; more additions may follow them.
+  const QStringList tail = texts.mid(texts.indexOf(QStringLiteral("&Calculate Fractal")) + 1, 3);
   EXPECT_EQ(tail, QStringList({"-", "Add &Keyframe\tCtrl+K", "&Animation..."}))
       << texts.join("|").toStdString();
   QAction* add = nullptr;

@@ -108,8 +108,9 @@ TEST_F(MainWindowTest, MenuHoldsEveryCommandWithItsText) {
   QStringList bar;
   for (QAction* top : window.menuBar()->actions())
     if (top->menu()) bar << top->text();
-  EXPECT_EQ(bar,
-            QStringList({"&System", "&Edit", "&Vexalon", "&PixelSize", "&ImageSize", "&Help"}));
+  // The menus of the menu resource, then the one added after them.
+  EXPECT_EQ(bar, QStringList({"&System", "&Edit", "&Vexalon", "&PixelSize", "&ImageSize", "&Help",
+                              "&Display"}));
   EXPECT_EQ(Item(2024)->text(), QStringLiteral("Calculate Fractal"));
   const QSize client = window.ClientSize();
   EXPECT_EQ(Item(2117)->text(),

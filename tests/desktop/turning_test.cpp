@@ -198,10 +198,14 @@ TEST_F(TurningTest, TheStatusBarTellsProgressTimeAndStops) {
 TEST_F(TurningTest, TheStatusBarLiesOutsideThePicturesClientArea) {
   QStatusBar* bar = window.statusBar();
   ASSERT_TRUE(bar->isVisible());
-  EXPECT_GE(bar->geometry().top(), View().geometry().bottom());
-  EXPECT_EQ(window.ClientSize(), View().size());
-  window.Command(kCmWindowImageSize);  // ImageSize > Window (): the view's size, not the bar's
-  EXPECT_EQ(QSize(window.Image->Width(), window.Image->Height()), View().size());
+  // The client area is the scroll area that holds the picture, the bar below it.
+  QWidget& area = window.ScrollArea();
+  EXPECT_GE(bar->geometry().top(), area.geometry().bottom());
+  EXPECT_EQ(window.ClientSize(), area.size());
+  window.Command(kCmWindowImageSize);  // ImageSize > Window (): the area's size, not the bar's
+  EXPECT_EQ(QSize(window.Image->Width(), window.Image->Height()), area.size());
+  QApplication::processEvents();
+  EXPECT_EQ(View().size(), area.size());  // all of it, without scroll bars
 }
 
 TEST_F(TurningTest, F5CalculatesAndF1OpensTheHelp) {

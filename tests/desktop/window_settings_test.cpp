@@ -40,6 +40,7 @@ class WindowSettingsTest : public ::testing::Test {
   static void ExpectDefaults(VexalonWindow& window) {
     EXPECT_EQ(window.Smoothing, 1);
     EXPECT_FALSE(window.Smooth);
+    EXPECT_EQ(window.DisplayScale(), 100);
     EXPECT_TRUE(window.Recent().Paths().isEmpty());
     EXPECT_TRUE(window.Settings().Geometry.isEmpty());
     EXPECT_EQ(window.Settings().Animation.Frames, 60);
@@ -66,6 +67,7 @@ TEST_F(WindowSettingsTest, TheNextStartFindsWhatTheLastOneLeft) {
     QApplication::processEvents();
     geometry = first.saveGeometry();
     first.Command(SmoothingCommand(3));
+    first.Command(DisplayScaleCommand(200));
     first.LoadValuesFrom(values);
     first.Settings().SetFolder(QStringLiteral("VXN"), dir.path());
     first.Command(kCmAnimation);
@@ -84,6 +86,8 @@ TEST_F(WindowSettingsTest, TheNextStartFindsWhatTheLastOneLeft) {
   // The settings of the window come back; the picture's values and size start afresh.
   EXPECT_EQ(second.Smoothing, 3);
   ASSERT_TRUE(second.Smooth);
+  EXPECT_EQ(second.DisplayScale(), 200);
+  EXPECT_DOUBLE_EQ(second.ShownScale(), 2.0);
   EXPECT_EQ(second.Image->Width(), 640);
   EXPECT_EQ(second.Image->Height(), 480);
   EXPECT_TRUE(SameParameters(second.Control.FractalParameters, kDefaultParameters));
@@ -159,21 +163,24 @@ TEST_F(WindowSettingsTest, AnUnreadableFileGivesTheDefaultsWithTheSystemsReason)
 TEST_F(WindowSettingsTest, AValueOutOfOrderTakesItsDefault) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   WriteBytes(path,
-             "[Window]\nSmoothing=banana\n"
+             "[Window]\nSmoothing=banana\nDisplayScale=150\n"
              "[Animation]\nFrames=-4\nSmoothCurve=1\nSamples=1\nOutput=f_%d.png\n"
              "[RecentFiles]\nFiles=/a.vxn, /a.vxn, , /b.vxn\n");
   WindowSettings settings(path, [this](const QString& text) { notes.push_back(text); });
   EXPECT_EQ(settings.Smoothing, 1);
+  EXPECT_EQ(settings.DisplayScale, 100);
   EXPECT_EQ(settings.Animation.Frames, 60);
   EXPECT_TRUE(settings.Animation.SmoothCurve);
   EXPECT_EQ(settings.Animation.Samples, 0);
   EXPECT_EQ(settings.Animation.Output, QStringLiteral("f_%d.png"));
   EXPECT_EQ(settings.RecentPaths, QStringList({"/a.vxn", "/b.vxn"}));
-  ASSERT_EQ(notes.size(), 3u);
+  ASSERT_EQ(notes.size(), 4u);
   EXPECT_TRUE(notes[0].contains(QStringLiteral("Window/Smoothing the value \"banana\"")))
       << notes[0].toStdString();
-  EXPECT_TRUE(notes[1].contains(QStringLiteral("Animation/Frames"))) << notes[1].toStdString();
-  EXPECT_TRUE(notes[2].contains(QStringLiteral("Animation/Samples"))) << notes[2].toStdString();
+  EXPECT_TRUE(notes[1].contains(QStringLiteral("Window/DisplayScale the value \"150\"")))
+      << notes[1].toStdString();
+  EXPECT_TRUE(notes[2].contains(QStringLiteral("Animation/Frames"))) << notes[2].toStdString();
+  EXPECT_TRUE(notes[3].contains(QStringLiteral("Animation/Samples"))) << notes[3].toStdString();
 
   // A kept window place that Qt cannot use: maximised, with a note.
   notes.clear();

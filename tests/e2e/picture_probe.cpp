@@ -6,10 +6,19 @@
 //                                         pictures must also have the same size.
 //   picture_probe changes MILLISECONDS    does the screen of $DISPLAY change within that time?
 //   picture_probe grab OUT.png            writes the screen of $DISPLAY
+//   picture_probe enlarged IN OUT FACTOR  writes IN enlarged FACTOR times each way, every pixel
+//                                         a square of its colour, as OUT (PNG)
+//   picture_probe frames COUNT X Y W H [SAVE]
+//                                         grabs the W x H area at (X, Y) of the screen COUNT
+//                                         times, as fast as it can: is none of them blank (one
+//                                         colour, as a cleared picture is)? It says how many
+//                                         changed from the one before, and saves the frames as
+//                                         SAVE-NNN.png when SAVE is given.
 //
 // Pictures are PNG or BMP files (anything Qt reads); colours are compared after the palette is
 // applied. Prints one line. Exit status: 0 yes (or written), 1 no, 2 the inputs could not be used.
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -27,7 +36,8 @@ constexpr int kNo = 1;
 constexpr int kBadInput = 2;
 
 const char kUsage[] =
-    "usage: picture_probe same WHOLE PART [X Y] | changes MILLISECONDS | grab OUT.png\n";
+    "usage: picture_probe same WHOLE PART [X Y] | changes MILLISECONDS | grab OUT.png |\n"
+    "       enlarged IN OUT FACTOR | frames COUNT X Y W H [SAVE]\n";
 
 bool Load(const char* path, QImage& image) {
   const QImage loaded(QString::fromLocal8Bit(path));
@@ -129,10 +139,75 @@ int ScreenCommand(int argc, char** argv) {
   return kNo;
 }
 
+// One colour, seen on a grid of samples every 5 pixels.
+bool Blank(const QImage& picture) {
+  const QRgb first = picture.pixel(0, 0);
+  for (int y = 0; y < picture.height(); y += 5) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+    for (int x = 0; x < picture.width(); x += 5) {
+      if (row[x] != first) return false;
+    }
+  }
+  return true;
+}
+
+int Frames(int argc, char** argv) {
+  int count = 0, left = 0, top = 0, width = 0, height = 0;
+  if ((argc != 7 && argc != 8) || !ToNumber(argv[2], count) || !ToNumber(argv[3], left) ||
+      !ToNumber(argv[4], top) || !ToNumber(argv[5], width) || !ToNumber(argv[6], height) ||
+      count < 1 || width < 1 || height < 1) {
+    return std::fputs(kUsage, stderr), kBadInput;
+  }
+  int qtArgc = 1;
+  QGuiApplication app(qtArgc, argv);
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return std::fputs("picture_probe: no screen\n", stderr), kBadInput;
+  QElapsedTimer clock;
+  clock.start();
+  QImage last;
+  int changes = 0, blank = 0, firstBlank = -1;
+  for (int n = 0; n < count; ++n) {
+    const QImage frame = screen->grabWindow(0, left, top, width, height)
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    if (frame.size() != QSize(width, height)) {
+      std::fprintf(stderr, "picture_probe: the area is not on the screen\n");
+      return kBadInput;
+    }
+    if (!last.isNull() && frame != last) ++changes;
+    if (Blank(frame) && blank++ == 0) firstBlank = n;
+    if (argc == 8) frame.save(QString::asprintf("%s-%03d.png", argv[7], n), "PNG");
+    last = frame;
+  }
+  const double seconds = clock.elapsed() / 1000.0;
+  std::printf("%d frames in %.2f s: %d changes, %d blank", count, seconds, changes, blank);
+  if (blank) std::printf(" (the first is frame %d)", firstBlank);
+  std::printf("\n");
+  return blank ? kNo : kYes;
+}
+
+int Enlarged(int argc, char** argv) {
+  int factor = 0;
+  QImage in;
+  if (argc != 5 || !ToNumber(argv[4], factor) || factor < 1) {
+    return std::fputs(kUsage, stderr), kBadInput;
+  }
+  if (!Load(argv[2], in)) return kBadInput;
+  const QImage out = in.scaled(in.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  if (!out.save(QString::fromLocal8Bit(argv[3]), "PNG")) {
+    std::fprintf(stderr, "picture_probe: cannot write %s\n", argv[3]);
+    return kBadInput;
+  }
+  std::printf("enlarged: %d x %d pixels\n", out.width(), out.height());
+  return kYes;
+}
+
 int Run(int argc, char** argv) {
   if (argc < 2) return std::fputs(kUsage, stderr), kBadInput;
+  if (std::string(argv[1]) == "enlarged") return Enlarged(argc, argv);
   const std::string command = argv[1];
   if (command == "same") return Same(argc, argv);
+  if (command == "frames") return Frames(argc, argv);
   if (command == "changes" || command == "grab") return ScreenCommand(argc, argv);
   std::fputs(kUsage, stderr);
   return kBadInput;
