@@ -38,6 +38,7 @@
 #include "desktop/main_window.h"
 #include "params/parameter_file.h"
 #include "tests/desktop/calculation_waits.h"
+#include "tests/desktop/dialog_finders.h"
 #include "tests/desktop/picture_helpers.h"
 #include "view/view_navigation.h"
 
@@ -84,32 +85,6 @@ class AnimationDialogTest : public ::testing::Test {
     };
     dialog->ChooseFolder = [this](const QString&) { return folderAnswer; };
     return *dialog;
-  }
-
-  template <typename T>
-  static T* Labelled(QWidget& dialog, const QString& text) {
-    for (QLabel* label : dialog.findChildren<QLabel*>()) {
-      if (label->text() == text) return qobject_cast<T*>(label->buddy());
-    }
-    return nullptr;
-  }
-  static QPushButton* Button(QWidget& dialog, const QString& text) {
-    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
-      if (button->text() == text) return button;
-    }
-    return nullptr;
-  }
-
-  // Processes events until the condition holds; false after the time limit.
-  static bool Until(const std::function<bool()>& done, int milliseconds = 60000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-      if (clock.elapsed() > milliseconds) return false;
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-      QThread::msleep(2);
-    }
-    return true;
   }
 
   // Saves the window's keys as files and runs vexalon-render on them.

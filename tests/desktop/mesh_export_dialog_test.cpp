@@ -34,6 +34,7 @@
 #include "image/palette_file.h"
 #include "params/parameter_file.h"
 #include "resources/menu_resource.h"
+#include "tests/desktop/dialog_finders.h"
 #include "tests/desktop/file_bytes.h"
 
 namespace vexalon {
@@ -80,19 +81,6 @@ class MeshExportDialogTest : public ::testing::Test {
     return *dialog;
   }
 
-  template <typename T>
-  static T* Labelled(QWidget& dialog, const QString& text) {
-    for (QLabel* label : dialog.findChildren<QLabel*>()) {
-      if (label->text() == text) return qobject_cast<T*>(label->buddy());
-    }
-    return nullptr;
-  }
-  static QPushButton* Button(QWidget& dialog, const QString& text) {
-    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
-      if (button->text() == text) return button;
-    }
-    return nullptr;
-  }
   static QCheckBox* Colours(QWidget& dialog) { return dialog.findChild<QCheckBox*>(); }
 
   // The fields as a user fills them in.
@@ -105,18 +93,6 @@ class MeshExportDialogTest : public ::testing::Test {
     QLineEdit* output = Labelled<QLineEdit>(dialog, QStringLiteral("&Output:"));
     output->setText(out);
     emit output->editingFinished();
-  }
-
-  // Processes events until the condition holds; false after the time limit.
-  static bool Until(const std::function<bool()>& done, int milliseconds = 120000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-      if (clock.elapsed() > milliseconds) return false;
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-      QThread::msleep(2);
-    }
-    return true;
   }
 
   // vexalon-render's mesh of the window's values in force and palette.
