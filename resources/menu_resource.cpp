@@ -64,6 +64,10 @@ const MenuEntry kMenu100[] = {
       {K::Separator, 0, ""},
       {K::Item, 2320, "Add &Keyframe\tCtrl+K"},
       {K::Item, 2322, "&Animation..."},
+      // Additions: the lit renderer and its settings.
+      {K::Separator, 0, ""},
+      {K::Item, 2420, "&Lit Renderer\tCtrl+L"},
+      {K::Item, 2422, "Li&ghting...\tCtrl+Shift+L"},
     {K::End, 0, ""},
     {K::Popup, 0, "&PixelSize"},
       {K::Popup, 0, "&Horizontal"},
