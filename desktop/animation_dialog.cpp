@@ -328,8 +328,8 @@ void AnimationDialog::FillList(int selectRow) {
   blank.fill(Qt::lightGray);
   keys_->clear();
   for (std::size_t n = 0; n < keys.size(); ++n) {
-    const std::string id = WriteParameters("", keys[n].Fractal) + std::to_string(icon.width()) +
-                           "x" + std::to_string(icon.height());
+    const std::string id = WriteScene("", keys[n]) + std::to_string(icon.width()) + "x" +
+                           std::to_string(icon.height());
     const auto cached = thumbnailCache_.find(id);
     const bool ready = cached != thumbnailCache_.end() && !cached->second.isNull();
     auto* item =
@@ -338,16 +338,15 @@ void AnimationDialog::FillList(int selectRow) {
     item->setData(Qt::UserRole, Text(id));
     if (cached == thumbnailCache_.end()) {
       thumbnailCache_[id] = QImage();  // asked for once
-      thumbnails_.Request(keys[n].Fractal, icon.width(), icon.height(),
-                          [this, id](const QImage& picture) {
-                            thumbnailCache_[id] = picture;
-                            for (int row = 0; row < keys_->count(); ++row) {
-                              QListWidgetItem* shown = keys_->item(row);
-                              if (shown->data(Qt::UserRole).toString() == Text(id)) {
-                                shown->setIcon(QIcon(QPixmap::fromImage(picture)));
-                              }
-                            }
-                          });
+      thumbnails_.Request(keys[n], icon.width(), icon.height(), [this, id](const QImage& picture) {
+        thumbnailCache_[id] = picture;
+        for (int row = 0; row < keys_->count(); ++row) {
+          QListWidgetItem* shown = keys_->item(row);
+          if (shown->data(Qt::UserRole).toString() == Text(id)) {
+            shown->setIcon(QIcon(QPixmap::fromImage(picture)));
+          }
+        }
+      });
     }
   }
   if (!keys.empty()) keys_->setCurrentRow(std::clamp(selectRow, 0, int(keys.size()) - 1));
@@ -524,10 +523,10 @@ void AnimationDialog::PreviewTick() {
     return;
   }
   const QSize size = PreviewSize();
-  const ParameterRecord record = AnimationFrames(keys, frames, Curve()).Record(frame);
+  const SceneRecord scene = AnimationFrames(keys, frames, Curve()).Scene(frame);
   previewWaiting_ = true;
   previewPictures_.Request(
-      record, size.width(), size.height(), [this, frame, show](const QImage& picture) {
+      scene, size.width(), size.height(), [this, frame, show](const QImage& picture) {
         previewWaiting_ = false;
         const std::size_t bytes = std::size_t(picture.sizeInBytes());
         if (std::size_t(frame) < previewCache_.size() && previewBytes_ + bytes <= kPreviewBudget) {

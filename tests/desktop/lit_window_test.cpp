@@ -8,16 +8,22 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <string>
 #include <vector>
 
+#include "desktop/animation_dialog.h"
 #include "desktop/command_enablers.h"
 #include "desktop/command_ids.h"
 #include "desktop/main_window.h"
@@ -312,6 +318,60 @@ TEST_F(LitWindowTest, TheLightMovesInTheViewsPlaneAndInDepthAsSteps) {
   ASSERT_TRUE(WaitUntilIdle(window));
   EXPECT_TRUE(SameParameters(window.Control.FractalParameters, before));
   EXPECT_EQ(window.Status().LightShown(), LightText(before));
+}
+
+// The widget a label of the dialog names.
+template <typename T>
+T* Labelled(QWidget& dialog, const QString& text) {
+  for (QLabel* label : dialog.findChildren<QLabel*>()) {
+    if (label->text() == text) return qobject_cast<T*>(label->buddy());
+  }
+  return nullptr;
+}
+
+TEST_F(LitWindowTest, TheAnimationDialogRendersTheLitFramesOfVexalonRender) {
+  Open(LitScene());
+  window.Command(kCmAddKeyframe);
+  window.Lighting.Exposure = 1.0f;
+  window.Lighting.Softness = 0.2f;
+  window.Control.FractalParameters.RotateY = 50.0f;
+  window.Control.UpdateWorkParameters();
+  window.Command(kCmAddKeyframe);
+  window.Command(kCmAnimation);
+  AnimationDialog* dialog = window.Animation();
+  ASSERT_NE(dialog, nullptr);
+  std::vector<QString> dialogErrors;
+  dialog->ShowError = [&](const QString& text) { dialogErrors.push_back(text); };
+  const QString mine = PathOf(QStringLiteral("mine")), tool = PathOf(QStringLiteral("tool"));
+  ASSERT_TRUE(QDir().mkpath(mine) && QDir().mkpath(tool));
+  Labelled<QSpinBox>(*dialog, QStringLiteral("&Frames:"))->setValue(3);
+  Labelled<QLineEdit>(*dialog, QStringLiteral("&Output:"))->setText(mine + "/f_%02d.png");
+  for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+    if (button->text() == QStringLiteral("&Render")) button->click();
+  }
+  ASSERT_TRUE(dialog->Rendering());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->Rendering(); }, kCalculationLimitMs));
+  ASSERT_TRUE(dialogErrors.empty()) << dialogErrors.front().toStdString();
+  EXPECT_TRUE(dialog->LastOutcome().Result) << dialog->LastOutcome().Result.Message;
+
+  QStringList arguments{QStringLiteral("--animate")};
+  for (std::size_t n = 0; n < window.Keyframes().size(); ++n) {
+    const QString key = PathOf(QStringLiteral("k%1.vxn").arg(n));
+    ASSERT_TRUE(SaveParameterFile(key.toStdString(), window.Keyframes()[n]));
+    arguments << key;
+  }
+  arguments << QStringLiteral("--frames") << QStringLiteral("3") << QStringLiteral("--size")
+            << QStringLiteral("%1x%2").arg(kWidth).arg(kHeight) << QStringLiteral("-o")
+            << tool + "/f_%02d.png";
+  ASSERT_EQ(QProcess::execute(QStringLiteral(VEXALON_RENDER), arguments), 0);
+  const QStringList names = QDir(tool).entryList(QDir::Files, QDir::Name);
+  ASSERT_EQ(names.size(), 3);
+  EXPECT_EQ(QDir(mine).entryList(QDir::Files, QDir::Name), names);
+  for (const QString& name : names) {
+    EXPECT_EQ(ReadBytes(mine + "/" + name), ReadBytes(tool + "/" + name)) << name.toStdString();
+  }
+  // The middle frame lies between the keys: a lit picture of neither.
+  EXPECT_NE(ReadBytes(tool + "/f_01.png"), ReadBytes(tool + "/f_00.png"));
 }
 
 }  // namespace
