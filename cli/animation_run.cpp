@@ -10,6 +10,7 @@
 #include "cli/frame_progress.h"
 #include "cli/run_support.h"
 #include "cli/stop_signal.h"
+#include "cli/video_run.h"
 #include "jobs/animation_frames.h"
 #include "jobs/animation_keys.h"
 #include "jobs/frame_pattern.h"
@@ -17,6 +18,9 @@
 #include "jobs/picture_file_sink.h"
 #include "jobs/picture_render.h"
 #include "jobs/picture_table.h"
+#include "jobs/sink_pair.h"
+#include "jobs/video_encoder.h"
+#include "jobs/video_sink.h"
 #include "params/parameter_file.h"
 
 namespace vexalon {
@@ -46,8 +50,8 @@ class AnimationRun {
     }
     const IoResult written = writer_.Finish();
     if (!written) return Stop(StatusOf(written), written.Message);
-    if (StopSignal() != 0)
-      return Stop(kWriteFailed, "stopped by a signal; the frames written are complete");
+    if (StopSignal() == 0 && video_) return FinishVideo();
+    if (StopSignal() != 0) return Stopped();
     if (hasPictures_) progress_.Finish(picture_.Width, picture_.Height);
     return 0;
   }
@@ -67,15 +71,22 @@ class AnimationRun {
       if (!CheckPicture(options_, frame, error)) return Fail(kBadInput, error);
     }
     frames_ = std::make_unique<AnimationFrames>(std::move(keys), options_.Frames, options_.Curve);
-    hasPictures_ = !options_.OutputPath.empty();
-    if (hasPictures_ && !frames_->SetPictures(options_.OutputPath, error)) {
-      return Fail(kBadInput, error);
+    const bool video = options_.Format.Kind == OutputKind::Video;
+    const std::string pictures = video ? options_.FrameFilesPath : options_.OutputPath;
+    hasPictures_ = !pictures.empty();
+    if (hasPictures_ && !frames_->SetPictures(pictures, error)) return Fail(kBadInput, error);
+    if (video && !(options_.SkipExisting && FileExists(options_.OutputPath))) {
+      const IoResult usable = VideoEncoder::Check(options_.Video.Format, options_.OutputPath);
+      if (!usable) return Fail(kBadInput, usable.Message);
+      video_ = std::make_unique<VideoEncoder>();
+    } else if (video) {
+      std::fprintf(stderr, "Skipped %s: it exists\n", options_.OutputPath.c_str());
     }
     if (!options_.SaveParamsPath.empty() && !parameters_.Parse(options_.SaveParamsPath, error)) {
       return Fail(kBadInput, error);
     }
     if (!RefuseFramesThatAreInputs(error)) return Fail(kBadInput, error);
-    if (!hasPictures_) return 0;
+    if (!hasPictures_ && !video_) return 0;
     if (!PictureTable(options_.PalettePath, picture_.Table, error)) return Fail(kBadInput, error);
     picture_.Scene = frames_->Scene(first_);  // the first frame's kind is prepared
     const IoResult ready = render_.Prepare(picture_);
@@ -84,7 +95,39 @@ class AnimationRun {
     render_.OnProgress = [this](uint64_t done, uint64_t total) { progress_.Pixels(done, total); };
     render_.QuitRequested = [] { return StopSignal() != 0; };
     render_.Stop = &StopRequested();
+    return video_ ? StartVideo() : 0;
+  }
+
+  // ffmpeg started on the video's temporary file, before the first frame renders.
+  int StartVideo() {
+    video_->Stop = &StopRequested();
+    const IoResult started =
+        video_->Start(options_.OutputPath, options_.Video,
+                      {picture_.Width, picture_.Height, VideoDepthOf(picture_), "", 0});
+    if (!started) return Fail(StatusOf(started), started.Message);
+    NotePadding(picture_.Width, picture_.Height);
     return 0;
+  }
+
+  // Every frame is with ffmpeg: it finishes the video, which is then put in its place.
+  int FinishVideo() {
+    progress_.Note("Finishing " + options_.OutputPath + "...");
+    const IoResult finished = video_->Finish();
+    if (StopSignal() != 0) return Stopped();
+    if (!finished) return Stop(kWriteFailed, finished.Message);
+    progress_.Finish(picture_.Width, picture_.Height);
+    ShowVideo(options_.OutputPath, options_.Video, last_ - first_ + 1, picture_.Width,
+              picture_.Height);
+    return 0;
+  }
+
+  int Stopped() {
+    if (video_) video_->Abandon();
+    return Stop(kWriteFailed, video_ ? "stopped by a signal; no video was written" +
+                                           std::string(hasPictures_ ? ", and the frame files "
+                                                                      "written are complete"
+                                                                    : "")
+                                     : "stopped by a signal; the frames written are complete");
   }
 
   // No frame's picture or parameter file may be a key or the palette, nor each other: checked
@@ -115,24 +158,34 @@ class AnimationRun {
         if (!saved) return Stop(kWriteFailed, saved.Message);
       }
     }
-    if (!hasPictures_) return 0;
-    const std::string path = frames_->PicturePath(frame);
-    if (options_.SkipExisting && FileExists(path)) {
+    if (!hasPictures_ && !video_) return 0;
+    const std::string path = hasPictures_ ? frames_->PicturePath(frame) : "";
+    // A video needs every frame's picture: an existing frame file stays, and the frame renders.
+    const bool file = hasPictures_ && !(options_.SkipExisting && FileExists(path));
+    if (!file && !video_) {
       progress_.Skipped(frame, path);
       return 0;
     }
     progress_.Start(frame);
     const auto start = std::chrono::steady_clock::now();
     picture_.Scene = frames_->Scene(frame);
-    PictureFileSink file(path, frames_->Format(), &writer_);
-    const RenderOutcome rendered = render_.Render(picture_, file);
+    PictureFileSink picture(path, frames_->Format(), &writer_);
+    std::unique_ptr<VideoSink> videoFrame = video_ ? std::make_unique<VideoSink>(*video_) : nullptr;
+    SinkPair sinks(file ? &picture : nullptr, videoFrame.get());
+    const RenderOutcome rendered = render_.Render(picture_, sinks);
     if (rendered.Stopped) return 0;  // incomplete: it is not written
     if (!rendered.Result) return Stop(StatusOf(rendered.Result), rendered.Result.Message);
     const double seconds = SecondsSince(start);
     spent.RenderSeconds += seconds;
     ++spent.FramesRendered;
     const int64_t place = progress_.Rendered(seconds);
-    const IoResult written = file.Finish(
+    if (videoFrame) {
+      const IoResult handed = videoFrame->Finish();
+      if (!handed) return StopSignal() != 0 ? 0 : Stop(StatusOf(handed), handed.Message);
+      if (!file) progress_.Written(frame, place, seconds, options_.OutputPath);
+    }
+    if (!file) return 0;
+    const IoResult written = picture.Finish(
         [this, frame, place, seconds, path] { progress_.Written(frame, place, seconds, path); });
     if (!written) return Stop(StatusOf(written), written.Message);
     return 0;
@@ -151,6 +204,7 @@ class AnimationRun {
   std::unique_ptr<AnimationFrames> frames_;
   bool hasPictures_ = false;
   FramePattern parameters_;
+  std::unique_ptr<VideoEncoder> video_;  // with a video that is written
   PictureRender render_;
   FrameProgress progress_;
   FrameWriter writer_;  // last: it finishes its file while the rest still stands

@@ -79,6 +79,16 @@ void FrameProgress::ClearLine() {
   shown_ = false;
 }
 
+void FrameProgress::Note(const std::string& text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!terminal_) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return;
+  }
+  std::fprintf(stderr, "\r%-78s", text.c_str());
+  shown_ = true;
+}
+
 void FrameProgress::Finish(int width, int height) {
   ClearLine();
   std::lock_guard<std::mutex> lock(mutex_);

@@ -31,6 +31,9 @@ class FrameProgress {
   void Finish(int width, int height);
   // Clears the terminal's line before a message.
   void ClearLine();
+  // What the run does now, after its frames (say, ffmpeg finishing the video): on a terminal
+  // the rewritten line, elsewhere a line of its own.
+  void Note(const std::string& text);
 
  private:
   double Elapsed() const;

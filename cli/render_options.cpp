@@ -70,7 +70,7 @@ bool ParseSlab(const std::string& text, int& slab, int& slabs) {
 }
 
 // The part of the help an option is shown in.
-enum class Section { General, Smooth, Lit, Animation, Poster, Mesh };
+enum class Section { General, Smooth, Lit, Animation, Video, Poster, Mesh };
 
 // One option: its name, whether a value follows, its lines of the help, and what it sets.
 // Options without a value get an empty text.
@@ -144,7 +144,8 @@ const OptionEntry kOptions[] = {
      "                           in .exr (another ending is refused); pixel values\n"
      "                           are the palette indices (with --supersample or a lit\n"
      "                           picture: red, green, blue); with --mesh the mesh\n"
-     "                           (Meshes, below)\n",
+     "                           (Meshes, below); with --animate, OUT.mp4 or\n"
+     "                           OUT.webm is a video (Videos, below)\n",
      [](const std::string& v, RenderOptions& o, std::string&) {
        o.OutputPath = v;
        return true;
@@ -226,6 +227,45 @@ const OptionEntry kOptions[] = {
        return ParseFrameRange(v, o.FirstFrame, o.LastFrame) ||
               Refuse(e, "bad frame range '" + v + "': give FIRST-LAST, frames counted from 0");
      }},
+    {"--fps", true, Section::Video,
+     "  --fps RATE               frames a second of the video: a whole number, a\n"
+     "                           decimal (29.97) or a fraction (30000/1001), from\n"
+     "                           0.01 to 1000 (default 25)\n",
+     [](const std::string& v, RenderOptions& o, std::string& e) {
+       o.HasVideoSettings = true;
+       return ParseFrameRate(v, o.Video.Rate) ||
+              Refuse(e, "bad frame rate '" + v +
+                            "': give frames a second, say 25, 29.97 or 30000/1001, from 0.01 "
+                            "to 1000");
+     }},
+    {"--quality", true, Section::Video,
+     "  --quality Q              the video's quality, 0 (smallest file) to 100 (best):\n"
+     "                           the encoder's constant rate factor from its worst\n"
+     "                           to 0, evenly (default 75: H.264's 13 of 51, VP9's\n"
+     "                           16 of 63)\n",
+     [](const std::string& v, RenderOptions& o, std::string& e) {
+       o.HasVideoSettings = true;
+       return ParseNumber(v, 0, kBestVideoQuality, o.Video.Quality, 3) ||
+              Refuse(e, "bad quality '" + v + "': give 0 (smallest file) to 100 (best)");
+     }},
+    {"--frame-files", true, Section::Video,
+     "  --frame-files PATTERN    write each frame's picture by the frame pattern too,\n"
+     "                           the very file that -o PATTERN writes, say\n"
+     "                           frames/f_%04d.png\n",
+     [](const std::string& v, RenderOptions& o, std::string&) {
+       o.FrameFilesPath = v;
+       return true;
+     }},
+    {"--from-frames", true, Section::Video,
+     "  --from-frames PATTERN --frames N -o OUT.mp4|OUT.webm\n"
+     "                           make the video of the pictures 0 to N-1 of the frame\n"
+     "                           pattern, which must all exist and be of one size (the\n"
+     "                           frames of a farm's job array, say); takes --fps,\n"
+     "                           --quality and --skip-existing besides\n",
+     [](const std::string& v, RenderOptions& o, std::string&) {
+       o.FromFramesPath = v;
+       return true;
+     }},
     {"--region", true, Section::Poster,
      "  --region X,Y,W,H         render only the W x H rectangle of the --size\n"
      "                           picture whose top-left corner is column X, row Y\n"
@@ -299,6 +339,7 @@ std::string MakeUsage() {
   std::string usage =
       "Usage: vexalon-render [OPTION]...\n"
       "   or: vexalon-render --animate KEY.VXN KEY.VXN... --frames N [OPTION]...\n"
+      "   or: vexalon-render --from-frames PATTERN --frames N -o OUT.mp4|OUT.webm\n"
       "   or: vexalon-render --join -o POSTER TILE...\n"
       "   or: vexalon-render --mesh N [--slab I/K] [OPTION]... -o MESH.stl|.ply|.obj\n"
       "   or: vexalon-render --join -o MESH PART...\n"
@@ -316,6 +357,13 @@ std::string MakeUsage() {
                {Section::Smooth, "\nSmooth pictures:\n"},
                {Section::Lit, "\nLit pictures:\n"},
                {Section::Animation, "\nAnimations:\n"},
+               {Section::Video,
+                "\nVideos (written by Debian's ffmpeg program, which must be installed):\n"
+                "  -o OUT.mp4 (H.264) or -o OUT.webm (VP9) with --animate writes the frames as\n"
+                "  one video, 4:2:0 colours in BT.709, each frame the very picture a frame file\n"
+                "  holds; an odd width or height gets one black column on the right or row at\n"
+                "  the bottom. --frame-range is refused: render ranges as frame files, then\n"
+                "  make the video of them with --from-frames.\n"},
                {Section::Poster, "\nPosters:\n"},
                {Section::Mesh, "\nMeshes:\n"}};
   for (const auto& part : parts) {
@@ -364,8 +412,92 @@ bool CheckAnimation(const RenderOptions& options, std::string& error) {
             std::to_string(options.Frames - 1);
     return false;
   }
-  return CheckPattern("-o", options.OutputPath, error) &&
+  return (options.Format.Kind == OutputKind::Video ||
+          CheckPattern("-o", options.OutputPath, error)) &&
          CheckPattern("--save-params", options.SaveParamsPath, error);
+}
+
+// A frame pattern of picture files (not of videos), for the option.
+bool CheckFramePictures(const std::string& option, const std::string& text, std::string& error) {
+  OutputFormat format;
+  if (!CheckPattern(option, text, error) || !OutputFormatOf(text, format, error)) return false;
+  if (format.Kind == OutputKind::Picture) return true;
+  error = option + " names frame files, which are pictures: give a pattern ending in .png or .bmp";
+  return false;
+}
+
+// Whether -o names a video (by its ending); then its format is the options'.
+bool NamesVideo(RenderOptions& options) {
+  OutputFormat format;
+  std::string ignored;
+  if (options.OutputPath.empty() || !OutputFormatOf(options.OutputPath, format, ignored) ||
+      format.Kind != OutputKind::Video) {
+    return false;
+  }
+  options.Format = format;
+  options.Video.Format = format.Video;
+  return true;
+}
+
+// A video is one file: a name with a frame number in it is a mistake.
+bool CheckVideoName(const std::string& name, std::string& error) {
+  FramePattern numbered;
+  std::string ignored;
+  if (!numbered.Parse(name, ignored)) return true;
+  error = "\"" + name +
+          "\" names a video, one file of every frame: give its name without a frame number, "
+          "and a frame pattern to --frame-files for the frames' files";
+  return false;
+}
+
+// A video's options, before the animation's: an -o that ends as a video names one file, no
+// frame pattern.
+bool CheckVideo(RenderOptions& options, std::string& error) {
+  if (!NamesVideo(options)) {
+    if (!options.HasVideoSettings && options.FrameFilesPath.empty()) return true;
+    error = "--fps, --quality and --frame-files belong to a video: give -o OUT.mp4 or -o OUT.webm";
+    return false;
+  }
+  if (options.Mode != RenderMode::Animation) {
+    error =
+        "a video is made of the frames of an animation: give --animate KEY.VXN KEY.VXN... "
+        "--frames N, or --from-frames PATTERN --frames N";
+    return false;
+  }
+  if (!CheckVideoName(options.OutputPath, error)) return false;
+  if (options.HasFrameRange) {
+    error =
+        "a video holds every frame: leave out --frame-range, or render the ranges as frame "
+        "files (-o PATTERN) and make the video of them with --from-frames";
+    return false;
+  }
+  return options.FrameFilesPath.empty() ||
+         CheckFramePictures("--frame-files", options.FrameFilesPath, error);
+}
+
+// --from-frames PATTERN --frames N -o VIDEO, with --fps, --quality and --skip-existing.
+bool CheckVideoOfFrames(RenderOptions& options, const std::vector<std::string>& given,
+                        std::string& error) {
+  for (const std::string& option : given) {
+    if (option != "--from-frames" && option != "--frames" && option != "--fps" &&
+        option != "--quality" && option != "-o" && option != "--skip-existing") {
+      error =
+          "--from-frames takes the frame pattern, --frames N, -o OUT.mp4 or -o OUT.webm, "
+          "--fps, --quality and --skip-existing, not " +
+          option;
+      return false;
+    }
+  }
+  if (options.Frames == 0) {
+    error = "--from-frames needs the number of frames: --frames N";
+    return false;
+  }
+  if (!NamesVideo(options)) {
+    error = "--from-frames makes a video: give -o OUT.mp4 or -o OUT.webm";
+    return false;
+  }
+  return CheckVideoName(options.OutputPath, error) &&
+         CheckFramePictures("--from-frames", options.FromFramesPath, error);
 }
 
 bool CheckRegion(const RenderOptions& options, std::string& error) {
@@ -388,6 +520,7 @@ bool CheckRegion(const RenderOptions& options, std::string& error) {
 // What the run does, from the options it was given.
 RenderMode ModeOf(const RenderOptions& options) {
   if (options.Join) return RenderMode::Join;
+  if (!options.FromFramesPath.empty()) return RenderMode::VideoOfFrames;
   if (options.Picture.MeshCells > 0) return RenderMode::Mesh;
   if (options.Animate()) return RenderMode::Animation;
   if (options.Picture.HasRegion) return RenderMode::Tile;
@@ -455,9 +588,15 @@ bool CheckOutput(RenderOptions& options, std::string& error) {
     error = "\"" + options.OutputPath + "\" is a slab's part file: give --slab I/K";
     return false;
   }
-  return (part ? MeshPartFormatOf(options.OutputPath, options.Format, error)
-               : OutputFormatOf(options.OutputPath, options.Format, error)) &&
-         (options.Mode != RenderMode::Mesh || OutputTakes(options.Format, options.Picture, error));
+  if (!(part ? MeshPartFormatOf(options.OutputPath, options.Format, error)
+             : OutputFormatOf(options.OutputPath, options.Format, error))) {
+    return false;
+  }
+  if (options.Join && options.Format.Kind == OutputKind::Video) {
+    error = "a poster is one picture, no video: give -o POSTER.png or -o POSTER.bmp";
+    return false;
+  }
+  return options.Mode != RenderMode::Mesh || OutputTakes(options.Format, options.Picture, error);
 }
 
 }  // namespace
@@ -535,12 +674,14 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& option
     error = "unexpected argument '" + loose.front() + "'";
     return false;
   }
+  if (options.Mode == RenderMode::VideoOfFrames) return CheckVideoOfFrames(options, given, error);
   if (options.OutputPath.empty() && options.SaveParamsPath.empty()) {
     error = "nothing to do: give -o OUT to render, or --save-params FILE";
     return false;
   }
-  if (!(CheckMesh(options, given, error) && CheckAnimation(options, error) &&
-        CheckRegion(options, error) && CheckOutput(options, error))) {
+  if (!(CheckVideo(options, error) && CheckMesh(options, given, error) &&
+        CheckAnimation(options, error) && CheckRegion(options, error) &&
+        CheckOutput(options, error))) {
     return false;
   }
   // Without --params or keys the scene is the built-in one: what depends on it is known now.

@@ -7,13 +7,15 @@
 
 #include "jobs/output_formats.h"
 #include "jobs/render_settings.h"
+#include "jobs/video_formats.h"
 #include "view/keyframe_animation.h"
 
 namespace vexalon {
 
-// What a run does: one picture, one tile of a picture, the frames of an animation, the join of
-// tiles or of a mesh's parts, or a mesh (or one slab of it).
-enum class RenderMode { Still, Tile, Animation, Join, Mesh };
+// What a run does: one picture, one tile of a picture, the frames of an animation (as picture
+// files or a video), the join of tiles or of a mesh's parts, a mesh (or one slab of it), or the
+// video of frame files.
+enum class RenderMode { Still, Tile, Animation, Join, Mesh, VideoOfFrames };
 
 struct RenderOptions {
   RenderMode Mode = RenderMode::Still;
@@ -44,6 +46,13 @@ struct RenderOptions {
   // part files (told apart by their contents when the run starts).
   bool Join = false;
   std::vector<std::string> TilePaths;
+
+  // Videos: how OutputPath is encoded when its ending is a video's, the frame files written
+  // beside it, and the frame files a video is made of (--from-frames).
+  VideoSettings Video;
+  bool HasVideoSettings = false;  // --fps or --quality given
+  std::string FrameFilesPath;     // a frame pattern
+  std::string FromFramesPath;     // a frame pattern
 
   bool Animate() const { return !KeyPaths.empty(); }
 };

@@ -17,6 +17,7 @@
 #include "cli/run_support.h"
 #include "cli/stop_signal.h"
 #include "cli/tile_join.h"
+#include "cli/video_run.h"
 #include "jobs/picture_file_sink.h"
 #include "jobs/picture_render.h"
 #include "jobs/picture_table.h"
@@ -127,6 +128,8 @@ int RunMode(const RenderOptions& options) {
                      options.Picture.Threads);
     case RenderMode::Animation:
       return RunAnimation(options);
+    case RenderMode::VideoOfFrames:
+      return RunVideoOfFrames(options);
     case RenderMode::Still:
     case RenderMode::Tile:
     case RenderMode::Mesh:

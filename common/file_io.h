@@ -43,6 +43,9 @@ class AtomicFileWriter {
   IoResult Open(const std::string& path);
   // Whether WriteAt may place bytes anywhere; a device or pipe is written in order only.
   bool Seekable() const { return !inPlace_; }
+  // The temporary file's name while it is open (empty for a device or pipe), for a program
+  // that writes the bytes itself (ffmpeg).
+  const std::string& TemporaryPath() const { return temporary_; }
   // The bytes after those written so far.
   IoResult Write(const char* data, std::size_t size);
   IoResult WriteAt(uint64_t offset, const char* data, std::size_t size);

@@ -50,6 +50,7 @@ enum CommandId : int {
   kCmDisplayScaleLast = 2402,
   kCmLargerScale = 2404,
   kCmSmallerScale = 2406,
+  kCmExportMesh = 2460,   // Vexalon > Export Mesh...
   kCmLitRenderer = 2420,  // Vexalon: the lit renderer on or off, and its Lighting dialog
   kCmLighting = 2422,
 };
@@ -117,6 +118,7 @@ constexpr int FixedImageSizeCommand(int width, int height) {
 // Help contexts: the ids of the commands whose dialogs open them.
 constexpr int kColorEditorHelpContext = 2000;
 constexpr int kInitValuesHelpContext = 2008;
+constexpr int kMeshExportHelpContext = kCmExportMesh;
 constexpr int kLightingHelpContext = kCmLighting;
 
 }  // namespace vexalon

@@ -9,7 +9,13 @@ AnimationFrames::AnimationFrames(std::vector<SceneRecord> keys, int64_t frames, 
     : keys_(std::move(keys)), frames_(frames), curve_(curve) {}
 
 bool AnimationFrames::SetPictures(const std::string& pattern, std::string& error) {
-  return pictures_.Parse(pattern, error) && OutputFormatOf(pattern, format_, error);
+  if (!pictures_.Parse(pattern, error) || !OutputFormatOf(pattern, format_, error)) return false;
+  if (format_.Kind == OutputKind::Video) {
+    error = "cannot write \"" + pattern + "\": frame files are pictures, and a video is one " +
+            "file of all the frames: name the video without a frame number";
+    return false;
+  }
+  return true;
 }
 
 bool AnimationFrames::FormatHolds(const RenderSettings& settings, std::string& error) const {

@@ -24,7 +24,7 @@ class AnimationFrames {
   AnimationFrames(std::vector<SceneRecord> keys, int64_t frames, FrameCurve curve);
 
   // The pictures' file pattern; its ending chooses the format (jobs/output_formats.h). False
-  // with a message when the pattern rules or the formats refuse it.
+  // with a message when the pattern rules or the formats refuse it, or it names videos.
   bool SetPictures(const std::string& pattern, std::string& error);
 
   // Whether the pictures' format holds every frame of the settings (each frame drawn by the

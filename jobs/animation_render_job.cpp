@@ -11,6 +11,9 @@
 #include "jobs/frame_writer.h"
 #include "jobs/picture_file_sink.h"
 #include "jobs/picture_render.h"
+#include "jobs/sink_pair.h"
+#include "jobs/video_encoder.h"
+#include "jobs/video_sink.h"
 
 namespace vexalon {
 
@@ -26,8 +29,14 @@ double SecondsSince(Clock::time_point start) {
 
 AnimationRenderJob::AnimationRenderJob(AnimationFrames frames, RenderSettings settings,
                                        Progress progress, Finished finished)
+    : AnimationRenderJob(std::move(frames), std::move(settings), AnimationVideo(),
+                         std::move(progress), std::move(finished)) {}
+
+AnimationRenderJob::AnimationRenderJob(AnimationFrames frames, RenderSettings settings,
+                                       AnimationVideo video, Progress progress, Finished finished)
     : frames_(std::move(frames)),
       settings_(std::move(settings)),
+      video_(std::move(video)),
       progress_(std::move(progress)),
       finished_(std::move(finished)) {
   try {
@@ -65,6 +74,7 @@ void AnimationRenderJob::Report(AnimationJobStatus& status, double renderSeconds
 
 // Frame after frame through the one render path: an indexed frame's file is written by the
 // writer while the next renders, a smooth one as it renders; a cancelled frame leaves no file.
+// A video's frames go to ffmpeg while the next renders.
 AnimationJobOutcome AnimationRenderJob::RenderFrames() {
   AnimationJobOutcome outcome;
   AnimationJobStatus status;
@@ -82,6 +92,21 @@ AnimationJobOutcome AnimationRenderJob::RenderFrames() {
   }
   outcome.Result = render.Prepare(settings_);
   if (!outcome.Result) return outcome;
+  const bool video = !video_.Path.empty();
+  const bool files = !video || video_.FrameFiles;
+  VideoEncoder encoder;
+  encoder.Stop = &cancelled_;
+  if (video) {
+    const PictureRegion size = settings_.Rendered();
+    RenderSettings first = settings_;
+    first.Scene = frames_.Scene(0);  // the video's depth is that of the first frame
+    outcome.Result = VideoEncoder::Check(video_.Settings.Format, video_.Path);
+    if (outcome.Result) {
+      outcome.Result = encoder.Start(video_.Path, video_.Settings,
+                                     {size.Width, size.Height, VideoDepthOf(first), "", 0});
+    }
+    if (!outcome.Result) return outcome;
+  }
 
   RenderSettings settings = settings_;
   std::atomic<int64_t> written{0};
@@ -90,11 +115,21 @@ AnimationJobOutcome AnimationRenderJob::RenderFrames() {
     for (int64_t frame = 0; frame < status.Frames && !cancelled_; ++frame) {
       const Clock::time_point frameStart = Clock::now();
       settings.Scene = frames_.Scene(frame);
-      PictureFileSink file(frames_.PicturePath(frame), frames_.Format(), &writer);
-      const RenderOutcome rendered = render.Render(settings, file);
+      PictureFileSink file(files ? frames_.PicturePath(frame) : "", frames_.Format(), &writer);
+      VideoSink picture(encoder);
+      SinkPair sinks(files ? &file : nullptr, video ? &picture : nullptr);
+      const RenderOutcome rendered = render.Render(settings, sinks);
       if (rendered.Stopped) break;  // cancelled: the frame is not written
       outcome.Result = rendered.Result;
-      if (outcome.Result) outcome.Result = file.Finish([&written] { ++written; });
+      if (outcome.Result && files) {
+        outcome.Result = file.Finish([&written, video] {
+          if (!video) ++written;
+        });
+      }
+      if (outcome.Result && video) {
+        outcome.Result = picture.Finish();
+        if (outcome.Result) ++written;
+      }
       if (!outcome.Result) break;
       renderSeconds += SecondsSince(frameStart);
       ++status.Rendered;
@@ -103,8 +138,17 @@ AnimationJobOutcome AnimationRenderJob::RenderFrames() {
     const IoResult finished = writer.Finish();
     if (outcome.Result && !finished) outcome.Result = finished;
   }
+  if (video && outcome.Result && !cancelled_) {
+    status.Finishing = true;
+    Report(status, renderSeconds, 0);
+    outcome.Result = encoder.Finish();
+    outcome.VideoWritten = bool(outcome.Result);
+    if (!outcome.Result && cancelled_) outcome.Result = IoResult::Success();  // stopped ffmpeg
+  }
+  encoder.Abandon();  // a cancelled or failed video leaves nothing
   outcome.Written = written;
-  outcome.Cancelled = cancelled_ && outcome.Result && outcome.Written < status.Frames;
+  outcome.Cancelled = cancelled_ && outcome.Result &&
+                      (video ? !outcome.VideoWritten : outcome.Written < status.Frames);
   return outcome;
 }
 

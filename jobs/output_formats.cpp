@@ -22,6 +22,10 @@ const std::vector<OutputFormat>& OutputFormats() {
     for (int n = 0; n < meshes; ++n) {
       rows.push_back({table[n].Ending, OutputKind::Mesh, PictureFormat::Png, table[n].Format});
     }
+    for (const VideoFormatEntry& entry : VideoFormats()) {
+      rows.push_back({entry.Ending, OutputKind::Video, PictureFormat::Png, MeshFormat::Stl, false,
+                      entry.Format});
+    }
     return rows;
   }();
   return formats;
@@ -99,6 +103,11 @@ bool TakesLit(const OutputFormat& format, const RenderSettings& settings, std::s
 
 bool OutputTakes(const OutputFormat& format, const RenderSettings& settings, std::string& error) {
   if (!MeshOutputTakes(format, settings, error)) return false;
+  if (format.Kind == OutputKind::Video) {
+    if (!settings.HasRegion) return true;
+    error = "a video holds whole pictures: a tile is written as a PNG, give -o TILE.png";
+    return false;
+  }
   const RenderKind kind = settings.Kind();
   if (kind == RenderKind::Mesh) return true;
   if (settings.HasRegion && !format.HoldsTiles) {

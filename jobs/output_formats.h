@@ -6,23 +6,26 @@
 
 #include "image/picture_file.h"
 #include "jobs/render_settings.h"
+#include "jobs/video_formats.h"
 #include "mesh/mesh_format.h"
 
 namespace vexalon {
 
 // What an output file holds: a picture (palette indices, or the colours of a smooth or lit
 // picture), a lit picture's passes (linear light, coverage, depth, normal, shadow, occlusion),
-// or a mesh of the set.
-enum class OutputKind { Picture, Passes, Mesh };
+// a mesh of the set, or the frames of an animation as a video.
+enum class OutputKind { Picture, Passes, Mesh, Video };
 
 // What a run writes, by the ending of the output's name: one row each. The picture formats are
-// image/picture_file.h's, the meshes' mesh/mesh_format.h's, and ".exr" the lit renderer's.
+// image/picture_file.h's, the meshes' mesh/mesh_format.h's, the videos jobs/video_formats.h's,
+// and ".exr" the lit renderer's.
 struct OutputFormat {
   const char* Ending;  // ".png", in any letter case
   OutputKind Kind;
-  PictureFormat Picture;              // the picture's format, for OutputKind::Picture
-  MeshFormat Mesh = MeshFormat::Stl;  // the mesh's, for OutputKind::Mesh
-  bool HoldsTiles = false;            // a tile of a poster is written in it
+  PictureFormat Picture;                 // the picture's format, for OutputKind::Picture
+  MeshFormat Mesh = MeshFormat::Stl;     // the mesh's, for OutputKind::Mesh
+  bool HoldsTiles = false;               // a tile of a poster is written in it
+  VideoFormat Video = VideoFormat::Mp4;  // the video's, for OutputKind::Video
 };
 
 const std::vector<OutputFormat>& OutputFormats();

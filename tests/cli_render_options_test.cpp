@@ -57,6 +57,48 @@ TEST(RenderOptions, RegionAndJoin) {
   EXPECT_EQ(j.TilePaths, (std::vector<std::string>{"t1.png", "t2.png"}));
 }
 
+// A video by -o's ending, with its rate, quality and frame files; the video of frame files.
+TEST(RenderOptions, Videos) {
+  const struct {
+    const char* line;
+    VideoFormat format;
+    int numerator, denominator, quality;
+    const char* frameFiles;
+  } cases[] = {
+      {"--animate a b --frames 3 -o v.mp4", VideoFormat::Mp4, 25, 1, 75, ""},
+      {"--animate a b --frames 3 -o V.WEBM --fps 29.97", VideoFormat::WebM, 2997, 100, 75, ""},
+      {"--animate a b --frames 3 -o v.mp4 --fps 30000/1001 --quality 0", VideoFormat::Mp4, 30000,
+       1001, 0, ""},
+      {"--animate a b --frames 3 -o v.mp4 --fps 50/2 --quality 100 --frame-files f_%03d.bmp",
+       VideoFormat::Mp4, 25, 1, 100, "f_%03d.bmp"},
+      {"--animate a b --frames 3 -o v.mp4 --fps 0.01", VideoFormat::Mp4, 1, 100, 75, ""},
+      {"--animate a b --frames 3 -o v.mp4 --fps 1000.000", VideoFormat::Mp4, 1000, 1, 75, ""},
+      {"--animate a b --frames 3 -o 100%.mp4 --skip-existing --save-params p%d.vxn",
+       VideoFormat::Mp4, 25, 1, 75, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    RenderOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse(c.line, o, error)) << error;
+    EXPECT_EQ(o.Mode, RenderMode::Animation);
+    EXPECT_EQ(o.Format.Kind, OutputKind::Video);
+    EXPECT_EQ(o.Video.Format, c.format);
+    EXPECT_EQ(o.Video.Rate.Numerator, c.numerator);
+    EXPECT_EQ(o.Video.Rate.Denominator, c.denominator);
+    EXPECT_EQ(o.Video.Quality, c.quality);
+    EXPECT_EQ(o.FrameFilesPath, c.frameFiles);
+  }
+  RenderOptions v;
+  std::string error;
+  ASSERT_TRUE(Parse("--from-frames f_%04d.png --frames 12 --fps 24 -o v.webm", v, error)) << error;
+  EXPECT_EQ(v.Mode, RenderMode::VideoOfFrames);
+  EXPECT_EQ(v.FromFramesPath, "f_%04d.png");
+  EXPECT_EQ(v.Frames, 12);
+  EXPECT_EQ(v.Video.Format, VideoFormat::WebM);
+  EXPECT_EQ(v.Video.Rate.Numerator, 24);
+}
+
 // --help and --version answer at once, whatever follows them; the first of the two counts.
 TEST(RenderOptions, HelpAndVersion) {
   const struct {
@@ -185,6 +227,33 @@ TEST(RenderOptions, RefusesMistakes) {
       "--lit --supersample 9 -o x.png",
       "--depth 16 -o x.png",
       "--lit --depth 16 -o x.bmp",
+      // videos
+      "-o v.mp4",
+      "--region 0,0,8,8 -o v.mp4",
+      "--join -o poster.mp4 t1.png t2.png",
+      "--animate a b --frames 3 -o v_%d.mp4",                       // one file, no frame number
+      "--animate a b --frames 3 -o v.mp4 --frame-range 0-1",        // every frame
+      "--animate a b --frames 3 -o v.mp4 --frame-files f.png",      // no frame number
+      "--animate a b --frames 3 -o v.mp4 --frame-files f_%d.webm",  // frame files are pictures
+      "--animate a b --frames 3 -o f_%d.png --fps 30",
+      "--animate a b --frames 3 -o f_%d.png --quality 9",
+      "--animate a b --frames 3 -o f_%d.png --frame-files g_%d.png",
+      "--animate a b --frames 3 -o v.mp4 --fps 0",
+      "--animate a b --frames 3 -o v.mp4 --fps 1001",
+      "--animate a b --frames 3 -o v.mp4 --fps 1/101",
+      "--animate a b --frames 3 -o v.mp4 --fps 2/0",
+      "--animate a b --frames 3 -o v.mp4 --fps 29.9701",
+      "--animate a b --frames 3 -o v.mp4 --fps .5",
+      "--animate a b --frames 3 -o v.mp4 --fps 25fps",
+      "--animate a b --frames 3 -o v.mp4 --quality 101",
+      "--animate a b --frames 3 -o v.mp4 --quality x",
+      "--from-frames f_%d.png -o v.mp4",  // no frame count
+      "--from-frames f_%d.png --frames 3 -o g_%d.png",
+      "--from-frames f_%d.png --frames 3",
+      "--from-frames f.png --frames 3 -o v.mp4",
+      "--from-frames f_%d.mp4 --frames 3 -o v.mp4",
+      "--from-frames f_%d.png --frames 3 -o v.mp4 --threads 2",
+      "--from-frames f_%d.png --frames 3 -o v.mp4 stray",
   };
   for (const char* line : lines) {
     SCOPED_TRACE(line);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -76,7 +77,8 @@ class JobsAnimationJob : public ::testing::Test {
   // Runs the job to its end; the outcome and the last status it reported.
   static AnimationJobOutcome RenderAll(const AnimationFrames& frames, RenderSettings settings,
                                        std::vector<AnimationJobStatus>* statuses = nullptr,
-                                       bool cancelAfterFirst = false, int supersample = 0) {
+                                       bool cancelAfterFirst = false, int supersample = 0,
+                                       const AnimationVideo& video = {}) {
     settings.Samples = supersample;
     std::mutex mutex;
     std::condition_variable ended;
@@ -86,7 +88,7 @@ class JobsAnimationJob : public ::testing::Test {
     {
       std::unique_lock<std::mutex> lock(mutex);
       AnimationRenderJob job(
-          frames, settings,
+          frames, settings, video,
           [&](const AnimationJobStatus& status) {
             std::lock_guard<std::mutex> guard(mutex);
             if (statuses) statuses->push_back(status);
@@ -228,6 +230,71 @@ TEST_F(JobsAnimationJob, AFrameThatCannotBeWrittenEndsTheJobWithItsName) {
   EXPECT_EQ(outcome.Written, 0);
   EXPECT_NE(outcome.Result.Message.find((dir_ / "missing" / "f_0.png").string()), std::string::npos)
       << outcome.Result.Message;
+}
+
+// The job's video is vexalon-render's of the same keys, byte for byte, and its frame files
+// beside it the frames' own; the last report says that ffmpeg finishes it.
+TEST_F(JobsAnimationJob, WritesTheVideoOfVexalonRender) {
+  if (std::system("command -v ffmpeg >/dev/null") != 0) GTEST_SKIP() << "no ffmpeg";
+  ASSERT_TRUE(SaveKeyFolder(dir_.string(), Keys()));
+  for (const char* name : {"v.mp4", "v.webm"}) {
+    SCOPED_TRACE(name);
+    const std::string command = "cd '" + dir_.string() + "' && '" VEXALON_RENDER
+                                "' --animate key_00.vxn key_01.vxn key_02.vxn --frames 4 --size "
+                                "36x28 --supersample 2 --fps 30 -o cli-" +
+                                std::string(name) + " 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    AnimationFrames frames(Keys(), 4, FrameCurve::Linear);
+    std::string error;
+    ASSERT_TRUE(frames.SetPictures((dir_ / "f_%d.png").string(), error)) << error;
+    AnimationVideo video;
+    video.Path = (dir_ / name).string();
+    video.Settings.Format = std::string(name) == "v.mp4" ? VideoFormat::Mp4 : VideoFormat::WebM;
+    video.Settings.Rate = {30, 1};
+    video.FrameFiles = true;
+    std::vector<AnimationJobStatus> statuses;
+    const AnimationJobOutcome outcome =
+        RenderAll(frames, QuickFrameSettings(36, 28), &statuses, false, 2, video);
+    EXPECT_TRUE(outcome.Result) << outcome.Result.Message;
+    EXPECT_TRUE(outcome.VideoWritten);
+    EXPECT_EQ(outcome.Written, 4);
+    EXPECT_EQ(Read(dir_ / name), Read(dir_ / ("cli-" + std::string(name))));
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_TRUE(statuses.back().Finishing);
+    const std::string command2 = "cd '" + dir_.string() + "' && '" VEXALON_RENDER
+                                 "' --animate key_00.vxn key_01.vxn key_02.vxn --frames 4 --size "
+                                 "36x28 --supersample 2 -o g_%d.png 2>/dev/null";
+    ASSERT_EQ(std::system(command2.c_str()), 0);
+    for (int n = 0; n < 4; ++n) {
+      const std::string frame = std::to_string(n) + ".png";
+      EXPECT_EQ(Read(dir_ / ("f_" + frame)), Read(dir_ / ("g_" + frame))) << frame;
+    }
+  }
+}
+
+// Cancelled, or without ffmpeg, a video job leaves nothing: no video, no temporary file.
+TEST_F(JobsAnimationJob, AVideoCancelledOrWithoutFfmpegLeavesNothing) {
+  if (std::system("command -v ffmpeg >/dev/null") != 0) GTEST_SKIP() << "no ffmpeg";
+  AnimationFrames frames(Keys(), 40, FrameCurve::Linear);
+  AnimationVideo video;
+  video.Path = (dir_ / "v.mp4").string();
+  AnimationJobOutcome outcome =
+      RenderAll(frames, QuickFrameSettings(120, 90), nullptr, true, 0, video);
+  EXPECT_TRUE(outcome.Result) << outcome.Result.Message;
+  EXPECT_TRUE(outcome.Cancelled);
+  EXPECT_FALSE(outcome.VideoWritten);
+  EXPECT_EQ(Names(dir_), std::vector<std::string>());
+
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", dir_.c_str(), 1);
+  outcome = RenderAll(frames, QuickFrameSettings(12, 9), nullptr, false, 0, video);
+  ::setenv("PATH", path.c_str(), 1);
+  EXPECT_FALSE(outcome.Result);
+  EXPECT_EQ(outcome.Result.ErrorNumber, ENOENT);
+  EXPECT_NE(outcome.Result.Message.find("ffmpeg package"), std::string::npos)
+      << outcome.Result.Message;
+  EXPECT_EQ(outcome.Written, 0);
+  EXPECT_EQ(Names(dir_), std::vector<std::string>());
 }
 
 TEST_F(JobsAnimationJob, AKeyFolderReadsBackAsItsKeys) {

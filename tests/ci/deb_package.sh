@@ -133,6 +133,9 @@ sort -o "$WORK/paths" -u "$WORK/paths"
 expect_depends "$(field "$(deb "$RENDER_PACKAGE")" Depends)" libc6 libstdc++6 libpng16-16
 [[ $(field "$(deb "$RENDER_PACKAGE")" Depends) == *qt* ]] &&
   fail "$RENDER_PACKAGE depends on Qt: $(field "$(deb "$RENDER_PACKAGE")" Depends)"
+# Its videos are written by ffmpeg, which it recommends rather than needs.
+[[ $(field "$(deb "$RENDER_PACKAGE")" Recommends) == ffmpeg ]] ||
+  fail "$RENDER_PACKAGE does not recommend ffmpeg: '$(field "$(deb "$RENDER_PACKAGE")" Recommends)'"
 expect_depends "$(field "$(deb "$DESKTOP_PACKAGE")" Depends)" "$RENDER_PACKAGE (= $VERSION)" \
   libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins
 

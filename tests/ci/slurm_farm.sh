@@ -3,10 +3,10 @@
 # The render farm scripts of cli/farm on a real single-node Slurm (Debian's slurm-wlm and
 # munge): an animation as a job array of four tasks, and again through the render.sh of a keys
 # folder as the Animation dialog saves it; a 2 x 2 poster joined by a dependent job; a smooth
-# animation and a smooth poster (--supersample passed through); an array
-# cancelled half-way and submitted again; mistakes refused; and the first animation's job, once
+# animation and a smooth poster (--supersample passed through); a mesh in four slabs joined by a
+# dependent job; an array cancelled half-way and submitted again; mistakes refused; and the first animation's job, once
 # Slurm has forgotten it, finished by animation-state.sh -r. Every frame and the poster must
-# equal, byte for byte, what one vexalon-render process writes.
+# equal, byte for byte, what one vexalon-render process writes, and so must the mesh.
 #
 #   tests/ci/slurm_farm.sh BUILD
 #
@@ -126,6 +126,22 @@ wait_job "$joinjob" 60
 cmp smooth-poster.png smooth-poster-one.png || fail "the joined smooth poster differs"
 echo "slurm_farm: smooth animation (6 frames, 3 x 3 samples, 16 bits) and smooth 2 x 2 poster" \
   "equal the single runs'"
+
+# --- A mesh in four slabs: the slabs as a job array, the join as a job that depends on it. ---
+start=$(now)
+"$VEXALON_RENDER" --params key1.vxn --mesh 160 --threads "$cores" -o mesh-one.stl \
+  >logs/mesh-one.log 2>&1
+single=$(seconds "$start" "$(now)")
+start=$(now)
+jobs=$(SBATCH_OUTPUT='logs/%x-%j.out' "$farm/submit-mesh.sh" -c "$cpus" key1.vxn 160 4 parts \
+  mesh.stl)
+read -r slabjob joinjob <<<"$jobs"
+wait_job "$slabjob" 120
+wait_job "$joinjob" 60
+sliced=$(seconds "$start" "$(now)")
+cmp mesh.stl mesh-one.stl || fail "the joined mesh differs from the single run's"
+echo "slurm_farm: mesh of 160 cells in 4 slabs: one process $single s; Slurm slabs and join" \
+  "$sliced s; the joined mesh equals the single run's"
 
 # --- An array cancelled half-way, then submitted again. ---
 frames=24

@@ -30,3 +30,16 @@ refused() {
 }
 
 same() { cmp -s "$1" "$2" || fail "$1 and $2 differ"; }
+
+# Waits for the process to end, at most `limit` seconds (a hang, not a speed goal); its status
+# in ended.
+ended_within() {
+  local pid=$1 limit=$2 waited=0
+  while kill -0 "$pid" 2>/dev/null; do
+    sleep 0.05
+    waited=$((waited + 1))
+    [ "$waited" -lt $((limit * 20)) ] || fail "the run did not stop within $limit seconds"
+  done
+  ended=0
+  wait "$pid" || ended=$?
+}

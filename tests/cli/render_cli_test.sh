@@ -258,19 +258,6 @@ stop_signal() {
   for n in 0 1 2 3 4 5 6 7; do same run/f_$n.png ref/f_$n.png; done
 }
 
-# Waits for the process to end, at most `limit` seconds (a hang, not a speed goal); its status
-# in ended.
-ended_within() {
-  local pid=$1 limit=$2 waited=0
-  while kill -0 "$pid" 2>/dev/null; do
-    sleep 0.05
-    waited=$((waited + 1))
-    [ "$waited" -lt $((limit * 20)) ] || fail "the run did not stop within $limit seconds"
-  done
-  ended=0
-  wait "$pid" || ended=$?
-}
-
 # Whether the process has a handler for the signal (by number).
 catching() {
   local mask

@@ -16,9 +16,9 @@ namespace {
 TEST(HelpWindowTest, ContextsLeadToTheirPages) {
   const std::map<int, const char*> cases = {
       {2000, "qrc:/help/color_editor.html"}, {2008, "qrc:/help/init_values.html"},
-      {2422, "qrc:/help/lighting.html"},     {1003, "qrc:/help/index.html"},
-      {0, "qrc:/help/index.html"},           {2001, "qrc:/help/index.html"},
-      {-1, "qrc:/help/index.html"},
+      {1003, "qrc:/help/index.html"},        {0, "qrc:/help/index.html"},
+      {2001, "qrc:/help/index.html"},        {-1, "qrc:/help/index.html"},
+      {2460, "qrc:/help/mesh_export.html"},  {2422, "qrc:/help/lighting.html"},
   };
   for (const auto& [context, page] : cases) {
     EXPECT_EQ(HelpPageForContext(context), QUrl(QString::fromLatin1(page))) << context;
@@ -45,7 +45,8 @@ TEST(HelpWindowTest, PagesAreCompiledInAndTheirLinksResolve) {
   const QStringList pages = {
       QStringLiteral("index.html"),       QStringLiteral("color_editor.html"),
       QStringLiteral("init_values.html"), QStringLiteral("navigation.html"),
-      QStringLiteral("animation.html"),   QStringLiteral("lighting.html")};
+      QStringLiteral("animation.html"),   QStringLiteral("mesh_export.html"),
+      QStringLiteral("lighting.html")};
   std::map<QString, std::set<QString>> anchors;
   for (const QString& page : pages) {
     const QString text = PageText(page);

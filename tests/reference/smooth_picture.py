@@ -118,4 +118,5 @@ def main():
     return 0
 
 
-sys.exit(main())
+if __name__ == "__main__":  # video_frames.py reads pictures with read_png
+    sys.exit(main())
