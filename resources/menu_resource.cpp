@@ -40,6 +40,7 @@ const MenuEntry kMenu100[] = {
         {K::Item, 2372, "&Fourth coordinate", "fourth-coordinate.vxn"},
         {K::Item, 2374, "&Zoomed detail", "zoomed-detail.vxn"},
         {K::Item, 2376, "&Animation keys...", "animation/"},
+        {K::Item, 2378, "&Lit object", "lit.vxn"},
       {K::End, 0, ""},
     {K::End, 0, ""},
     {K::Popup, 0, "&Edit"},
