@@ -216,6 +216,7 @@ void VexalonWindow::ShowLitDrawn(const LitDrawn& drawn) {
     }
   }
   // The status bar follows the draft of a draft run, the full picture of the others.
+  if (draftOnly && drawn.Draft == LitDraft::None) status_->RunIsFull();
   if (draftOnly || drawn.Draft == LitDraft::None) {
     runDrawn_ = drawn.Drawn;
     runSeconds_ = drawn.Seconds;

@@ -40,6 +40,9 @@ class StatusLine {
   // A run starts on a picture of `pixels` pixels; a draft in blocks of `draftBlock` (0: the
   // full picture).
   void RunStarted(int64_t pixels, int draftBlock = 0);
+  // The run asked for a draft found the picture's samples kept and draws the full picture
+  // instead (a change of colours during a drag): it ends as a full picture, not a draft.
+  void RunIsFull() { draftBlock_ = 0; }
   // The run has drawn `drawn` pixels; shown at most every tenth of a second.
   void Progress(int64_t drawn);
   // The run has ended: finished on a width x height picture, or stopped after

@@ -209,6 +209,25 @@ TEST_F(LitWindowTest, ChangesTraceOnlyWhatTheyMove) {
   EXPECT_EQ(Screen(), RenderedPicture());
 }
 
+// A slider dragged over a colour field asks for drafts, but the kept samples give the full
+// picture at once: the screen and the status bar show it as such, not as a coarse draft.
+TEST_F(LitWindowTest, ALiveColourChangeShowsTheFullPictureShadedAgain) {
+  Open(LitScene());
+  CalculateLit();
+  LightingRecord next = window.Lighting;
+  next.Exposure = 1.5f;
+  window.ChangeLighting(next, true);
+  ASSERT_TRUE(WaitUntilIdle(window));
+  EXPECT_EQ(window.LastLitWork().Shaded, kTiles);
+  EXPECT_EQ(window.LastLitWork().Drafted, 0);
+  EXPECT_TRUE(
+      window.Status().Text().startsWith(QStringLiteral("%1 x %2 in ").arg(kWidth).arg(kHeight)))
+      << window.Status().Text().toStdString();
+  window.ChangeLighting(next, false);  // the drag's end
+  ASSERT_TRUE(WaitUntilIdle(window));
+  EXPECT_EQ(Screen(), RenderedPicture());
+}
+
 TEST_F(LitWindowTest, APaletteRecoloursTheLitPictureFromItsKeptSamples) {
   Open(LitScene());
   CalculateLit();
