@@ -9,7 +9,8 @@
 # picture of the saved values) and Ctrl+Z brings the picture before it back; a Ctrl+Alt+left
 # drag moves the light (Alt alone is the window manager's). Save Picture as EXR writes the bytes
 # of `vexalon-render -o out.exr`, Copy to Clipboard its picture. Ctrl+L (Vexalon > Lit Renderer) switches to the classic
-# picture of the same values, Ctrl+Z back to the lit one; with Smoothing 2 x 2 the screen shows
+# picture of the same values, Ctrl+Z back to the lit one. Load Palette recolours the lit picture
+# as `vexalon-render --palette` draws it; with Smoothing 2 x 2 the screen shows
 # `vexalon-render --supersample 2`.
 #
 #   tests/e2e/lit_e2e.sh BUILD_DIR
@@ -155,8 +156,15 @@ expect_on_screen "$WORK/classic.png" "$MATCH_SECONDS"
 type_keys ctrl+z
 expect_on_screen "$WORK/brighter.png" "$MATCH_SECONDS"
 
+say "keyboard: Alt+S, O (System > Load Palette): the kept samples in the palette's colours"
+write_turned_scene
+render --params "$WORK/brighter.vxn" --palette "$WORK/colours.map" -o "$WORK/colours.png"
+use_file_dialog Open "$WORK/colours.map" alt+s o
+expect_on_screen "$WORK/colours.png" 20
+
 say "keyboard: Alt+P, S, 2 (PixelSize > Smoothing > 2 x 2), Alt+V, C: vexalon-render --supersample 2"
-render --params "$WORK/brighter.vxn" --supersample 2 -o "$WORK/smooth.png"
+render --params "$WORK/brighter.vxn" --palette "$WORK/colours.map" --supersample 2 \
+  -o "$WORK/smooth.png"
 type_keys alt+p s 2 alt+v c
 expect_on_screen "$WORK/smooth.png" "$MATCH_SECONDS"
 sleep 1
