@@ -5,18 +5,19 @@
 # command line and calculated: the screen must show `vexalon-render --params FILE` byte for
 # byte. The Lighting dialog's Exposure is typed in: the picture, shaded again from its kept
 # samples, must be vexalon-render's of the changed file, and Save Values must write the key into
-# the [Lighting] section. A drag turns the lit object (the screen then shows vexalon-render's
-# picture of the saved values) and Ctrl+Z brings the picture before it back; a Ctrl+Alt+left
-# drag moves the light (Alt alone is the window manager's). Save Picture as EXR writes the bytes
-# of `vexalon-render -o out.exr`, Copy to Clipboard its picture. Ctrl+L (Vexalon > Lit Renderer) switches to the classic
-# picture of the same values, Ctrl+Z back to the lit one. Load Palette recolours the lit picture
-# as `vexalon-render --palette` draws it; with Smoothing 2 x 2 the screen shows
+# the [Lighting] section. Save Picture as EXR writes the bytes of `vexalon-render -o out.exr`,
+# Copy to Clipboard its picture. A drag turns the lit object (the screen then shows
+# vexalon-render's picture of the saved values) and Ctrl+Z brings the picture before it back; a
+# Ctrl+Alt+left drag and a Ctrl+Alt+Shift+wheel notch move the light (openbox keeps Alt with the
+# mouse and Alt or Ctrl+Alt with the wheel for itself). Ctrl+L (Vexalon > Lit Renderer) switches
+# to the classic picture of the same values, Ctrl+Z back to the lit one. Load Palette recolours
+# the lit picture as `vexalon-render --palette` draws it; with Smoothing 2 x 2 the screen shows
 # `vexalon-render --supersample 2`.
 #
 #   tests/e2e/lit_e2e.sh BUILD_DIR
 #
-# Needs Xvfb, openbox, xdotool and xclip. Exit status 0 when every step passed. On failure the last
-# screenshot and the logs stay in BUILD_DIR/lit-run.
+# Needs Xvfb, openbox, xdotool and xclip. Exit status 0 when every step passed. On failure the
+# last screenshot and the logs stay in BUILD_DIR/lit-run.
 set -uo pipefail
 
 source "$(dirname "$0")/lib.sh"
@@ -111,7 +112,8 @@ say "System > Save Values: brighter.VXN must hold the exposure in its [Lighting]
 save_values "$WORK/brighter.VXN"
 lighting_section "$WORK/brighter.VXN" | grep -qx 'Exposure=2.500000' ||
   fail "no Exposure=2.500000 in [Lighting]: $(lighting_section "$WORK/brighter.VXN" | tr '\n' ' ')"
-lighting_section "$WORK/brighter.VXN" | grep -qx 'Renderer=Lit' || fail "no Renderer=Lit in [Lighting]"
+lighting_section "$WORK/brighter.VXN" | grep -qx 'Renderer=Lit' ||
+  fail "no Renderer=Lit in [Lighting]"
 say "  [Lighting]: $(lighting_section "$WORK/brighter.VXN" | tr '\n' ' ')"
 
 say "System > Save Picture... as brighter-saved.exr: vexalon-render's bytes"
@@ -122,7 +124,9 @@ say "keyboard: Alt+E, O (Edit > Copy to Clipboard): the lit picture, read back w
 # A text first, so that an earlier copy cannot pass for this one.
 printf 'not copied yet' | xclip -selection clipboard -i >/dev/null 2>&1
 type_keys alt+e o
-clipboard_png() { timeout 5 xclip -selection clipboard -t image/png -o >"$WORK/clip.png" 2>/dev/null; }
+clipboard_png() {
+  timeout 5 xclip -selection clipboard -t image/png -o >"$WORK/clip.png" 2>/dev/null
+}
 wait_for 5 clipboard_png || fail "the clipboard offers no image/png after Copy to Clipboard"
 "$PROBE" same "$WORK/brighter.png" "$WORK/clip.png" >"$WORK/probe.out" 2>&1 ||
   fail "the clipboard's picture is not the lit picture: $(cat "$WORK/probe.out")"
@@ -141,12 +145,28 @@ expect_on_screen "$WORK/brighter.png" "$MATCH_SECONDS"
 say "mouse: a Ctrl+Alt+left-button drag moves the light"
 drag 1 ctrl+alt 320 240 -100 -60
 save_values "$WORK/light.VXN"
-diff <(grep -v -E '^Light[XYZ]=' "$WORK/light.VXN") <(grep -v -E '^Light[XYZ]=' "$WORK/brighter.VXN") \
-  >/dev/null || fail "the light drag changed more than the light"
+diff <(grep -v -E '^Light[XYZ]=' "$WORK/light.VXN") \
+  <(grep -v -E '^Light[XYZ]=' "$WORK/brighter.VXN") >/dev/null ||
+  fail "the light drag changed more than the light"
 cmp -s "$WORK/light.VXN" "$WORK/brighter.VXN" && fail "the light drag did not move the light"
 say "  $(grep -E '^Light[XYZ]=' "$WORK/light.VXN" | tr -d '\r' | tr '\n' ' ')"
 render --params "$WORK/light.VXN" -o "$WORK/light.png"
 expect_on_screen "$WORK/light.png" "$MATCH_SECONDS"
+type_keys ctrl+z
+expect_on_screen "$WORK/brighter.png" "$MATCH_SECONDS"
+
+# openbox takes Alt+wheel and Ctrl+Alt+wheel (it switches desktops); Shift too reaches the window.
+say "mouse: Ctrl+Alt+Shift+wheel one notch away: the light a hundredth of the depth further"
+xdotool mousemove $((PICTURE_X + 320)) $((PICTURE_Y + 240)) sleep 0.2 keydown ctrl+alt+shift \
+  click 4 keyup ctrl+alt+shift || fail "xdotool could not wheel"
+sleep 0.5
+save_values "$WORK/deeper.VXN"
+diff <(grep -v -E '^LightZ=' "$WORK/deeper.VXN") <(grep -v -E '^LightZ=' "$WORK/brighter.VXN") \
+  >/dev/null || fail "the wheel changed more than LightZ"
+cmp -s "$WORK/deeper.VXN" "$WORK/brighter.VXN" && fail "the wheel did not move the light"
+say "  $(grep -E '^LightZ=' "$WORK/deeper.VXN" | tr -d '\r')"
+render --params "$WORK/deeper.VXN" -o "$WORK/deeper.png"
+expect_on_screen "$WORK/deeper.png" "$MATCH_SECONDS"
 type_keys ctrl+z
 expect_on_screen "$WORK/brighter.png" "$MATCH_SECONDS"
 
@@ -162,7 +182,7 @@ render --params "$WORK/brighter.vxn" --palette "$WORK/colours.map" -o "$WORK/col
 use_file_dialog Open "$WORK/colours.map" alt+s o
 expect_on_screen "$WORK/colours.png" 20
 
-say "keyboard: Alt+P, S, 2 (PixelSize > Smoothing > 2 x 2), Alt+V, C: vexalon-render --supersample 2"
+say "keyboard: Alt+P, S, 2 (Smoothing > 2 x 2), Alt+V, C: vexalon-render --supersample 2"
 render --params "$WORK/brighter.vxn" --palette "$WORK/colours.map" --supersample 2 \
   -o "$WORK/smooth.png"
 type_keys alt+p s 2 alt+v c
