@@ -3,7 +3,8 @@
 # The render farm scripts of cli/farm on a real single-node Slurm (Debian's slurm-wlm and
 # munge): an animation as a job array of four tasks, and again through the render.sh of a keys
 # folder as the Animation dialog saves it; a 2 x 2 poster joined by a dependent job; a smooth
-# animation and a smooth poster (--supersample passed through); an array
+# animation and a smooth poster (--supersample passed through); an animation's video made by a
+# dependent job; an array
 # cancelled half-way and submitted again; mistakes refused; and the first animation's job, once
 # Slurm has forgotten it, finished by animation-state.sh -r. Every frame and the poster must
 # equal, byte for byte, what one vexalon-render process writes.
@@ -21,7 +22,7 @@ farm=$repo/cli/farm
 [[ -x $VEXALON_RENDER ]] || { echo "slurm_farm: no $VEXALON_RENDER; build first" >&2; exit 2; }
 
 export DEBIAN_FRONTEND=noninteractive
-apt-get install -y -q --no-install-recommends munge slurmctld slurmd slurm-client >/dev/null
+apt-get install -y -q --no-install-recommends munge slurmctld slurmd slurm-client ffmpeg >/dev/null
 
 SLURM_TEST_NAME=slurm_farm
 # shellcheck source=tests/ci/slurm_lib.sh
@@ -126,6 +127,22 @@ wait_job "$joinjob" 60
 cmp smooth-poster.png smooth-poster-one.png || fail "the joined smooth poster differs"
 echo "slurm_farm: smooth animation (6 frames, 3 x 3 samples, 16 bits) and smooth 2 x 2 poster" \
   "equal the single runs'"
+
+# --- An animation and its video: the frames as a job array, the video as a job that waits for
+# every task (submit-animation.sh --video); the video is one process's, byte for byte. ---
+start=$(now)
+"$VEXALON_RENDER" --animate key0.vxn key1.vxn key2.vxn --frames 12 --size 160x120 --fps 30 \
+  -o video-one.webm >logs/video-one.log 2>&1
+jobs=$(SBATCH_OUTPUT='logs/%x-%j.out' "$farm/submit-animation.sh" -t 4 -c "$cpus" \
+  --video video.webm --fps 30 12 'video-frames/f_%04d.png' key0.vxn key1.vxn key2.vxn -- \
+  --size 160x120)
+read -r array videojob <<<"$jobs"
+[[ -n $videojob ]] || fail "submit-animation.sh printed no video job: $jobs"
+wait_job "$array" 120
+wait_job "$videojob" 60
+cmp video.webm video-one.webm || fail "the farm's video differs from one process's"
+echo "slurm_farm: a 12-frame animation as 4 tasks and its video as a job after them:" \
+  "$(seconds "$start" "$(now)") s; the video equals one process's"
 
 # --- An array cancelled half-way, then submitted again. ---
 frames=24
