@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The mesh export's speed and memory goals: the default scene's mesh at 256, 512 and 1024 cells
 # along the box's longest edge (2.66 x 2 x 3.4, so 1024 is 801 x 602 x 1024 cells) on every
-# processor, each grid in a process of its own so that its peak resident memory is its own. The
-# 1024 grid must take at most 30 s and 500 MB. Prints one line a grid; the load average beside
-# it, since a busy machine slows everything.
+# processor, each grid exported by vexalon-render --mesh in a process of its own, so that its
+# time and peak resident memory are the program's as a user runs it. The 1024 grid must take at
+# most 30 s and 500 MB. Prints one line a grid; the load average beside it, since a busy machine
+# slows everything.
 #
 #   bench/mesh_goals.sh [BUILD] [--format stl|ply|obj] [--peer]
 #
@@ -23,22 +24,26 @@ for arg in "$@"; do
     *) BUILD=$arg ;;
   esac
 done
-bench=$BUILD/bench/vexalon_mesh_bench
-[[ -x $bench ]] || { echo "no $bench: build the benchmarks first" >&2; exit 2; }
+render=$BUILD/cli/vexalon-render
+[[ -x $render ]] || { echo "no $render: build first" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 goals=0
 printf 'cells\tseconds\ttriangles\tvertices\tvolume\tfile_MB\tpeak_MB\tload\n'
 for cells in 256 512 1024; do
-  /usr/bin/time -f '%M' -o "$work/peak" "$bench" "$cells" --format "$FORMAT" --out "$work" \
-    >"$work/line"
-  read -r _ seconds triangles vertices volume bytes _ < <(tail -1 "$work/line")
-  peak=$(($(cat "$work/peak") / 1024))
+  out=$work/mesh-$cells.$FORMAT
+  /usr/bin/time -f '%e %M' -o "$work/used" "$render" --mesh "$cells" -o "$out" 2>"$work/line"
+  read -r seconds kb <"$work/used"
+  # "Meshed G cells in T: N triangles, M vertices, enclosed volume V"
+  read -r triangles vertices volume < <(sed -n \
+    's/^Meshed .*: \([0-9]*\) triangles, \([0-9]*\) vertices, enclosed volume \(.*\)$/\1 \2 \3/p' \
+    "$work/line")
+  peak=$((kb / 1024))
   load=$(cut -d' ' -f1 /proc/loadavg)
   printf '%s\t%s\t%s\t%s\t%s\t%d\t%d\t%s\n' "$cells" "$seconds" "$triangles" "$vertices" \
-    "$volume" $((bytes / 1000000)) "$peak" "$load"
-  rm -f "$work"/vexalon-mesh-bench-*
+    "$volume" $(($(stat -c %s "$out") / 1000000)) "$peak" "$load"
+  rm -f "$out"
   if ((cells == 1024)); then
     awk -v s="$seconds" 'BEGIN { exit !(s <= 30) }' || { echo "1024: over 30 s"; goals=1; }
     ((peak <= 500)) || { echo "1024: over 500 MB"; goals=1; }

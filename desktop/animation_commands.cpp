@@ -36,6 +36,7 @@ bool VexalonWindow::KeyframesUnsaved() const {
 }
 
 bool VexalonWindow::ReadyToClose() {
+  if (!MeshExportMayClose()) return false;
   if (animation_ && animation_->Rendering() &&
       !AskYesNo(QStringLiteral("Animation"),
                 QStringLiteral("The animation is being rendered (%1). Stop the render and quit? "

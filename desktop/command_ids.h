@@ -50,6 +50,7 @@ enum CommandId : int {
   kCmDisplayScaleLast = 2402,
   kCmLargerScale = 2404,
   kCmSmallerScale = 2406,
+  kCmExportMesh = 2460,  // Vexalon > Export Mesh...
 };
 
 // The display scales of the Display menu's items, in percent, in menu order; 0 fits the picture
@@ -115,5 +116,6 @@ constexpr int FixedImageSizeCommand(int width, int height) {
 // Help contexts: the ids of the commands whose dialogs open them.
 constexpr int kColorEditorHelpContext = 2000;
 constexpr int kInitValuesHelpContext = 2008;
+constexpr int kMeshExportHelpContext = kCmExportMesh;
 
 }  // namespace vexalon

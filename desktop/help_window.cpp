@@ -30,6 +30,7 @@ struct HelpContext {
 constexpr HelpContext kHelpContexts[] = {
     {kColorEditorHelpContext, "color_editor.html"},
     {kInitValuesHelpContext, "init_values.html"},
+    {kMeshExportHelpContext, "mesh_export.html"},
 };
 
 QUrl PageUrl(const char* page) {

@@ -154,6 +154,7 @@ void VexalonWindow::Command(int id) {
   if (id == kCmRedo) return CmRedo();
   if (id == kCmAddKeyframe) return CmAddKeyframe();
   if (id == kCmAnimation) return CmAnimation();
+  if (id == kCmExportMesh) return CmExportMesh();
   if (id >= kCmRecentFileFirst && id <= kCmRecentFileLast && id % 2 == 0) {
     return CmRecentFile((id - kCmRecentFileFirst) / 2);
   }

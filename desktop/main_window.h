@@ -30,6 +30,7 @@ namespace vexalon {
 
 class AnimationDialog;
 class MenuBuilder;
+class MeshExportDialog;
 
 // The main window: owns every piece of run-time state (both parameter records,
 // the render options, the image) and handles every menu command. A calculation
@@ -157,6 +158,9 @@ class VexalonWindow : public QMainWindow {
   bool KeyframesUnsaved() const;
   // The keyframes as they are now were saved or opened.
   void KeyframesSaved() { savedKeyframes_ = keyframes_; }
+  // Vexalon > Export Mesh... (mesh_commands.cpp): its dialog, once it has been opened.
+  void CmExportMesh();
+  MeshExportDialog* MeshExport() const { return meshExport_; }
 
   // What the window keeps between runs (settings_commands.cpp): the settings start in memory,
   // as the defaults; UseSettings reads a file's and applies them to the window (the smoothing,
@@ -240,6 +244,8 @@ class VexalonWindow : public QMainWindow {
   // Before the window closes: a running animation render and unsaved keyframes are asked
   // about (animation_commands.cpp); false when the user keeps the window open.
   bool ReadyToClose();
+  // A running mesh export is asked about, and cancelled when the window may close.
+  bool MeshExportMayClose();
   // The keys of the standard commands, and Esc for a stop (settings_commands.cpp).
   void SetUpShortcuts();
   // The items with a key follow the state at once, not only when their popup opens.
@@ -267,7 +273,8 @@ class VexalonWindow : public QMainWindow {
   std::vector<SceneRecord> savedKeyframes_;  // as last saved or opened
   std::unique_ptr<WindowSettings> settings_;
   RecentFiles recent_;
-  AnimationDialog* animation_ = nullptr;  // a child of the window
+  AnimationDialog* animation_ = nullptr;    // a child of the window
+  MeshExportDialog* meshExport_ = nullptr;  // a child of the window
   bool closing_ = false;
   bool sizeQuestionQueued_ = false;
   bool askingSize_ = false;

@@ -44,8 +44,8 @@ class TurnGestures : public PictureGestures {
 
 // The block size of a drag's next draft, from the last one's block size and
 // the seconds its whole picture took (or would have taken): the finest of 1,
-// 2, 3, 4, 5 and 8 that keeps a draft within 35 ms, counting its time as the
-// number of samples, 1 / block size squared; 8 when none does.
+// 2, 3, 4, 5, 8, 12 and 16 that keeps a draft within 35 ms, counting its time as
+// the number of samples, 1 / block size squared; 16 when none does.
 int NextDraftBlockSize(int current, double seconds);
 
 }  // namespace vexalon

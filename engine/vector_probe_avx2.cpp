@@ -18,6 +18,7 @@
 
 #include "engine/pixel_rays.h"
 #include "engine/store_single.h"
+#include "engine/vector_lanes.h"
 #include "engine/vector_probe.h"
 #include "engine/vector_rounding.h"
 
@@ -32,14 +33,7 @@ constexpr int kCapacity = kMaxRays + 8;
 constexpr int kInside = 1;   // its squared norm rounds to at most 2
 constexpr int kOutside = 2;  // ... to at least 2
 
-// Rounds every lane to the nearest single, as storing a float does. The
-// rounded singles pass the same kind of barrier as StoreSingle's, so that no
-// pass can fold the conversion and its widening back into nothing.
-inline __m256d Single(__m256d x) {
-  __m128 single = _mm256_cvtpd_ps(x);
-  __asm__("" : "+x"(single));
-  return _mm256_cvtps_pd(single);
-}
+using ::vexalon::Single;  // four lanes at once (vector_lanes.h)
 inline float Single(double x) {
   return StoreSingle(x);
 }
@@ -118,38 +112,6 @@ inline bool FirstEndsFarOutside(__m256d x, __m256d y, __m256d z, const Constants
   if (_mm256_movemask_pd(_mm256_cmp_pd(rough, k.farOutside, _CMP_GE_OQ)) == 0xF) return true;
   r = Rounded(u, k);
   return false;
-}
-
-// Moves the lanes picked by a 4-bit mask to the front, in order. No array lives on the stack of
-// this or of the march's functions: the stack protector then has nothing to guard in the loop.
-class LanePacker {
- public:
-  LanePacker() {
-    for (int bits = 0; bits < 16; ++bits)
-      table_[bits] =
-          _mm256_setr_epi64x(PairOf(bits, 0), PairOf(bits, 1), PairOf(bits, 2), PairOf(bits, 3));
-  }
-  __m256i Order(int bits) const { return table_[bits]; }
-  static void Store(double* to, __m256d v, __m256i order) {
-    _mm256_storeu_pd(to, _mm256_castps_pd(_mm256_permutevar8x32_ps(_mm256_castpd_ps(v), order)));
-  }
-
- private:
-  // The two single-sized halves of the picked lane that goes to place `to`, as the low and high
-  // index of one 64-bit element; 0 past the last picked lane.
-  static long long PairOf(int bits, int to) {
-    for (int lane = 0; lane < 4; ++lane) {
-      if ((bits & (1 << lane)) && to-- == 0) return 2LL * lane | (2LL * lane + 1) << 32;
-    }
-    return 0;
-  }
-
-  __m256i table_[16];
-};
-
-const LanePacker& Packer() {
-  static const LanePacker packer;
-  return packer;
 }
 
 // Orbits still going after an iteration, with the slot of each one's ray.

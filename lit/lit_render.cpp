@@ -8,6 +8,7 @@
 
 #include "lit/lit_shade.h"
 #include "lit/lit_tiles.h"
+#include "lit/sample_trace.h"
 
 namespace vexalon {
 
@@ -44,10 +45,6 @@ struct BlockGrid {
     return {left, top, right - left, bottom - top};
   }
 };
-
-bool Stopped(const std::atomic<bool>& stop, const std::atomic<bool>* outer) {
-  return stop.load(std::memory_order_relaxed) || (outer && outer->load(std::memory_order_relaxed));
-}
 
 }  // namespace
 
@@ -91,30 +88,21 @@ void LitSamples::TraceBlock(const LitScene& scene, Work work, LitRegion block,
                             bool& finished, MarchCount& count) {
   const int n = n_;
   const int stride = region_.Width * n;
-  finished = false;
-  for (int row = block.Top; row < block.Top + block.Height; ++row) {
-    for (int j = 0; j < n; ++j) {
-      if (Stopped(stop, outerStop)) return;
-      // Sample row j of the pixel row, from its top; the samples lie at the centres of the
-      // pixel's N x N cells around the classic ray's start point.
-      const double y = double(scene.Height - 1 - row) + (double(n - 1 - j) + 0.5) / n - 0.5;
-      LitSample* out = samples_.data() +
-                       std::size_t((row - region_.Top) * n + j) * std::size_t(stride) +
-                       std::size_t((block.Left - region_.Left) * n);
-      for (int column = block.Left; column < block.Left + block.Width; ++column) {
-        for (int i = 0; i < n; ++i, ++out) {
-          const double x = double(column) + (double(i) + 0.5) / n - 0.5;
-          if (work == Work::Surface) {
-            *out = TraceSurface(scene, x, y, count);
-            TraceLight(scene, *out, count);
-          } else if (work == Work::Light) {
-            TraceLight(scene, *out, count);
-          }
-        }
-      }
-    }
-  }
-  finished = true;
+  const int across = block.Width * n;
+  const auto sample = [&](int index, double& x, double& y) {
+    const int sampleRow = index / across, sampleColumn = index % across;
+    const int row = block.Top + sampleRow / n, j = sampleRow % n;
+    const int column = block.Left + sampleColumn / n, i = sampleColumn % n;
+    // Sample row j of the pixel row, from its top; the samples lie at the centres of the
+    // pixel's N x N cells around the classic ray's start point.
+    y = double(scene.Height - 1 - row) + (double(n - 1 - j) + 0.5) / n - 0.5;
+    x = double(column) + (double(i) + 0.5) / n - 0.5;
+    return samples_.data() + std::size_t((row - region_.Top) * n + j) * std::size_t(stride) +
+           std::size_t((column - region_.Left) * n + i);
+  };
+  finished = TraceSamples(
+      scene, work == Work::Light ? SampleTrace::Work::Light : SampleTrace::Work::Surface,
+      across * block.Height * n, sample, &stop, outerStop, count);
 }
 
 bool LitSamples::Run(const LitScene& scene, Work work, const LitRunOptions& options) {
@@ -163,24 +151,55 @@ bool LitSamples::TraceDraft(const LitScene& scene, int draftBlock, const LitRunO
             lastRow = (region_.Top + region_.Height - 1) / draftBlock;
   const int firstColumn = region_.Left / draftBlock;
   const int lastColumn = (region_.Left + region_.Width - 1) / draftBlock;
-  const int across = lastColumn - firstColumn + 1;
-  const int count = across * (lastRow - firstRow + 1);
+  // Groups of kGroup x kGroup draft blocks a tile, so that many samples are traced together.
+  constexpr int kGroup = 16;
+  const int blocksAcross = lastColumn - firstColumn + 1, blocksDown = lastRow - firstRow + 1;
+  const int groupsAcross = (blocksAcross + kGroup - 1) / kGroup;
+  const int count = groupsAcross * ((blocksDown + kGroup - 1) / kGroup);
+  // The group's blocks, in draft blocks from the first of the region.
+  struct Group {
+    int Column, Row, Across, Down;
+  };
+  const auto groupOf = [&](int index) {
+    const int column = (index % groupsAcross) * kGroup, row = (index / groupsAcross) * kGroup;
+    return Group{column, row, std::min(kGroup, blocksAcross - column),
+                 std::min(kGroup, blocksDown - row)};
+  };
+  const auto blockOf = [&](const Group& g, int k) {
+    return grid.Block((firstRow + g.Row + k / g.Across) * grid.Across() + firstColumn + g.Column +
+                      k % g.Across);
+  };
+  // The part of the region a rectangle of blocks covers.
+  const auto within = [&](LitRegion first, LitRegion last) {
+    const int left = std::max(first.Left, region_.Left);
+    const int top = std::max(first.Top, region_.Top);
+    const int right = std::min(last.Left + last.Width, region_.Left + region_.Width);
+    const int bottom = std::min(last.Top + last.Height, region_.Top + region_.Height);
+    return LitRegion{left, top, right - left, bottom - top};
+  };
   const TileWork tile = [&](int index, const std::atomic<bool>& stop) {
-    if (Stopped(stop, options.Stop)) return false;
-    const LitRegion block =
-        grid.Block((firstRow + index / across) * grid.Across() + firstColumn + index % across);
+    const Group g = groupOf(index);
+    std::vector<LitSample> traced(std::size_t(g.Across * g.Down));
     MarchCount cost;
-    const double x = double(block.Left);
-    const double y = double(scene.Height - 1 - block.Top);
-    const LitSample sample = TraceSurface(scene, x, y, cost, true);
-    const int top = std::max(block.Top, region_.Top);
-    const int bottom = std::min(block.Top + block.Height, region_.Top + region_.Height);
-    const int left = std::max(block.Left, region_.Left);
-    const int right = std::min(block.Left + block.Width, region_.Left + region_.Width);
-    for (int row = (top - region_.Top) * n; row < (bottom - region_.Top) * n; ++row) {
-      LitSample* out = samples_.data() + std::size_t(row) * std::size_t(stride);
-      for (int column = (left - region_.Left) * n; column < (right - region_.Left) * n; ++column)
-        out[column] = sample;
+    // Each block's sample is its top-left pixel's classic ray.
+    const auto sample = [&](int k, double& x, double& y) {
+      const LitRegion block = blockOf(g, k);
+      x = double(block.Left);
+      y = double(scene.Height - 1 - block.Top);
+      return &traced[std::size_t(k)];
+    };
+    if (!TraceSamples(scene, SampleTrace::Work::Draft, g.Across * g.Down, sample, &stop,
+                      options.Stop, cost))
+      return false;
+    for (int k = 0; k < g.Across * g.Down; ++k) {
+      const LitRegion part = within(blockOf(g, k), blockOf(g, k));
+      for (int row = (part.Top - region_.Top) * n; row < (part.Top + part.Height - region_.Top) * n;
+           ++row) {
+        LitSample* out = samples_.data() + std::size_t(row) * std::size_t(stride);
+        for (int column = (part.Left - region_.Left) * n;
+             column < (part.Left + part.Width - region_.Left) * n; ++column)
+          out[column] = traced[std::size_t(k)];
+      }
     }
     std::lock_guard<std::mutex> lock(spentMutex);
     spent.Evaluations += cost.Evaluations;
@@ -189,13 +208,8 @@ bool LitSamples::TraceDraft(const LitScene& scene, int draftBlock, const LitRunO
   };
   const auto done = [&](int index) {
     if (!options.BlockDone) return;
-    const LitRegion block =
-        grid.Block((firstRow + index / across) * grid.Across() + firstColumn + index % across);
-    const int left = std::max(block.Left, region_.Left);
-    const int top = std::max(block.Top, region_.Top);
-    options.BlockDone({left, top,
-                       std::min(block.Left + block.Width, region_.Left + region_.Width) - left,
-                       std::min(block.Top + block.Height, region_.Top + region_.Height) - top});
+    const Group g = groupOf(index);
+    options.BlockDone(within(blockOf(g, 0), blockOf(g, g.Across * g.Down - 1)));
   };
   const bool complete = RunTiles(options.Pool, count, tile, done, options.Stop);
   spent_ = spent;

@@ -20,8 +20,10 @@ struct LitSample {
 };
 
 // The sample at (x, y) in pixel units of the whole picture, y from the bottom: the ray, its
-// surface, normal and orbit value. Shadow and Openness are left 1. A draft takes the normal
-// from the escaping iterate's gradient alone, without the rays beside it.
+// surface, normal and orbit value, then its shadow and openness (sample_trace.h holds the
+// steps). A draft takes the normal from the escaping iterate's gradient alone, without the
+// rays beside it, and leaves Shadow and Openness 1. One sample at a time; LitSamples traces
+// many at once, with the same bits.
 LitSample TraceSurface(const LitScene& scene, double x, double y, MarchCount& count,
                        bool draft = false);
 

@@ -55,7 +55,7 @@ LitScene MakeLitScene(const ParameterRecord& fractalParameters,
                  colours,
                  {}};
   scene.Camera = MakeLitCamera(scene.Context, scene.Lighting, width, height);
-  scene.March = MarchSettingsFor(scene.Camera);
+  scene.March = MarchSettingsFor(scene.Camera, scene.Orbit, supersample);
   for (int k = 0; k < 256; ++k) {
     const Rgb c = colours[std::size_t(k)];
     scene.LinearColours[std::size_t(k)] = {LinearFromDisplay(c.Red / 255.0),

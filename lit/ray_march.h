@@ -9,16 +9,30 @@
 namespace vexalon {
 
 // How rays are marched through the set: steps of the distance estimate, never shorter than
-// MinStep (a point on a thin part thinner than that may be missed), and the first step into
-// the set halved until the surface lies within Tolerance.
+// MinStep (a part thinner than that may be missed), and the first step into the set halved
+// until the surface lies within Tolerance.
 struct MarchSettings {
-  double Safety;  // fraction of the distance estimate taken as a step
+  double Safety;           // fraction of the distance estimate taken as a step
+  double Relaxation;       // a step this many times longer is tried first, and kept when the
+                           // estimates at both its ends cover it
+  double LightRelaxation;  // the most for the walk from the surface toward the light, where
+                           // it grows by RelaxationGrowth a step while it holds
+  double RelaxationGrowth;
   double MinStep;
   double Tolerance;
-  double TraceEnd;  // a shadow or occlusion sample this close to the surface is not taken
+  double NeighbourTolerance;  // for the rays beside a sample, which give its normal
+  double TraceEnd;            // a shadow or occlusion sample this close to the surface is not taken
+  // No point of the set lies farther than the square root of this from 0 (in the three
+  // coordinates the orbit starts from); negative when the fourth coordinate alone puts every
+  // point out.
+  double BoundSquared;
 };
 
-MarchSettings MarchSettingsFor(const LitCamera& camera);
+MarchSettings MarchSettingsFor(const LitCamera& camera, const OrbitSetup& orbit, int supersample);
+
+// Where the ray from p along the unit direction d is within the ball of the set's bound: false
+// when it never is, else the distances (the first 0 when p lies within).
+bool WithinBound(const MarchSettings& settings, DVec3 p, DVec3 d, double& enter, double& exit);
 
 // Where a ray first meets the set: the surface lies between Outside and Inside (distances from
 // the ray's start); both 0 when the start itself is in the set.
@@ -32,19 +46,5 @@ struct MarchCount {
   uint64_t Evaluations = 0;  // distance estimates and set tests
   uint64_t Iterations = 0;
 };
-
-RayHit MarchToSet(const OrbitSetup& orbit, const LitRay& ray, const MarchSettings& settings,
-                  MarchCount& count);
-
-// How much of the light point the surface point p sees, walking from p toward it until the
-// light or the edge of the seen volume: 1 or 0 with `softness` 0 (hard shadows), else the
-// penumbra estimate min(1, k d / t) of the distances d met on the way, k = 4 / softness.
-double LightVisibility(const OrbitSetup& orbit, const LitCamera& camera, DVec3 p,
-                       const MarchSettings& settings, double softness, MarchCount& count);
-
-// 1 for a surface point p with normal n open to every side, toward 0 as the set closes in:
-// the distance estimate at five points along the normal against their height above p.
-double AmbientOpenness(const OrbitSetup& orbit, const LitCamera& camera, DVec3 p, DVec3 n,
-                       MarchCount& count);
 
 }  // namespace vexalon

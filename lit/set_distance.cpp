@@ -3,22 +3,10 @@
 
 #include <cmath>
 
+#include "engine/store_single.h"
 #include "lit/fixed_math.h"
 
 namespace vexalon {
-
-namespace {
-
-// Beyond this squared norm the estimate has converged to many digits and the iterates would
-// soon overflow a single.
-constexpr double kConverged = 1e12;
-
-// 0.5 |z| log(|z| / sqrt 2) / |z'| from m = |z|^2 and the derivative's square d2 = |z'|^2.
-double Estimate(double m, double d2) {
-  return 0.25 * std::sqrt(m / d2) * FixedLog(m * 0.5);
-}
-
-}  // namespace
 
 OrbitSetup OrbitSetupOf(const ParameterRecord& work) {
   return {OrbitConstantOf(work), work.FourthDimension, work.MaxIterations};
@@ -38,37 +26,67 @@ bool InsideSet(const OrbitSetup& o, float x, float y, float z, unsigned& iterati
   return m <= 2.0f;
 }
 
-SetDistance DistanceToSet(const OrbitSetup& o, float x, float y, float z) {
-  OrbitIterate q{x, y, z, o.FourthDimension};
-  double d2 = 1.0;  // |z'|^2: the point's coordinates enter the first iterate unscaled
-  double previous =
-      double(x) * x + double(y) * y + double(z) * z + double(o.FourthDimension) * o.FourthDimension;
+double EstimateFrom(double norm, double product, unsigned index) {
+  // |z'|^2 = 4^n product: the 4^n leaves the square root as an exact 2^-n.
+  if (!(product >= kSmallestProduct) || index > 1022) return 0.0;
+  const double scale = fixed_math_detail::PowerOfTwo(-int(index));
+  return kEstimateFactor * std::sqrt(norm / product) * scale * FixedLog(norm * 0.5);
+}
+
+namespace {
+
+// The squared norm before its rounding: the set test compares its rounding with 2, the estimate
+// takes it as it is.
+inline double UnroundedNorm(const OrbitIterate& q) {
+  return double(q.a) * q.a + double(q.b) * q.b + double(q.c) * q.c + double(q.d) * q.d;
+}
+
+}  // namespace
+
+OrbitAnswer AnswerOrbit(const OrbitSetup& o, float x, float y, float z, bool estimate) {
+  const float w = o.FourthDimension;
+  OrbitIterate q{x, y, z, w};
+  double previous = double(x) * x + double(y) * y + double(z) * z + double(w) * w;
+  double product = 1.0;
   unsigned n = 0;
   float m;
-  // The classic orbit, with the derivative bound alongside.
+  float trap = 1e30f;
+  // The classic orbit, with the product of the squared norms (the derivative bound) alongside.
   for (;;) {
-    d2 = 4.0 * previous * d2;
+    product = product * previous;
     q = NextIterate(q, o.Constant);
     ++n;
-    m = SquaredNorm(q);
-    previous = m;
-    if (n >= o.MaxIterations || m >= 2.0) break;
+    previous = UnroundedNorm(q);
+    m = StoreSingle(previous);
+    if (n >= o.MaxIterations || m >= 2.0f) break;
+    if (m < trap) trap = m;
   }
-  if (m <= 2.0f) return {true, 0.0, n};
+  if (trap > 2.0f) trap = m;  // ended at once: the end's own norm
+  OrbitAnswer answer{m <= 2.0f, 0.0, trap, n};
+  if (answer.Inside || !estimate) return answer;
   // Escaped at n: the set's points keep every iterate up to MaxIterations within the radius, so
   // each later iterate beyond it bounds the distance too; the last one bounds it best.
-  const double first = Estimate(m, d2);
-  double last = first;
-  while (n < o.MaxIterations && previous < kConverged) {
-    d2 = 4.0 * previous * d2;
+  double lastNorm = previous, lastProduct = product;
+  unsigned last = n;
+  while (n < o.MaxIterations && previous < kConvergedNorm) {
+    product = product * previous;
     q = NextIterate(q, o.Constant);
     ++n;
-    previous = double(SquaredNorm(q));
-    if (!(previous > 2.0)) break;  // back within the radius: the escape's estimate stands
-    last = Estimate(previous, d2);
+    previous = UnroundedNorm(q);
+    // Back within the radius: the iterate before stands.
+    if (!(StoreSingle(previous) > 2.0f)) break;
+    lastNorm = previous;
+    lastProduct = product;
+    last = n;
   }
-  const double distance = last > first ? last : first;
-  return {false, distance, n};
+  answer.Distance = EstimateFrom(lastNorm, lastProduct, last);
+  answer.Iterations = n;
+  return answer;
+}
+
+SetDistance DistanceToSet(const OrbitSetup& o, float x, float y, float z) {
+  const OrbitAnswer a = AnswerOrbit(o, x, y, z, true);
+  return {a.Inside, a.Distance, a.Iterations};
 }
 
 bool SurfaceOrbitAt(const OrbitSetup& o, float x, float y, float z, SurfaceOrbit& out) {

@@ -64,6 +64,9 @@ const MenuEntry kMenu100[] = {
       {K::Separator, 0, ""},
       {K::Item, 2320, "Add &Keyframe\tCtrl+K"},
       {K::Item, 2322, "&Animation..."},
+      // Addition: the mesh of the set in the view box, for 3-D printers and 3-D programs.
+      {K::Separator, 0, ""},
+      {K::Item, 2460, "E&xport Mesh..."},
     {K::End, 0, ""},
     {K::Popup, 0, "&PixelSize"},
       {K::Popup, 0, "&Horizontal"},

@@ -16,15 +16,18 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/evaluation_pool.h"
+#include "engine/pixel_batch.h"
 #include "image/color_settings.h"
 #include "lit/fixed_math.h"
 #include "lit/lit_output.h"
 #include "lit/lit_render.h"
+#include "lit/orbit_batch.h"
 
 namespace vexalon {
 namespace {
@@ -46,6 +49,24 @@ TEST(LitFixedMath, AgreesWithTheLibraryToAFewUnitsInTheLastPlace) {
   EXPECT_EQ(FixedPow(0.0, 2.4), 0.0);
   EXPECT_EQ(FixedExp(-800.0), 0.0);
   EXPECT_LT(FixedLog(0.0), -1e307);
+}
+
+std::string Hex(uint64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%016llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
+uint64_t Bits(double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+uint64_t Bits(float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
 }
 
 ParameterRecord Defaults() {
@@ -80,6 +101,76 @@ TEST(LitSetTest, IsTheClassicTest) {
   }
 }
 
+TEST(LitOrbitBatch, TheVectorPathGivesTheScalarBits) {
+  // Every answer of a batch on the vector path against AnswerOrbit's, bit for bit: points near
+  // the set (along rays of a scene, where orbits run long and go on beyond their escape), all
+  // through the box, far out (a first iterate beyond the single range) and a few exactly at 0,
+  // with and without the estimate, for several iteration limits and constants.
+  if (!VectorPathAvailable()) GTEST_SKIP() << "no vector path on this processor or VEXALON_SCALAR";
+  struct Case {
+    const char* name;
+    float i, j, k, l, fourth;
+    unsigned limit;
+  };
+  const Case cases[] = {
+      {"defaults", -0.456426f, 0.510553f, 0.1224f, -0.0924f, 0.0f, 20},
+      {"60 iterations, fourth", -0.456426f, 0.510553f, 0.1224f, -0.0924f, 0.15f, 60},
+      {"thin", -0.2f, 0.8f, 0.0f, 0.0f, 0.0f, 20},
+      {"one iteration", 0.3f, -0.2f, 0.1f, 0.0f, -0.4f, 1},
+      {"none", 0.3f, -0.2f, 0.1f, 0.0f, 0.0f, 0},
+      {"long", -0.7f, 0.27f, 0.0f, 0.1f, 0.0f, 400},
+  };
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  static OrbitBatch batch;
+  for (const Case& c : cases) {
+    ParameterRecord p = Defaults();
+    p.i = c.i, p.j = c.j, p.k = c.k, p.l = c.l;
+    p.FourthDimension = c.fourth;
+    p.MaxIterations = uint16_t(c.limit);
+    const OrbitSetup orbit = OrbitSetupOf(p);
+    const LitCamera camera = MakeLitScene(p, p, kDefaultLighting, ColorTable{}, 64, 48).Camera;
+    for (int round = 0; round < 40; ++round) {
+      batch.Count = 0;
+      const int count = 1 + int(random() % OrbitBatch::kCapacity);
+      for (int q = 0; q < count; ++q) {
+        DVec3 point;
+        switch (q % 4) {
+          case 0:
+          case 1: {  // along a ray
+            const LitRay ray = RayThrough(camera, 64.0 * (0.5 + 0.5 * unit(random)),
+                                          48.0 * (0.5 + 0.5 * unit(random)));
+            point = ray.Start + ray.Direction * (ray.Length * (0.5 + 0.5 * unit(random)));
+            break;
+          }
+          case 2:
+            point = {1.6 * unit(random), 1.6 * unit(random), 1.6 * unit(random)};
+            break;
+          default:
+            point = round % 2 ? DVec3{1e20 * unit(random), 1e19 * unit(random), 0.0}
+                              : DVec3{0.0, 0.0, 0.0};
+        }
+        batch.Ask(float(point.x), float(point.y), float(point.z), (random() & 1) != 0);
+      }
+      AnswerBatch(orbit, batch);
+      for (int q = 0; q < count; ++q) {
+        const OrbitAnswer a =
+            AnswerOrbit(orbit, batch.X[q], batch.Y[q], batch.Z[q], batch.Estimate[q] != 0);
+        const OrbitAnswer v = batch.Answer(q);
+        ASSERT_EQ(v.Inside, a.Inside) << c.name << ", question " << q;
+        ASSERT_EQ(v.Iterations, a.Iterations) << c.name << ", question " << q;
+        ASSERT_EQ(Hex(Bits(v.Trap)), Hex(Bits(a.Trap))) << c.name << ", question " << q;
+        // A NaN estimate (an orbit that overflowed) is any NaN: only its comparisons count.
+        if (!(a.Distance == a.Distance)) {
+          ASSERT_FALSE(v.Distance == v.Distance) << c.name << ", question " << q;
+          continue;
+        }
+        ASSERT_EQ(Hex(Bits(v.Distance)), Hex(Bits(a.Distance))) << c.name << ", question " << q;
+      }
+    }
+  }
+}
+
 struct SceneCase {
   const char* name;
   std::function<void(ParameterRecord&, LightingRecord&)> change;
@@ -98,7 +189,7 @@ LitScene SceneOf(const SceneCase& c) {
 }
 
 const SceneCase kScenes[] = {
-    {"defaults", [](ParameterRecord&, LightingRecord&) {}, 40, 30, 1, 0x67690479e83b6e67ull},
+    {"defaults", [](ParameterRecord&, LightingRecord&) {}, 40, 30, 1, 0x6b5e7a2438815b94ull},
     {"turned, hard shadows, shade colours, gradient",
      [](ParameterRecord& p, LightingRecord& l) {
        p.RotateX = 30.0f;
@@ -108,7 +199,7 @@ const SceneCase kScenes[] = {
        l.ColourFrom = ColourSource::Shade;
        l.Background = BackgroundKind::Gradient;
      },
-     40, 30, 1, 0x1722692037822756ull},
+     40, 30, 1, 0x21c9e4c574edb6eaull},
     {"perspective, fog, exposure, 2 x 2",
      [](ParameterRecord& p, LightingRecord& l) {
        p.FourthDimension = 0.15f;
@@ -117,7 +208,7 @@ const SceneCase kScenes[] = {
        l.Exposure = 1.0f;
        l.Background = BackgroundKind::Transparent;
      },
-     24, 18, 2, 0xa100da2c4c5cb547ull},
+     24, 18, 2, 0x106ab2963dcf6631ull},
 };
 
 uint64_t Checksum(const LitPicture& picture) {
@@ -133,12 +224,6 @@ uint64_t Checksum(const LitPicture& picture) {
     }
   }
   return hash;
-}
-
-std::string Hex(uint64_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%016llx", static_cast<unsigned long long>(value));
-  return text;
 }
 
 LitPicture Whole(const LitScene& scene, const LitRunOptions& options) {

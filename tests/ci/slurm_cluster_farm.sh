@@ -3,9 +3,11 @@
 # The render farm scripts of cli/farm on a Slurm cluster of three nodes on this machine
 # (tests/ci/slurm_cluster.sh: a slurmd in a network and UTS namespace of its own for each node,
 # slurmctld and munged beside them): an animation as a job array over the nodes, a poster in
-# tiles joined by the dependent job, and a node lost while it renders, once finished by Slurm's
+# tiles joined by the dependent job, a coloured mesh in six slabs joined the same way, and a node
+# lost while it renders, once finished by Slurm's
 # requeue alone and once by submitting the missing tasks again (cli/farm/animation-state.sh).
-# Every frame and the poster must equal, byte for byte, what one vexalon-render process writes.
+# Every frame, the poster and the mesh must equal, byte for byte, what one vexalon-render process
+# writes.
 #
 #   tests/ci/slurm_cluster_farm.sh BUILD
 #
@@ -83,6 +85,20 @@ used=$(nodes_of logs/vexalon-poster-tile-*.out)
 (($(wc -w <<<"$used") > 1)) || fail "the poster's tiles all ran on $used"
 echo "slurm_cluster_farm: poster of 3 x 2 tiles on $used, joined on $(nodes_of logs/vexalon-poster-join-*.out):" \
   "equal to one process's; $((SECONDS - start)) s"
+
+# --- A coloured PLY mesh in six slabs over the nodes, the join a job that depends on them. ---
+start=$SECONDS
+"$VEXALON_RENDER" --params key2.vxn --mesh 160 --mesh-colours --threads "$cores" -o mesh-one.ply \
+  >logs/mesh-one.log 2>&1
+read -r slabjob joinjob <<<"$(SBATCH_OUTPUT='logs/%x-%A_%a.out' "$farm/submit-mesh.sh" -c "$cpus" \
+  key2.vxn 160 6 parts mesh.ply -- --mesh-colours)"
+wait_job "$slabjob" 180
+wait_job "$joinjob" 60
+cmp mesh.ply mesh-one.ply || fail "the joined mesh differs from the single run's"
+used=$(nodes_of logs/vexalon-mesh-slab-*.out)
+(($(wc -w <<<"$used") > 1)) || fail "the mesh's slabs all ran on $used"
+echo "slurm_cluster_farm: mesh of 160 cells in 6 slabs on $used, joined on" \
+  "$(nodes_of logs/vexalon-mesh-join-*.out): equal to one process's; $((SECONDS - start)) s"
 
 # --- A node lost while it renders. ---
 readonly frames=18

@@ -4,10 +4,10 @@
 # munge): an animation as a job array of four tasks, and again through the render.sh of a keys
 # folder as the Animation dialog saves it; a 2 x 2 poster joined by a dependent job; a smooth
 # animation and a smooth poster (--supersample passed through); an animation's video made by a
-# dependent job; an array
-# cancelled half-way and submitted again; mistakes refused; and the first animation's job, once
+# dependent job; a mesh in four slabs joined by a dependent job; an array cancelled half-way and
+# submitted again; mistakes refused; and the first animation's job, once
 # Slurm has forgotten it, finished by animation-state.sh -r. Every frame and the poster must
-# equal, byte for byte, what one vexalon-render process writes.
+# equal, byte for byte, what one vexalon-render process writes, and so must the mesh.
 #
 #   tests/ci/slurm_farm.sh BUILD
 #
@@ -143,6 +143,22 @@ wait_job "$videojob" 60
 cmp video.webm video-one.webm || fail "the farm's video differs from one process's"
 echo "slurm_farm: a 12-frame animation as 4 tasks and its video as a job after them:" \
   "$(seconds "$start" "$(now)") s; the video equals one process's"
+
+# --- A mesh in four slabs: the slabs as a job array, the join as a job that depends on it. ---
+start=$(now)
+"$VEXALON_RENDER" --params key1.vxn --mesh 160 --threads "$cores" -o mesh-one.stl \
+  >logs/mesh-one.log 2>&1
+single=$(seconds "$start" "$(now)")
+start=$(now)
+jobs=$(SBATCH_OUTPUT='logs/%x-%j.out' "$farm/submit-mesh.sh" -c "$cpus" key1.vxn 160 4 parts \
+  mesh.stl)
+read -r slabjob joinjob <<<"$jobs"
+wait_job "$slabjob" 120
+wait_job "$joinjob" 60
+sliced=$(seconds "$start" "$(now)")
+cmp mesh.stl mesh-one.stl || fail "the joined mesh differs from the single run's"
+echo "slurm_farm: mesh of 160 cells in 4 slabs: one process $single s; Slurm slabs and join" \
+  "$sliced s; the joined mesh equals the single run's"
 
 # --- An array cancelled half-way, then submitted again. ---
 frames=24

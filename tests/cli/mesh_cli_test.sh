@@ -6,11 +6,13 @@
 # nothing to repair; slabs joined into the one run's bytes; joins that make no one mesh, bad
 # input, files that cannot be written and stop signals refused or ended with their exit status
 # and nothing written; the progress line on a terminal.
+# The farm scripts of cli/farm for meshes, run without Slurm, as Slurm starts a task.
 # Usage: mesh_cli_test.sh VEXALON_RENDER PART, PART one of formats, errors, slabs,
-# refused_joins, progress, exit_statuses.
+# refused_joins, progress, exit_statuses, farm_scripts.
 set -euo pipefail
 RENDER=$(realpath "$1")
 PART=$2
+SCRIPTS=$(realpath "$(dirname "$0")")
 # shellcheck source=cli_lib.sh
 source "$(dirname "$0")/cli_lib.sh"
 
@@ -287,6 +289,64 @@ exit_statuses() {
     wait "$pid" || status=$?
     [ "$status" -eq $((128 + $(kill -l $signal))) ] || fail "SIG$signal gave status $status"
     [ -z "$(ls -A out)" ] || fail "SIG$signal left $(ls -A out)"
+  done
+}
+
+# The slabs' tasks of render-mesh-slab.sbatch, in any order and some twice, and join-mesh.sbatch
+# give the one run's mesh; a task's leftover temporary file goes, a user's file beside it stays;
+# submit-mesh.sh refuses what every task would refuse, and submits the array and the join.
+farm_scripts() {
+  local farm
+  farm=$(realpath "$SCRIPTS/../../cli/farm")
+  export VEXALON_RENDER=$RENDER
+  scenes
+  "$RENDER" --params turned.vxn --mesh 30 --palette ramp.map --mesh-colours -o one.ply 2>/dev/null
+  mkdir parts
+  printf 'stale' >parts/.slab-0002.ply.part.vexalon-tmp-k1LLed
+  printf 'mine' >parts/slab-0002.ply.part.backup
+  local task
+  for task in 3 0 2 1 2; do
+    SLURM_ARRAY_TASK_ID=$task bash "$farm/render-mesh-slab.sbatch" turned.vxn 30 4 parts ply -- \
+      --palette ramp.map --mesh-colours >>tasks.log 2>&1 || fail "task $task: $(cat tasks.log)"
+  done
+  grep -q '^render-mesh-slab: slab 3 of 4 on ' tasks.log || fail "no task told its slab: $(cat tasks.log)"
+  grep -q 'removed parts/.slab-0002.ply.part.vexalon-tmp-k1LLed' tasks.log ||
+    fail "the leftover was not removed: $(cat tasks.log)"
+  [ "$(cat parts/slab-0002.ply.part.backup)" = mine ] || fail "a user's file was removed"
+  bash "$farm/join-mesh.sbatch" 4 parts mesh.ply >join.log 2>&1 || fail "the join: $(cat join.log)"
+  same mesh.ply one.ply
+  local status=0
+  SLURM_ARRAY_TASK_ID=4 bash "$farm/render-mesh-slab.sbatch" turned.vxn 30 4 parts ply \
+    >out.log 2>&1 || status=$?
+  [ "$status" -eq 2 ] && grep -q 'outside the 4 slabs' out.log || fail "task 4 of 4: $status $(cat out.log)"
+  rm parts/slab-0001.ply.part
+  status=0
+  bash "$farm/join-mesh.sbatch" 4 parts again.ply >out.log 2>&1 || status=$?
+  [ "$status" -eq 2 ] && grep -q '1 of 4 parts are missing' out.log || fail "a missing part: $(cat out.log)"
+
+  # sbatch stood in for: it logs its arguments and prints a job id.
+  mkdir bin
+  printf '#!/bin/sh\nprintf "%%s\\n" "$@" >>"$SBATCH_LOG"\necho 4712\n' >bin/sbatch
+  chmod +x bin/sbatch
+  export SBATCH_LOG=$PWD/sbatch.log
+  : >sbatch.log
+  local each
+  for each in "cells:turned.vxn 1 2 parts m.stl" "too many cells:turned.vxn 9000 2 parts m.stl" \
+    "slabs:turned.vxn 30 32 parts m.stl" "no slab:turned.vxn 30 0 parts m.stl" \
+    "ending:turned.vxn 30 2 parts m.png" "no parameters:missing.vxn 30 2 parts m.stl" \
+    "options without --:turned.vxn 30 2 parts m.ply --mesh-colours" "too few:turned.vxn 30 2 parts"; do
+    status=0
+    # shellcheck disable=SC2086  # the words of the case
+    PATH=$PWD/bin:$PATH bash "$farm/submit-mesh.sh" ${each#*:} >out.log 2>&1 || status=$?
+    [ "$status" -eq 2 ] || fail "${each%%:*}: status $status ($(cat out.log))"
+    grep -q '^submit-mesh: ' out.log || fail "${each%%:*}: no message"
+  done
+  [ ! -s sbatch.log ] || fail "a refused mesh was submitted: $(cat sbatch.log)"
+  PATH=$PWD/bin:$PATH bash "$farm/submit-mesh.sh" -c 3 turned.vxn 30 4 parts m.PLY -- \
+    --mesh-colours >out.log || fail "a good mesh: $(cat out.log)"
+  [ "$(cat out.log)" = "4712 4712" ] || fail "submit-mesh printed $(cat out.log)"
+  for word in --array=0-3 --cpus-per-task=3 ply --mesh-colours --dependency=afterok:4712 m.PLY; do
+    grep -qxF -- "$word" sbatch.log || fail "sbatch had no $word: $(cat sbatch.log)"
   done
 }
 

@@ -39,6 +39,7 @@
 #include "desktop/main_window.h"
 #include "params/parameter_file.h"
 #include "tests/desktop/calculation_waits.h"
+#include "tests/desktop/dialog_finders.h"
 #include "tests/desktop/picture_helpers.h"
 #include "view/view_navigation.h"
 
@@ -87,32 +88,6 @@ class AnimationDialogTest : public ::testing::Test {
     return *dialog;
   }
 
-  template <typename T>
-  static T* Labelled(QWidget& dialog, const QString& text) {
-    for (QLabel* label : dialog.findChildren<QLabel*>()) {
-      if (label->text() == text) return qobject_cast<T*>(label->buddy());
-    }
-    return nullptr;
-  }
-  static QPushButton* Button(QWidget& dialog, const QString& text) {
-    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
-      if (button->text() == text) return button;
-    }
-    return nullptr;
-  }
-
-  // Processes events until the condition holds; false after the time limit.
-  static bool Until(const std::function<bool()>& done, int milliseconds = 60000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-      if (clock.elapsed() > milliseconds) return false;
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-      QThread::msleep(2);
-    }
-    return true;
-  }
-
   // Saves the window's keys as files and runs vexalon-render on them.
   QStringList RenderWithTool(const QString& folder, int frames, bool smooth, int supersample = 0) {
     QStringList arguments{QStringLiteral("--animate")};
@@ -146,7 +121,8 @@ TEST_F(AnimationDialogTest, TheMenuAddsKeyframesThatAreNoParameterChange) {
   for (QAction* action : vexalon->actions()) {
     texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
   }
-  const QStringList tail = texts.mid(texts.indexOf(QStringLiteral("&Calculate Fractal")) + 1);
+  // The items after the classic ones; more additions may follow them.
+  const QStringList tail = texts.mid(texts.indexOf(QStringLiteral("&Calculate Fractal")) + 1, 3);
   EXPECT_EQ(tail, QStringList({"-", "Add &Keyframe\tCtrl+K", "&Animation..."}))
       << texts.join("|").toStdString();
   QAction* add = nullptr;

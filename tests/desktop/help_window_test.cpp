@@ -18,6 +18,7 @@ TEST(HelpWindowTest, ContextsLeadToTheirPages) {
       {2000, "qrc:/help/color_editor.html"}, {2008, "qrc:/help/init_values.html"},
       {1003, "qrc:/help/index.html"},        {0, "qrc:/help/index.html"},
       {2001, "qrc:/help/index.html"},        {-1, "qrc:/help/index.html"},
+      {2460, "qrc:/help/mesh_export.html"},
   };
   for (const auto& [context, page] : cases) {
     EXPECT_EQ(HelpPageForContext(context), QUrl(QString::fromLatin1(page))) << context;
@@ -41,9 +42,10 @@ std::set<QString> Matches(const QString& text, const QString& pattern) {
 // Every link leads to a page that is compiled in, and to an anchor that the
 // page has; nothing leaves the program's own pages.
 TEST(HelpWindowTest, PagesAreCompiledInAndTheirLinksResolve) {
-  const QStringList pages = {QStringLiteral("index.html"), QStringLiteral("color_editor.html"),
-                             QStringLiteral("init_values.html"), QStringLiteral("navigation.html"),
-                             QStringLiteral("animation.html")};
+  const QStringList pages = {
+      QStringLiteral("index.html"),       QStringLiteral("color_editor.html"),
+      QStringLiteral("init_values.html"), QStringLiteral("navigation.html"),
+      QStringLiteral("animation.html"),   QStringLiteral("mesh_export.html")};
   std::map<QString, std::set<QString>> anchors;
   for (const QString& page : pages) {
     const QString text = PageText(page);

@@ -117,7 +117,9 @@ TEST(DraftBlockSizeTest, TheFinestThatKeepsADraftWithin35Milliseconds) {
       {2, 0.1, 4},    // 3 x 3 would take 44 ms, 4 x 4 25
       {1, 0.19, 3},   // 2 x 2 would take 48 ms
       {4, 0.008, 2},  // faster again: finer (32 ms in 2 x 2)
-      {2, 5.0, 8},    // the coarsest the menu knows past 5
+      {2, 0.5, 8},    // 2 s in single pixels: 31 ms in 8 x 8
+      {2, 1.0, 12},   // 4 s: 62 ms in 8 x 8, 28 in 12 x 12
+      {2, 5.0, 16},   // the coarsest past 12, whatever it takes
   };
   for (const auto& c : cases) {
     EXPECT_EQ(NextDraftBlockSize(c.Current, c.Seconds), c.Next) << c.Current << " " << c.Seconds;
