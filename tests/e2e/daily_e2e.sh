@@ -36,6 +36,8 @@ prepare_work
 SETTINGS=$WORK/config/vexalon/vexalon.ini
 printf '[Vexalon_v1.1]\nStep=60\nFineStep=6\nMaxIterations=12\nRotateY=30.000000\n' \
   >"$WORK/quick.vxn"
+# Slow enough at 3840 x 2160 (seconds on many cores) for the screen to be seen changing.
+printf '[Vexalon_v1.1]\nStep=3000\nFineStep=10\nMaxIterations=40\n' >"$WORK/slow.vxn"
 render --params "$WORK/quick.vxn" --size 320x200 -o "$WORK/quick.png"
 "$PROBE" enlarged "$WORK/quick.png" "$WORK/quick-200.png" 2 >/dev/null ||
   fail "picture_probe could not enlarge quick.png"
@@ -54,13 +56,18 @@ use_file_dialog "Save As" "$WORK/saved.vxn" ctrl+s
 wait_for 10 test -s "$WORK/saved.vxn" || fail "Ctrl+S wrote no saved.vxn"
 grep -q '^RotateY=30.000000' "$WORK/saved.vxn" || fail "saved.vxn holds other values"
 
-say "keyboard: ImageSize > 3840 * 2160 (the last item), F5, then Esc: the calculation stops"
+say "keyboard: Ctrl+O (slow parameters), ImageSize > 3840 * 2160 (the last item), F5, then Esc"
+use_file_dialog Open "$WORK/slow.vxn" ctrl+o
+wait_for 5 window_caption_is "Vexalon - $WORK/slow.vxn" || fail "Ctrl+O did not load slow.vxn"
 type_keys alt+i Up Return F5
-sleep 0.5
-screen_changes 500 || fail "the screen does not change while the 3840 x 2160 picture is calculated"
+sleep 0.3
+screen_changes 1000 || fail "the screen does not change while the 3840 x 2160 picture is calculated"
 type_keys Escape
 screen_changes 1500 && fail "the screen still changes after Esc"
 say "  the screen stays still after Esc"
+say "keyboard: Ctrl+O, the quick parameters again"
+use_file_dialog Open "$WORK/quick.vxn" ctrl+o
+wait_for 5 window_caption_is "Vexalon - $WORK/quick.vxn" || fail "Ctrl+O did not load quick.vxn again"
 
 say "keyboard: ImageSize > 320 * 200, F5, then Display > 200 % and Ctrl+0"
 type_keys alt+i 3 F5
