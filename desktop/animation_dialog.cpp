@@ -686,16 +686,14 @@ bool AnimationDialog::ReadyToRender(AnimationFrames& frames) {
   if (!CheckFrames(frames, Pattern(), nothing)) return false;
   VideoFormat format;
   if (VideoOutput(&format)) {
-    const QString video = Text(Pattern());
-    if (!FolderReady(QFileInfo(video).absolutePath(), QStringLiteral("the video"), nothing)) {
-      return false;
-    }
+    // ffmpeg first: a refused video leaves no folder behind.
     const IoResult usable = VideoEncoder::Check(format, Pattern());
     if (!usable) {
       ShowError(FailureText(usable) + QStringLiteral(".") + nothing);
       return false;
     }
-    return true;
+    const QString video = Text(Pattern());
+    return FolderReady(QFileInfo(video).absolutePath(), QStringLiteral("the video"), nothing);
   }
   for (const int64_t frame : {int64_t(0), frames.Frames() - 1}) {
     const QString folder = QFileInfo(Text(frames.PicturePath(frame))).absolutePath();

@@ -437,11 +437,13 @@ TEST_F(AnimationDialogTest, AVideoOutputRendersVexalonRendersVideo) {
   EXPECT_TRUE(said);
 }
 
-// Without ffmpeg the dialog says what to install, and renders nothing.
+// Without ffmpeg the dialog says what to install, and renders nothing: not even the video's
+// folder is made.
 TEST_F(AnimationDialogTest, AVideoWithoutFfmpegIsRefusedBeforeAnythingRenders) {
   AddTwoKeys();
   AnimationDialog& dialog = Open();
-  Labelled<QLineEdit>(dialog, QStringLiteral("&Output:"))->setText(temp.filePath("zoom.mp4"));
+  Labelled<QLineEdit>(dialog, QStringLiteral("&Output:"))
+      ->setText(temp.filePath("videos/zoom.mp4"));
   const QByteArray path = qgetenv("PATH");
   qputenv("PATH", temp.path().toLocal8Bit());
   Button(dialog, QStringLiteral("&Render"))->click();
