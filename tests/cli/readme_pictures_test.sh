@@ -12,6 +12,7 @@ SOURCE=$(realpath "$2")
 source "$(dirname "$0")/cli_lib.sh"
 out=$WORK
 
+# shellcheck disable=SC2016 # the backticks are the README's, not a command
 mapfile -t commands < <(grep -o '`vexalon-render [^`]* -o doc/images/[A-Za-z0-9_-]*\.png`' \
   "$SOURCE/README.md" | tr -d '`')
 ((${#commands[@]} >= 2)) || fail "README.md quotes ${#commands[@]} picture commands, not the two it shows"
