@@ -181,8 +181,8 @@ grep -qxF 'animation-state: video video.webm: missing' logs/video-state.txt ||
   fail "animation-state.sh does not tell that the video is missing"
 again=$(sed -n 's/^animation-state: submitted tasks [0-9]* again as job \([0-9]*\)$/\1/p' \
   logs/video-state.txt)
-videojob=$(sed -n "s/^animation-state: submitted the video video.webm as job \([0-9]*\), after job $again\$/\1/p" \
-  logs/video-state.txt)
+made="animation-state: submitted the video video.webm as job \([0-9]*\), after job $again"
+videojob=$(sed -n "s/^$made\$/\1/p" logs/video-state.txt)
 [[ -n $again && -n $videojob ]] || fail "animation-state.sh did not submit the task and the video"
 wait_job "$again" 120
 wait_job "$videojob" 60

@@ -222,22 +222,30 @@ forgotten_job() {
   [ ! -s sbatch.log ] || fail "submitted without knowing the job's state: $(cat sbatch.log)"
 }
 
+# Each case WHAT:ARGUMENTS of the farm script $1 is refused with exit status 2 and a message
+# of its own, and nothing is submitted.
+refused_submissions() {
+  local script=$1 each status
+  shift
+  for each in "$@"; do
+    status=0
+    # shellcheck disable=SC2086  # the words of the case
+    bash "$FARM/$script.sh" ${each#*:} >out.log 2>&1 || status=$?
+    [ "$status" -eq 2 ] || fail "${each%%:*}: status $status ($(cat out.log))"
+    grep -q "^$script: " out.log || fail "${each%%:*}: no message"
+  done
+  [ ! -s sbatch.log ] || fail "a refused submission was submitted: $(cat sbatch.log)"
+}
+
 # What every tile's task would refuse is refused at submission: nothing is submitted.
 poster_submission() {
   key p.vxn Step=60 FineStep=6
   stand_ins
-  local each status
-  for each in "grid wider:p.vxn 5x5 6x1 tiles p.png" "grid higher:p.vxn 5x5 1x6 tiles p.png" \
+  refused_submissions submit-poster "grid wider:p.vxn 5x5 6x1 tiles p.png" \
+    "grid higher:p.vxn 5x5 1x6 tiles p.png" \
     "options without --:p.vxn 32x24 2x2 tiles p.png --supersample 2" \
     "size:p.vxn 32x 2x2 tiles p.png" "grid:p.vxn 32x24 2 tiles p.png" \
-    "no parameters:missing.vxn 32x24 2x2 tiles p.png" "too few:p.vxn 32x24 2x2 tiles"; do
-    status=0
-    # shellcheck disable=SC2086  # the words of the case
-    bash "$FARM/submit-poster.sh" ${each#*:} >out.log 2>&1 || status=$?
-    [ "$status" -eq 2 ] || fail "${each%%:*}: status $status ($(cat out.log))"
-    grep -q '^submit-poster: ' out.log || fail "${each%%:*}: no message"
-  done
-  [ ! -s sbatch.log ] || fail "a refused poster was submitted: $(cat sbatch.log)"
+    "no parameters:missing.vxn 32x24 2x2 tiles p.png" "too few:p.vxn 32x24 2x2 tiles"
   bash "$FARM/submit-poster.sh" -c 2 p.vxn 32x24 2x2 tiles p.png -- --supersample 2 >out.log ||
     fail "a good poster: $(cat out.log)"
   [ "$(cat out.log)" = "4712 4712" ] || fail "submit-poster printed $(cat out.log)"
@@ -322,22 +330,16 @@ sbatch_call() {
 video() {
   quick_keys
   stand_ins
-  local each status
-  for each in "no frames:0 f_%d.png a.vxn b.vxn" "one key:3 f_%d.png a.vxn" \
-    "a missing key:3 f_%d.png a.vxn missing.vxn" "no tasks:-t 0 3 f_%d.png a.vxn b.vxn" \
+  local status
+  refused_submissions submit-animation "no frames:0 f_%d.png a.vxn b.vxn" \
+    "one key:3 f_%d.png a.vxn" "a missing key:3 f_%d.png a.vxn missing.vxn" \
+    "no tasks:-t 0 3 f_%d.png a.vxn b.vxn" \
     "a video of no format:--video v.avi 3 f_%d.png a.vxn b.vxn" \
     "a rate of 0:--video v.mp4 --fps 0 3 f_%d.png a.vxn b.vxn" \
     "a rate too high:--video v.mp4 --fps 1000.5 3 f_%d.png a.vxn b.vxn" \
     "a rate in words:--video v.mp4 --fps fast 3 f_%d.png a.vxn b.vxn" \
     "a quality too high:--video v.mp4 --quality 101 3 f_%d.png a.vxn b.vxn" \
-    "a rate without a video:--fps 30 3 f_%d.png a.vxn b.vxn"; do
-    status=0
-    # shellcheck disable=SC2086  # the words of the case
-    bash "$FARM/submit-animation.sh" ${each#*:} >out.log 2>&1 || status=$?
-    [ "$status" -eq 2 ] || fail "${each%%:*}: status $status ($(cat out.log))"
-    grep -q '^submit-animation: ' out.log || fail "${each%%:*}: no message"
-  done
-  [ ! -s sbatch.log ] || fail "a refused animation was submitted: $(cat sbatch.log)"
+    "a rate without a video:--fps 30 3 f_%d.png a.vxn b.vxn"
   bash "$FARM/submit-animation.sh" -t 2 -c 3 --video 'my clip.mp4' --fps 29.97 --quality 80 3 \
     'frames/f_%d.png' a.vxn b.vxn -- "${size[@]}" >out.log || fail "an animation: $(cat out.log)"
   [ "$(cat out.log)" = "4712 4712" ] || fail "submit-animation printed $(cat out.log)"

@@ -88,6 +88,20 @@ class AnimationDialogTest : public ::testing::Test {
     return *dialog;
   }
 
+  // Renders 200 frames of 800 x 600 (frames that take a while) into `output` and cancels once
+  // two are done.
+  void RenderAndCancel(AnimationDialog& dialog, const QString& output) {
+    window.Command(FixedImageSizeCommand(800, 600));
+    Labelled<QSpinBox>(dialog, QStringLiteral("&Frames:"))->setValue(200);
+    Labelled<QLineEdit>(dialog, QStringLiteral("&Output:"))->setText(output);
+    Button(dialog, QStringLiteral("&Render"))->click();
+    ASSERT_TRUE(dialog.Rendering());
+    QProgressBar* progress = dialog.findChild<QProgressBar*>();
+    ASSERT_TRUE(Until([&] { return progress->value() >= progress->maximum() * 2 / 200; }));
+    Button(dialog, QStringLiteral("Cancel"))->click();
+    ASSERT_TRUE(Until([&] { return !dialog.Rendering(); }));
+  }
+
   // Saves the window's keys as files and runs vexalon-render on them.
   QStringList RenderWithTool(const QString& folder, int frames, bool smooth, int supersample = 0) {
     QStringList arguments{QStringLiteral("--animate")};
@@ -341,16 +355,9 @@ TEST_F(AnimationDialogTest, BadPatternsAndFoldersAreReportedBeforeAnythingRender
 
 TEST_F(AnimationDialogTest, CancelLeavesTheFinishedFramesWhole) {
   AddTwoKeys();
-  window.Command(FixedImageSizeCommand(800, 600));  // 800 x 600: frames that take a while
   AnimationDialog& dialog = Open();
-  Labelled<QSpinBox>(dialog, QStringLiteral("&Frames:"))->setValue(200);
-  Labelled<QLineEdit>(dialog, QStringLiteral("&Output:"))->setText(temp.filePath("f_%03d.bmp"));
-  Button(dialog, QStringLiteral("&Render"))->click();
-  ASSERT_TRUE(dialog.Rendering());
-  QProgressBar* progress = dialog.findChild<QProgressBar*>();
-  ASSERT_TRUE(Until([&] { return progress->value() >= progress->maximum() * 2 / 200; }));
-  Button(dialog, QStringLiteral("Cancel"))->click();
-  ASSERT_TRUE(Until([&] { return !dialog.Rendering(); }));
+  RenderAndCancel(dialog, temp.filePath("f_%03d.bmp"));
+  if (HasFatalFailure()) return;
   EXPECT_TRUE(dialog.LastOutcome().Cancelled);
   const QStringList names =
       QDir(temp.path())
@@ -418,15 +425,8 @@ TEST_F(AnimationDialogTest, AVideoOutputRendersVexalonRendersVideo) {
   EXPECT_EQ(fields.Quality, 90);
 
   // Cancelled half-way: no video, no temporary file.
-  window.Command(FixedImageSizeCommand(800, 600));
-  Labelled<QSpinBox>(dialog, QStringLiteral("&Frames:"))->setValue(200);
-  output->setText(temp.filePath("cancelled/zoom.mp4"));
-  Button(dialog, QStringLiteral("&Render"))->click();
-  ASSERT_TRUE(dialog.Rendering());
-  QProgressBar* progress = dialog.findChild<QProgressBar*>();
-  ASSERT_TRUE(Until([&] { return progress->value() >= progress->maximum() * 2 / 200; }));
-  Button(dialog, QStringLiteral("Cancel"))->click();
-  ASSERT_TRUE(Until([&] { return !dialog.Rendering(); }));
+  RenderAndCancel(dialog, temp.filePath("cancelled/zoom.mp4"));
+  if (HasFatalFailure()) return;
   EXPECT_TRUE(dialog.LastOutcome().Cancelled);
   EXPECT_TRUE(QDir(temp.filePath("cancelled"))
                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)

@@ -10,6 +10,8 @@
 #include <map>
 #include <set>
 
+#include "desktop/command_ids.h"
+
 namespace vexalon {
 namespace {
 
@@ -68,7 +70,7 @@ TEST(HelpWindowTest, PagesAreCompiledInAndTheirLinksResolve) {
 }
 
 TEST(HelpWindowTest, OneWindowShowsEveryRequestWithoutBlocking) {
-  ShowHelpContext(2000);
+  ShowHelpContext(kColorEditorHelpContext);
   HelpWindow* window = ExistingHelpWindow();
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->isVisible());
@@ -85,7 +87,7 @@ TEST(HelpWindowTest, OneWindowShowsEveryRequestWithoutBlocking) {
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->Browser().source(), QUrl(QStringLiteral("qrc:/help/index.html")));
 
-  ShowHelpContext(2008);
+  ShowHelpContext(kInitValuesHelpContext);
   EXPECT_EQ(ExistingHelpWindow(), window);
   EXPECT_EQ(window->Browser().source(), QUrl(QStringLiteral("qrc:/help/init_values.html")));
   window->close();
