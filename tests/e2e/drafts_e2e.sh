@@ -69,8 +69,7 @@ sleep 1
 
 say "keyboard: Alt+I, W (ImageSize > Window ()), F5, then Save Picture: the picture's size"
 type_keys alt+i w F5
-sleep 3
-use_file_dialog "Save As" "$WORK/first.png" alt+s p
+save_picture "$WORK/first.png"
 read -r WIDTH HEIGHT < <(png_size "$WORK/first.png")
 say "  the picture is $WIDTH x $HEIGHT"
 render --params quick.vxn --size "${WIDTH}x$HEIGHT" -o "$WORK/quick.png"
