@@ -68,7 +68,9 @@ class AnimationRun {
       key = SceneInForce(options_, key);
       RenderSettings frame = picture_;
       frame.Scene = key;
-      if (!CheckPicture(options_, frame, error)) return Fail(kBadInput, error);
+      if (!render_.Check(frame, options_.Output(), options_.HasDepth, error)) {
+        return Fail(kBadInput, error);
+      }
     }
     frames_ = std::make_unique<AnimationFrames>(std::move(keys), options_.Frames, options_.Curve);
     const bool video = options_.Format.Kind == OutputKind::Video;

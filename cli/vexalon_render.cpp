@@ -72,8 +72,10 @@ int RunStill(const RenderOptions& options) {
   }
   scene = SceneInForce(options, scene);
   picture.Scene = scene;
-  if (!CheckPicture(options, picture, error)) return Fail(kBadInput, error);
   PictureRender render;
+  if (!render.Check(picture, options.Output(), options.HasDepth, error)) {
+    return Fail(kBadInput, error);
+  }
   // The image before anything is written: a run that cannot have it writes nothing.
   const IoResult ready = rendering ? render.Prepare(picture) : IoResult::Success();
   if (!ready) return Fail(StatusOf(ready), ready.Message);
