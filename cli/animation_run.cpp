@@ -13,6 +13,7 @@
 #include "cli/video_run.h"
 #include "jobs/animation_frames.h"
 #include "jobs/animation_keys.h"
+#include "jobs/duration_text.h"
 #include "jobs/frame_pattern.h"
 #include "jobs/frame_writer.h"
 #include "jobs/picture_file_sink.h"
@@ -26,10 +27,6 @@
 namespace vexalon {
 
 namespace {
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // One run: the keys, the patterns and the render made once, then frame after frame.
 class AnimationRun {

@@ -411,6 +411,12 @@ bool CheckAnimation(const RenderOptions& options, std::string& error) {
             std::to_string(options.Frames - 1);
     return false;
   }
+  // An ending of no format first: "v.avi" is a video the user meant, not a pattern short of
+  // its frame number.
+  OutputFormat format;
+  if (!options.OutputPath.empty() && !OutputFormatOf(options.OutputPath, format, error)) {
+    return false;
+  }
   return (options.Format.Kind == OutputKind::Video ||
           CheckPattern("-o", options.OutputPath, error)) &&
          CheckPattern("--save-params", options.SaveParamsPath, error);

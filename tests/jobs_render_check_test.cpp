@@ -24,6 +24,16 @@ RenderSettings SettingsOf(Kind kind) {
   return settings;
 }
 
+void Tile(RenderSettings& settings) {
+  settings.HasRegion = true;
+  settings.Region = {0, 0, 8, 8};
+}
+
+void EdgeTracedTile(RenderSettings& settings) {
+  Tile(settings);
+  settings.EdgeTrace = true;
+}
+
 TEST(RenderCheck, EachKindRefusesWhatItCannotMakeInTheRunsWords) {
   const struct {
     const char* what;
@@ -38,26 +48,11 @@ TEST(RenderCheck, EachKindRefusesWhatItCannotMakeInTheRunsWords) {
        "--depth belongs to --supersample (or to a lit picture)"},
       {"a smooth picture's depth", Kind::Smooth, [](RenderSettings&) {}, "x.png", true, ""},
       {"a lit picture's depth", Kind::Lit, [](RenderSettings&) {}, "x.png", true, ""},
-      {"a tile of the plain scan", Kind::Indexed,
-       [](RenderSettings& s) {
-         s.HasRegion = true;
-         s.Region = {0, 0, 8, 8};
-       },
-       "t.png", false, ""},
-      {"an edge-traced tile", Kind::Indexed,
-       [](RenderSettings& s) {
-         s.EdgeTrace = true;
-         s.HasRegion = true;
-         s.Region = {0, 0, 8, 8};
-       },
-       "t.png", false, "--region renders with the plain scan only: leave out --edge-trace"},
-      {"an edge-traced smooth tile", Kind::Smooth,
-       [](RenderSettings& s) {
-         s.EdgeTrace = true;
-         s.HasRegion = true;
-         s.Region = {0, 0, 8, 8};
-       },
-       "t.png", false, "--region renders with the plain scan only: leave out --edge-trace"},
+      {"a tile of the plain scan", Kind::Indexed, Tile, "t.png", false, ""},
+      {"an edge-traced tile", Kind::Indexed, EdgeTracedTile, "t.png", false,
+       "--region renders with the plain scan only: leave out --edge-trace"},
+      {"an edge-traced smooth tile", Kind::Smooth, EdgeTracedTile, "t.png", false,
+       "--region renders with the plain scan only: leave out --edge-trace"},
       {"a smooth picture too large", Kind::Smooth,
        [](RenderSettings& s) {
          s.Width = 40000;
