@@ -29,30 +29,23 @@ TOOLS=(xclip timeout) PROGRAMS=("$PROBE")
 
 on_failure() { say_open_windows; }
 
-# The saved file $1 must come and equal vexalon-render's $2 byte for byte.
-expect_same_file() {
-  wait_for 10 test -s "$1" || fail "$(basename "$1") was not written"
-  cmp -s "$1" "$2" || fail "$(basename "$1") differs from vexalon-render's $(basename "$2")"
-  say "  $(basename "$1") equals vexalon-render's $(basename "$2") ($(stat -c %s "$1") bytes)"
-}
-
 # The [Lighting] section of the values file $1, one key a line.
 lighting_section() { tr -d '\r' <"$1" | sed -n '/^\[Lighting\]$/,/^\[/p' | grep -v '^\['; }
 
-# A drag with button $1 and the keys $2 held from ($3, $4) by ($5, $6) picture pixels, through
-# eight points between, as a hand moves.
-drag() {
-  local button=$1 keys=$2 x0=$((PICTURE_X + $3)) y0=$((PICTURE_Y + $4)) n
-  local args=(mousemove "$x0" "$y0" sleep 0.2)
-  [[ -n $keys ]] && args+=(keydown "$keys")
-  args+=(mousedown "$button" sleep 0.1)
-  for n in 1 2 3 4 5 6 7 8; do
-    args+=(mousemove $((x0 + $5 * n / 8)) $((y0 + $6 * n / 8)) sleep 0.05)
-  done
-  args+=(sleep 0.2 mouseup "$button")
-  [[ -n $keys ]] && args+=(keyup "$keys")
-  xdotool "${args[@]}" || fail "xdotool could not drag"
-  sleep 0.5
+# After a move of the light: Save Values into WORK/$1.VXN, which must differ from brighter.VXN
+# in the keys that match $2 alone; the screen must show vexalon-render's picture of it, and
+# Ctrl+Z the picture before the move.
+expect_light_moved() {
+  local saved=$WORK/$1.VXN
+  save_values "$saved"
+  diff <(grep -v -E "$2" "$saved") <(grep -v -E "$2" "$WORK/brighter.VXN") >/dev/null ||
+    fail "moving the light changed more than the light"
+  cmp -s "$saved" "$WORK/brighter.VXN" && fail "the light did not move"
+  say "  $(grep -E "$2" "$saved" | tr -d '\r' | tr '\n' ' ')"
+  render --params "$saved" -o "$WORK/$1.png"
+  expect_on_screen "$WORK/$1.png" "$MATCH_SECONDS"
+  type_keys ctrl+z
+  expect_on_screen "$WORK/brighter.png" "$MATCH_SECONDS"
 }
 
 require
@@ -144,31 +137,14 @@ expect_on_screen "$WORK/brighter.png" "$MATCH_SECONDS"
 
 say "mouse: a Ctrl+Alt+left-button drag moves the light"
 drag 1 ctrl+alt 320 240 -100 -60
-save_values "$WORK/light.VXN"
-diff <(grep -v -E '^Light[XYZ]=' "$WORK/light.VXN") \
-  <(grep -v -E '^Light[XYZ]=' "$WORK/brighter.VXN") >/dev/null ||
-  fail "the light drag changed more than the light"
-cmp -s "$WORK/light.VXN" "$WORK/brighter.VXN" && fail "the light drag did not move the light"
-say "  $(grep -E '^Light[XYZ]=' "$WORK/light.VXN" | tr -d '\r' | tr '\n' ' ')"
-render --params "$WORK/light.VXN" -o "$WORK/light.png"
-expect_on_screen "$WORK/light.png" "$MATCH_SECONDS"
-type_keys ctrl+z
-expect_on_screen "$WORK/brighter.png" "$MATCH_SECONDS"
+expect_light_moved light '^Light[XYZ]='
 
 # openbox takes Alt+wheel and Ctrl+Alt+wheel (it switches desktops); Shift too reaches the window.
 say "mouse: Ctrl+Alt+Shift+wheel one notch away: the light a hundredth of the depth further"
 xdotool mousemove $((PICTURE_X + 320)) $((PICTURE_Y + 240)) sleep 0.2 keydown ctrl+alt+shift \
   click 4 keyup ctrl+alt+shift || fail "xdotool could not wheel"
 sleep 0.5
-save_values "$WORK/deeper.VXN"
-diff <(grep -v -E '^LightZ=' "$WORK/deeper.VXN") <(grep -v -E '^LightZ=' "$WORK/brighter.VXN") \
-  >/dev/null || fail "the wheel changed more than LightZ"
-cmp -s "$WORK/deeper.VXN" "$WORK/brighter.VXN" && fail "the wheel did not move the light"
-say "  $(grep -E '^LightZ=' "$WORK/deeper.VXN" | tr -d '\r')"
-render --params "$WORK/deeper.VXN" -o "$WORK/deeper.png"
-expect_on_screen "$WORK/deeper.png" "$MATCH_SECONDS"
-type_keys ctrl+z
-expect_on_screen "$WORK/brighter.png" "$MATCH_SECONDS"
+expect_light_moved deeper '^LightZ='
 
 say "keyboard: Ctrl+L (Vexalon > Lit Renderer off): the classic picture; Ctrl+Z: the lit one"
 type_keys ctrl+l

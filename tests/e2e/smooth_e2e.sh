@@ -21,13 +21,6 @@ MATCH_SECONDS=120  # the picture takes a few seconds; this only guards against a
 
 on_failure() { say_open_windows; }
 
-# The saved file $1 must come and equal vexalon-render's $2 byte for byte.
-expect_same_file() {
-  wait_for 10 test -s "$1" || fail "$(basename "$1") was not written"
-  cmp -s "$1" "$2" || fail "$(basename "$1") differs from vexalon-render's $(basename "$2")"
-  say "  $(basename "$1") equals vexalon-render's $(basename "$2") ($(stat -c %s "$1") bytes)"
-}
-
 # The screen must not show the picture $1 ($2: when).
 expect_not_on_screen() {
   if "$MATCH" --reference "$1" --save "$SHOT" >"$WORK/match.out"; then
@@ -65,16 +58,14 @@ type_keys alt+v c
 say "waiting up to ${MATCH_SECONDS} s for the screen to show vexalon-render's smooth picture"
 expect_on_screen "$WORK/smooth.png" "$MATCH_SECONDS"
 expect_not_on_screen "$WORK/plain.png" "after the smooth calculation"
-# The screen can show the finished picture a moment before the calculation has ended, when the
-# menu item reads "Calculate Fractal" again and Save Picture is available.
-sleep 1
-
+# The screen can show the finished picture a moment before the calculation has ended and Save
+# Picture is available; save_picture waits for the item.
 say "keyboard: Alt+S, P (System > Save Picture...), a name without an ending"
-use_file_dialog "Save As" "$WORK/saved" alt+s p
+save_picture "$WORK/saved"
 expect_same_file "$WORK/saved.png" "$WORK/smooth.png"
 
 say "keyboard: Alt+S, P (System > Save Picture...), a name ending in .bmp"
-use_file_dialog "Save As" "$WORK/saved.bmp" alt+s p
+save_picture "$WORK/saved.bmp"
 expect_same_file "$WORK/saved.bmp" "$WORK/smooth.bmp"
 
 say "keyboard: Alt+S, O (System > Load Palette): the kept samples in the palette's colours"
