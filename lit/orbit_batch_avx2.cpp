@@ -118,8 +118,9 @@ constexpr Lanes<true> kAllLanes{};
 // The lists are packed in place: an orbit that goes on moves to the front, never behind one not
 // yet read. Iterates are singles, as they are stored.
 
-// Orbits before their escape: the iterate, the question's index (-1 - index for a question without an estimate) and the product of the
-// squared norms up to the iterate (the next iterate's derivative bound).
+// Orbits before their escape: the iterate, the question's index (-1 - index for a question without
+// an estimate) and the product of the squared norms up to the iterate (the next iterate's
+// derivative bound).
 struct GoingList {
   alignas(32) float a[kSize], b[kSize], c[kSize], d[kSize];
   alignas(32) int slot[kSize];
@@ -283,8 +284,7 @@ class Evaluation {
         toSize += 4;
         continue;
       }
-      if (goesOn)
-        PutGoing(g, toSize, Packed(packer, goesOn), q, m, product, slot);
+      if (goesOn) PutGoing(g, toSize, Packed(packer, goesOn), q, m, product, slot);
       toSize += __builtin_popcount(goesOn);
       if (!ends) continue;
       // Every orbit ends here once: the test's answer and the estimate's facts so far.
@@ -375,8 +375,7 @@ class Evaluation {
         toSize += 4;
         continue;
       }
-      if (goesOn)
-        PutBeyond(b, toSize, Packed(packer, goesOn), q, m, product, m, product, slot);
+      if (goesOn) PutBeyond(b, toSize, Packed(packer, goesOn), q, m, product, m, product, slot);
       toSize += __builtin_popcount(goesOn);
       const int ends = valid & ~goesOn;
       if (!ends) continue;
@@ -408,10 +407,10 @@ class Evaluation {
           _mm_andnot_si128(negative, _mm_cmpeq_epi32(_mm_and_si128(code, finalBit), finalBit));
       __m256d distance = _mm256_setzero_pd();
       if (!_mm_testz_si128(final, final))
-        distance = _mm256_and_pd(
-            _mm256_castsi256_pd(_mm256_cvtepi32_epi64(final)),
-            Estimate(norm, _mm256_load_pd(e.product + i),
-                     _mm_load_si128(reinterpret_cast<const __m128i*>(e.index + i))));
+        distance =
+            _mm256_and_pd(_mm256_castsi256_pd(_mm256_cvtepi32_epi64(final)),
+                          Estimate(norm, _mm256_load_pd(e.product + i),
+                                   _mm_load_si128(reinterpret_cast<const __m128i*>(e.index + i))));
       // The question's index: the code without kFinal, or -1 - code.
       const __m128i k = _mm_blendv_epi8(_mm_andnot_si128(finalBit, code),
                                         _mm_sub_epi32(_mm_set1_epi32(-1), code), negative);
@@ -426,8 +425,10 @@ class Evaluation {
                    _mm_load_si128(reinterpret_cast<const __m128i*>(b.index + i)));
       alignas(16) int k[4], spent[4];
       alignas(32) double dv[4];
-      _mm_store_si128(reinterpret_cast<__m128i*>(k), _mm_load_si128(reinterpret_cast<const __m128i*>(b.slot + i)));
-      _mm_store_si128(reinterpret_cast<__m128i*>(spent), _mm_load_si128(reinterpret_cast<const __m128i*>(b.spent + i)));
+      _mm_store_si128(reinterpret_cast<__m128i*>(k),
+                      _mm_load_si128(reinterpret_cast<const __m128i*>(b.slot + i)));
+      _mm_store_si128(reinterpret_cast<__m128i*>(spent),
+                      _mm_load_si128(reinterpret_cast<const __m128i*>(b.spent + i)));
       _mm256_store_pd(dv, distance);
       const int lanes = b.size - i < 4 ? b.size - i : 4;
       for (int lane = 0; lane < lanes; ++lane) {
@@ -438,8 +439,7 @@ class Evaluation {
   }
 
   // Four answers to their questions (the first `lanes` of them).
-  void Scatter(int lanes, __m128i index, __m128i inside, __m128i spent,
-               __m256d distance) {
+  void Scatter(int lanes, __m128i index, __m128i inside, __m128i spent, __m256d distance) {
     alignas(16) int k[4], in[4], n[4];
     alignas(32) double d[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(k), index);

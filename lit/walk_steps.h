@@ -57,8 +57,7 @@ void StepFind(const WalkSettings& s, FindLists& w, int at, typename L::Mask insi
   // The march's answer at Asked.
   const Mask startsInside = marching & first & inside;
   const Mask later = marching & L::Not(first);
-  const Mask covered =
-      L::GreaterEqual(L::Constant(s.Safety) * (D + distance), asked - T);
+  const Mask covered = L::GreaterEqual(L::Constant(s.Safety) * (D + distance), asked - T);
   const Mask refused = later & (inside | (relaxed & L::Not(covered)));
   const Mask crosses = refused & L::Not(relaxed);
   const Mask again = refused & relaxed;
@@ -70,17 +69,17 @@ void StepFind(const WalkSettings& s, FindLists& w, int at, typename L::Mask insi
   const Real newT = L::Select(steps, asked, T);
   const Real newD = L::Select(steps, distance, D);
   const Real newPlain = L::Select(steps, walk_detail::PlainStep<L>(s, distance), plain);
-  const Mask mayRelax = later & L::Not(refused) & L::Greater(newPlain, L::Constant(s.MinStep));
+  const Mask mayRelax = later & L::Not(refused) & L::Greater(newPlain, L::Constant(s.MinStep)) &
+                        L::Greater(L::Constant(s.Relaxation), L::Constant(1.0));
   const Mask newRelaxed = L::Select(steps, mayRelax, relaxed & L::Not(again));
   const Real step = L::Select(newRelaxed, L::Constant(s.Relaxation) * newPlain, newPlain);
   Real newAsked = L::Select(steps | again, newT + step, asked);
   // Past the end: a plain step beyond it lies within the estimate, nothing of the set before
   // it; else the far face's point is looked at too.
   const Mask past = (steps | again) & L::Not(L::Less(newAsked, end));
-  const Mask withinEstimate = L::Greater(newPlain, L::Constant(s.MinStep)) &
-                              L::Not(L::Less(newT + newPlain, end));
-  const Mask stops =
-      past & (L::Not(farFace) | L::GreaterEqual(newT, end) | withinEstimate);
+  const Mask withinEstimate =
+      L::Greater(newPlain, L::Constant(s.MinStep)) & L::Not(L::Less(newT + newPlain, end));
+  const Mask stops = past & (L::Not(farFace) | L::GreaterEqual(newT, end) | withinEstimate);
   const Mask clips = past & L::Not(stops);
   newAsked = L::Select(clips, end, newAsked);
   const Mask clippedRelaxed = L::Less(newT + newPlain, end);

@@ -102,8 +102,8 @@ bool Walks::Room(int finds, int shadows, int points) const {
          Count() + finds + shadows + points <= OrbitBatch::kCapacity;
 }
 
-void Walks::AddFind(int owner, DVec3 start, DVec3 direction, double from, double end,
-                    bool farFace, double tolerance) {
+void Walks::AddFind(int owner, DVec3 start, DVec3 direction, double from, double end, bool farFace,
+                    double tolerance) {
   FindLists& w = find_;
   const int at = Begin(w, owner, start, direction, from);
   w.T[at] = from;

@@ -73,9 +73,12 @@ inline VMask InsideOf(const OrbitBatch& batch, int k) {
 void AskList(const WalkRays& w, OrbitBatch& batch, int count) {
   for (int at = 0; at < w.Count; at += 4) {
     const __m256d t = _mm256_load_pd(w.Asked + at);
-    const __m256d x = _mm256_add_pd(_mm256_load_pd(w.SX + at), _mm256_mul_pd(_mm256_load_pd(w.DX + at), t));
-    const __m256d y = _mm256_add_pd(_mm256_load_pd(w.SY + at), _mm256_mul_pd(_mm256_load_pd(w.DY + at), t));
-    const __m256d z = _mm256_add_pd(_mm256_load_pd(w.SZ + at), _mm256_mul_pd(_mm256_load_pd(w.DZ + at), t));
+    const __m256d x =
+        _mm256_add_pd(_mm256_load_pd(w.SX + at), _mm256_mul_pd(_mm256_load_pd(w.DX + at), t));
+    const __m256d y =
+        _mm256_add_pd(_mm256_load_pd(w.SY + at), _mm256_mul_pd(_mm256_load_pd(w.DY + at), t));
+    const __m256d z =
+        _mm256_add_pd(_mm256_load_pd(w.SZ + at), _mm256_mul_pd(_mm256_load_pd(w.DZ + at), t));
     _mm_storeu_ps(batch.X + count + at, _mm256_cvtpd_ps(x));
     _mm_storeu_ps(batch.Y + count + at, _mm256_cvtpd_ps(y));
     _mm_storeu_ps(batch.Z + count + at, _mm256_cvtpd_ps(z));

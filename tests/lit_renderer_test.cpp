@@ -63,7 +63,6 @@ uint64_t Bits(double value) {
   return bits;
 }
 
-
 ParameterRecord Defaults() {
   ParameterRecord p;
   SetDefaultParameters(p);
