@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -330,6 +331,14 @@ bool VexalonWindow::RecreateImage(int width, int height) {
   std::unique_ptr<SmoothPicture> smooth;
   if (!MakePictures(width, height, Smoothing, GradientTable(ColorSettings), image, smooth)) {
     return false;
+  }
+  if (Image) {
+    // A draft of a larger picture takes about as much longer as it has more pixels: its first
+    // draft is coarser at once (a smaller one's drafts get finer as they are learnt).
+    const double more = double(width) * height / (double(Image->Width()) * Image->Height());
+    if (more > 1) {
+      draftBlock_ = std::max(draftBlock_, NextDraftBlockSize(draftBlock_, kDraftSeconds * more));
+    }
   }
   ShowPictures(std::move(image), std::move(smooth));
   // The screen shows what the image holds: the old picture is gone.

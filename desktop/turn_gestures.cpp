@@ -80,7 +80,6 @@ bool TurnGestures::Wheel(const QWheelEvent& event) {
 }
 
 int NextDraftBlockSize(int current, double seconds) {
-  constexpr double kDraftSeconds = 0.035;  // 28 pictures a second, leaving time for the events
   const double perSample = seconds / (1.0 / (double(current) * current));
   // Up to 16: a large picture on a machine of two cores still follows the hand.
   for (int block : {1, 2, 3, 4, 5, 8, 12}) {

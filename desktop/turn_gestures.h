@@ -47,5 +47,7 @@ class TurnGestures : public PictureGestures {
 // 2, 3, 4, 5, 8, 12 and 16 that keeps a draft within 35 ms, counting its time as
 // the number of samples, 1 / block size squared; 16 when none does.
 int NextDraftBlockSize(int current, double seconds);
+// What a draft may take: 28 pictures a second, leaving time for the events.
+inline constexpr double kDraftSeconds = 0.035;
 
 }  // namespace vexalon

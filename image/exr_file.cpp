@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -102,9 +103,19 @@ struct ExrStreamWriter::Output {
   int RowsDone = 0;
 };
 
+// Threads that compress at most: the library keeps two blocks of 16 rows a thread, each with
+// its compressed copy, which for a poster's width would take gigabytes.
+int CompressingThreads(const ExrLayout& layout, int threads) {
+  constexpr std::size_t kBlockBytes = std::size_t(64) << 20;
+  const std::size_t blocks =
+      std::size_t(2 * 2 * 16) * std::size_t(layout.Width) * layout.Channels.size() * sizeof(float);
+  return std::max(1, std::min(threads, int(kBlockBytes / blocks)));
+}
+
 ExrStreamWriter::ExrStreamWriter(const ExrLayout& layout, int threads, ExrSink sink) {
   CheckLayout(layout);
   output_ = std::make_unique<Output>(layout, std::move(sink));
+  threads = CompressingThreads(layout, threads);
   EnsureLibraryThreads(threads);
   try {
     output_->File = std::make_unique<Imf::OutputFile>(output_->Stream, HeaderOf(layout),
@@ -189,10 +200,17 @@ bool ExrRowReader::Open(const std::string& path, ExrFileHeader& header, std::str
     error = "\"" + path + "\" is no regular file";
     return false;
   }
+  std::string why;
+  if (!ExrHeaderFits(path, why)) {
+    error = "cannot read \"" + path + "\": " + why;
+    return false;
+  }
   auto input = std::make_unique<Input>();
   input->Path = path;
   try {
-    input->File = std::make_unique<Imf::InputFile>(path.c_str());
+    // On the calling thread: a join keeps several files open, and the library's threads would
+    // give each two blocks of rows a thread.
+    input->File = std::make_unique<Imf::InputFile>(path.c_str(), 0);
     const Imf::Header& h = input->File->header();
     const Imath::Box2i data = h.dataWindow(), display = h.displayWindow();
     ExrFileHeader read;
@@ -271,6 +289,80 @@ bool LooksLikeExr(const std::string& path) {
   const bool read = ::read(fd, magic, 4) == 4;
   ::close(fd);
   return read && magic[0] == 0x76 && magic[1] == 0x2f && magic[2] == 0x31 && magic[3] == 0x01;
+}
+
+bool ExrHeaderFits(const std::string& path, std::string& why) {
+  constexpr std::size_t kLargestAttribute = std::size_t(1) << 20;
+  constexpr std::size_t kLargestHeader = std::size_t(16) << 20;
+  const int fd = OpenForReading(path);
+  struct stat info;
+  if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fd >= 0) ::close(fd);
+    why = "no regular file that can be read";
+    return false;
+  }
+  const std::size_t fileSize = std::size_t(info.st_size);
+  std::string head(std::min(fileSize, kLargestHeader), '\0');
+  std::size_t got = 0;
+  while (got < head.size()) {
+    const ssize_t n = ::read(fd, &head[got], head.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += std::size_t(n);
+  }
+  ::close(fd);
+  head.resize(got);
+  const auto u32 = [&](std::size_t at) {
+    return uint32_t(uint8_t(head[at])) | uint32_t(uint8_t(head[at + 1])) << 8 |
+           uint32_t(uint8_t(head[at + 2])) << 16 | uint32_t(uint8_t(head[at + 3])) << 24;
+  };
+  if (head.size() < 8 || u32(0) != 20000630u) {
+    why = "no OpenEXR file";
+    return false;
+  }
+  // Version 2, long names allowed; no tiles (0x200), deep data (0x800) or parts (0x1000).
+  if ((u32(4) & 0xff) != 2 || (u32(4) & ~uint32_t(0x4ff)) != 0) {
+    why = "no single-part scan-line OpenEXR file";
+    return false;
+  }
+  std::size_t at = 8;
+  for (;;) {
+    if (at >= head.size()) {
+      why = "its header has no end";
+      return false;
+    }
+    if (head[at] == '\0') return true;
+    const std::size_t nameEnd = head.find('\0', at);
+    const std::size_t typeEnd =
+        nameEnd == std::string::npos ? nameEnd : head.find('\0', nameEnd + 1);
+    if (typeEnd == std::string::npos || nameEnd - at > 255 || typeEnd - nameEnd > 256 ||
+        typeEnd + 5 > head.size()) {
+      why = "its header is damaged";
+      return false;
+    }
+    const std::string name = head.substr(at, nameEnd - at);
+    const std::string type = head.substr(nameEnd + 1, typeEnd - nameEnd - 1);
+    const std::size_t size = u32(typeEnd + 1);
+    const std::size_t value = typeEnd + 5;
+    if (size > kLargestAttribute || value + size > head.size()) {
+      why = "its attribute \"" + name + "\" does not fit in the file";
+      return false;
+    }
+    if (type == "box2i") {
+      if (size != 16) {
+        why = "its attribute \"" + name + "\" is damaged";
+        return false;
+      }
+      const int64_t minX = int32_t(u32(value)), minY = int32_t(u32(value + 4));
+      const int64_t maxX = int32_t(u32(value + 8)), maxY = int32_t(u32(value + 12));
+      if (minX < 0 || minY < 0 || maxX < minX || maxY < minY || maxX >= kMaxSide ||
+          maxY >= kMaxSide) {
+        why = "its " + name + " is no window of at most 65535 pixels a side";
+        return false;
+      }
+    }
+    at = value + size;
+  }
 }
 
 }  // namespace vexalon

@@ -39,7 +39,8 @@ struct ExrLayout {
 using ExrSink = std::function<bool(uint64_t offset, const char* data, std::size_t size)>;
 
 // Writes an OpenEXR file as its rows arrive, with the OpenEXR library, compressing on
-// `threads` threads (the library's own; 1: the calling thread). The bytes never depend on the
+// `threads` threads (the library's own; 1: the calling thread; fewer where the library's blocks
+// of rows for them would take over 64 MiB). The bytes never depend on the
 // thread count or on how the rows are cut into pieces. Throws std::invalid_argument for a
 // layout of no such file (a side outside 1..65535, no channels, a name given twice, a place
 // outside the picture), std::runtime_error when the library fails.
@@ -73,8 +74,8 @@ struct ExrFileHeader {
   bool ScanLines = false;  // a plain scan-line file of one part (no tiles of the library's own)
 };
 
-// Reads an OpenEXR file's rows band by band, with the OpenEXR library. Memory for the rows asked
-// for, whatever size the file claims.
+// Reads an OpenEXR file's rows band by band, with the OpenEXR library on the calling thread.
+// Memory for the rows asked for and a block of the file, whatever size the file claims.
 class ExrRowReader {
  public:
   ExrRowReader();
@@ -82,8 +83,8 @@ class ExrRowReader {
   ExrRowReader(ExrRowReader&&) noexcept;
   ExrRowReader& operator=(ExrRowReader&&) noexcept;
 
-  // Opens the file and reads its header; false with a message when it is no OpenEXR file or
-  // is damaged.
+  // Opens the file and reads its header; false with a message when it is no regular file, no
+  // OpenEXR file, or a damaged one (among them one whose header does not fit: ExrHeaderFits).
   bool Open(const std::string& path, ExrFileHeader& header, std::string& error);
   // Rows first .. first + rows - 1 of the data window (0 at its top) of the named float
   // channels: planes[c] gets rows * Width floats of names[c]. False with a message when the
@@ -100,5 +101,12 @@ class ExrRowReader {
 
 // Whether the file begins as an OpenEXR file does.
 bool LooksLikeExr(const std::string& path);
+
+// Whether the file's header is one the library may read without taking more memory than the
+// file's size warrants: a single-part scan-line file whose attributes each fit in the file and
+// are small (1 MiB at most), within its first 16 MiB, and whose windows lie within 65535
+// pixels. The library would otherwise allocate what a damaged length asks for before it finds
+// the file too short. False with the reason.
+bool ExrHeaderFits(const std::string& path, std::string& why);
 
 }  // namespace vexalon

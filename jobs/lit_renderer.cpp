@@ -14,9 +14,12 @@ namespace {
 
 // Rows of a band: a poster's tile stays within a little memory, and a band of a picture of
 // many rows holds enough blocks that the workers rarely wait at its end.
-int BandRows(int width, int n, std::size_t bandBytes) {
-  const std::size_t row = std::size_t(width) * std::size_t(n * n) * sizeof(LitSample);
-  return int(std::max<std::size_t>(1, std::min<std::size_t>(65535, bandBytes / row)));
+int BandRows(const RenderSettings& settings, int n) {
+  const std::size_t row =
+      std::size_t(settings.Rendered().Width) * std::size_t(n * n) * sizeof(LitSample);
+  const int rows = int(
+      std::max<std::size_t>(1, std::min<std::size_t>(65535, LitRenderer::kBandSampleBytes / row)));
+  return settings.LitBandRows > 0 ? std::min(rows, settings.LitBandRows) : rows;
 }
 
 LitScene SceneOf(const RenderSettings& settings) {
@@ -67,7 +70,7 @@ bool LitRenderer::Render(const RenderSettings& settings, EvaluationPool& pool,
     if ((watch.Stop && watch.Stop->load()) || (watch.QuitRequested && watch.QuitRequested()))
       quit = true;
   };
-  const int bandRows = BandRows(region.Width, n, bandSampleBytes_);
+  const int bandRows = BandRows(settings, n);
   for (int top = 0; top < region.Height; top += bandRows) {
     options.BlockDone({region.Left, region.Top + top, 0, 0});  // polls before the band
     if (options.Stop->load()) return false;

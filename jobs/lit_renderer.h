@@ -19,17 +19,12 @@ bool CheckLitSettings(const RenderSettings& settings, std::string& error);
 // bands, the pool's size or the region.
 class LitRenderer : public KindRenderer {
  public:
-  // Samples a band holds at most (a band has at least one row).
+  // Samples a band holds at most, unless the settings ask for fewer rows (LitBandRows).
   static constexpr std::size_t kBandSampleBytes = std::size_t(32) << 20;
-  explicit LitRenderer(std::size_t bandSampleBytes = kBandSampleBytes)
-      : bandSampleBytes_(bandSampleBytes) {}
 
   IoResult Prepare(const RenderSettings& settings) override;
   bool Render(const RenderSettings& settings, EvaluationPool& pool, const RenderWatch& watch,
               PictureSink& sink) override;
-
- private:
-  const std::size_t bandSampleBytes_;
 };
 
 }  // namespace vexalon

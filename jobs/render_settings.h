@@ -41,6 +41,9 @@ struct RenderSettings {
   bool HasRegion = false;  // only this rectangle of the picture: a tile
   PictureRegion Region;
   int Threads = 0;  // evaluation threads; 0: one per usable processor
+  // Rows of a lit picture handed to the sink at once (0: as many as 32 MiB of samples hold), so
+  // that a window can show the picture grow; the bits never depend on it.
+  int LitBandRows = 0;
   // A mesh of the set in the view box instead of a picture (jobs/mesh_renderer.h): cells along
   // the box's longest edge (0: a picture), per-vertex colours from Table (PLY only), and the
   // slab MeshSlab of MeshSlabs that a run of a farm makes as a part file (MeshSlabs 0: the

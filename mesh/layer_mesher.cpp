@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/evaluation_pool.h"
+#include "mesh/byte_digest.h"
 #include "mesh/cube_loops.h"
 
 namespace vexalon {
@@ -40,9 +41,7 @@ struct PieceSummary {
 };
 
 uint64_t Digest(const std::vector<uint8_t>& bytes) {
-  uint64_t hash = 0xcbf29ce484222325u;  // FNV-1a
-  for (uint8_t b : bytes) hash = (hash ^ b) * 0x100000001b3u;
-  return hash;
+  return DigestBytes(kByteDigestStart, bytes.data(), bytes.size());
 }
 
 // Six times the signed volume of the tetrahedron from the origin to the triangle.

@@ -11,6 +11,7 @@
 #include "common/file_io.h"
 #include "common/usable_cpus.h"
 #include "engine/evaluation_pool.h"
+#include "mesh/byte_digest.h"
 #include "mesh/layer_mesher.h"
 #include "mesh/mesh_part.h"
 #include "mesh/spool_file.h"
@@ -27,6 +28,7 @@ struct LayersFound {
   Float3 Low{}, High{};
   uint64_t FirstPlaneVertices = 0, FirstPlaneDigest = 0;
   uint64_t LastPlaneVertices = 0, LastPlaneDigest = 0;
+  uint64_t VertexDigest = kByteDigestStart, FaceDigest = kByteDigestStart;
 
   void Take(const MeshLayer& layer) {
     Vertices += layer.Vertices;
@@ -78,9 +80,13 @@ MeshOutcome RunLayers(const MeshGrid& grid, const MeshEncoding& encoding, int th
       IoResult result;
       for (const std::string& chunk : layer.VertexChunks) {
         if (result && vertices) result = vertices->Write(chunk);
+        if (encoding.SlabFaces)
+          found.VertexDigest = DigestBytes(found.VertexDigest, chunk.data(), chunk.size());
       }
       for (const std::string& chunk : layer.FaceChunks) {
         if (result && faces) result = faces->Write(chunk);
+        if (encoding.SlabFaces)
+          found.FaceDigest = DigestBytes(found.FaceDigest, chunk.data(), chunk.size());
       }
       return result;
     };
@@ -277,6 +283,8 @@ MeshOutcome ExportMeshSlab(const ParameterRecord& record, const MeshSettings& se
   h.Triangles = found.Triangles;
   h.VertexBytes = vertices.Size();
   h.FaceBytes = faces.Size();
+  h.VertexDigest = found.VertexDigest;
+  h.FaceDigest = found.FaceDigest;
   h.FirstPlaneVertices = found.FirstPlaneVertices;
   h.FirstPlaneDigest = found.FirstPlaneDigest;
   h.LastPlaneVertices = found.LastPlaneVertices;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/file_io.h"
+#include "mesh/byte_digest.h"
 #include "mesh/mesh_export.h"
 #include "mesh/mesh_part.h"
 
@@ -196,6 +197,15 @@ MeshOutcome Refuse(MeshStatus status, std::string message) {
   return outcome;
 }
 
+// A section whose bytes are not those the slab wrote (a disk or a copy spoilt them).
+bool SectionIntact(const PartFile& part, uint64_t digest, uint64_t expected, const char* what,
+                   MeshOutcome& failure) {
+  if (digest == expected) return true;
+  failure = Refuse(MeshStatus::Refused,
+                   part.Quoted() + " is damaged: its " + what + " are not those its slab wrote");
+  return false;
+}
+
 // A part's triangles with its vertex numbers moved to the whole mesh's.
 bool WriteFaces(PartFile& part, MeshFormat format, AtomicFileWriter& out,
                 const MeshRunControl& control, MeshOutcome& failure) {
@@ -205,6 +215,7 @@ bool WriteFaces(PartFile& part, MeshFormat format, AtomicFileWriter& out,
   std::string encoded;
   std::string error;
   const int64_t lowest = -int64_t(h.FirstPlaneVertices), highest = int64_t(h.Vertices);
+  uint64_t digest = kByteDigestStart;
   for (uint64_t offset = 0; offset < h.FaceBytes;) {
     if (Cancelled(control)) {
       failure = Refuse(MeshStatus::Cancelled, "cancelled");
@@ -216,6 +227,7 @@ bool WriteFaces(PartFile& part, MeshFormat format, AtomicFileWriter& out,
       return false;
     }
     offset += size;
+    digest = DigestBytes(digest, chunk.data(), size);
     IoResult written;
     if (format == MeshFormat::Stl) {
       written = out.Write(chunk.data(), size);
@@ -244,19 +256,22 @@ bool WriteFaces(PartFile& part, MeshFormat format, AtomicFileWriter& out,
       return false;
     }
   }
-  return true;
+  // What was written goes only once every section proved whole.
+  return SectionIntact(part, digest, h.FaceDigest, "triangles", failure);
 }
 
 bool CopyVertices(PartFile& part, AtomicFileWriter& out, MeshOutcome& failure) {
   std::vector<char> chunk(kChunkBytes);
   std::string error;
   const uint64_t bytes = part.Header.VertexBytes;
+  uint64_t digest = kByteDigestStart;
   for (uint64_t offset = 0; offset < bytes;) {
     const std::size_t size = std::size_t(std::min<uint64_t>(chunk.size(), bytes - offset));
     if (!part.ReadExactly(part.HeadBytes + offset, chunk.data(), size, error)) {
       failure = Refuse(MeshStatus::Refused, error);
       return false;
     }
+    digest = DigestBytes(digest, chunk.data(), size);
     const IoResult written = out.Write(chunk.data(), size);
     if (!written) {
       failure = Refuse(MeshStatus::Failed, written.Message);
@@ -264,7 +279,7 @@ bool CopyVertices(PartFile& part, AtomicFileWriter& out, MeshOutcome& failure) {
     }
     offset += size;
   }
-  return true;
+  return SectionIntact(part, digest, part.Header.VertexDigest, "vertices", failure);
 }
 
 }  // namespace

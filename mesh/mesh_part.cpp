@@ -132,6 +132,8 @@ std::string MeshPartHeaderText(const MeshPartHeader& h) {
   t += "triangles " + std::to_string(h.Triangles) + "\n";
   t += "vertex-bytes " + std::to_string(h.VertexBytes) + "\n";
   t += "face-bytes " + std::to_string(h.FaceBytes) + "\n";
+  t += "vertex-digest " + Hex(h.VertexDigest, 16) + "\n";
+  t += "face-digest " + Hex(h.FaceDigest, 16) + "\n";
   t += "first-plane " + std::to_string(h.FirstPlaneVertices) + " " + Hex(h.FirstPlaneDigest, 16) +
        "\n";
   t +=
@@ -150,10 +152,10 @@ bool ParseMeshPartHeader(const std::string& text, MeshPartHeader& header, std::s
   }
   MeshPartHeader h;
   // Every key but palette and bounds must come exactly once.
-  const char* const required[] = {"format",     "colours",     "cells",       "grid",
-                                  "refinement", "scene",       "volume-unit", "slab",
-                                  "layers",     "vertices",    "triangles",   "vertex-bytes",
-                                  "face-bytes", "first-plane", "last-plane",  "volume6"};
+  const char* const required[] = {
+      "format",      "colours",     "cells",      "grid",     "refinement",    "scene",
+      "volume-unit", "slab",        "layers",     "vertices", "triangles",     "vertex-bytes",
+      "face-bytes",  "first-plane", "last-plane", "volume6",  "vertex-digest", "face-digest"};
   std::string seen = " ";
   while (std::getline(lines, line)) {
     if (line == "end") break;
@@ -200,6 +202,9 @@ bool ParseMeshPartHeader(const std::string& text, MeshPartHeader& header, std::s
       ok = ParseUnsigned(value, h.VertexBytes);
     } else if (key == "face-bytes") {
       ok = ParseUnsigned(value, h.FaceBytes);
+    } else if (key == "vertex-digest" || key == "face-digest") {
+      ok = value.size() == 16 &&
+           ParseUnsigned(value, key == "vertex-digest" ? h.VertexDigest : h.FaceDigest, 16);
     } else if (key == "first-plane" || key == "last-plane") {
       uint64_t& count = key == "first-plane" ? h.FirstPlaneVertices : h.LastPlaneVertices;
       uint64_t& digest = key == "first-plane" ? h.FirstPlaneDigest : h.LastPlaneDigest;

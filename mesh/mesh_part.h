@@ -32,6 +32,7 @@ struct MeshPartHeader {
   int FirstLayer = 0, EndLayer = 0;
   uint64_t Vertices = 0, Triangles = 0;
   uint64_t VertexBytes = 0, FaceBytes = 0;
+  uint64_t VertexDigest = 0, FaceDigest = 0;  // of the two sections' bytes (mesh/byte_digest.h)
   uint64_t FirstPlaneVertices = 0, FirstPlaneDigest = 0;
   uint64_t LastPlaneVertices = 0, LastPlaneDigest = 0;
   WideInteger Volume6 = 0;

@@ -151,39 +151,60 @@ TEST_F(ExrFiles, LayoutsOfNoSuchFileAreRefused) {
   EXPECT_TRUE(refuses(l));
 }
 
+// Damaged files are refused with a message naming them: when they are opened, a header that is
+// damaged or claims more than the file holds (a length of 2 GB, a window past 65535 pixels);
+// when their rows are read, rows that are cut or damaged, also after the file was opened.
 TEST_F(ExrFiles, DamagedFilesAreRefusedWithAMessage) {
   const auto planes = Planes(16, 40);
   const std::string good = EncodeExr(16, 40, {{"Z", planes[0].data()}});
+  std::string flipped = good;
+  flipped[good.size() - 30] = char(flipped[good.size() - 30] ^ 0x5a);  // in the last row block
+  // The first attribute's length (after the magic, the version, "channels\0chlist\0") made 2 GB.
+  std::string huge = good;
+  huge[8 + 16 + 3] = 0x7f;
+  // The data window's right edge (its attribute's value after "dataWindow\0box2i\0" and the
+  // length) moved past 65535.
+  std::string wide = good;
+  const std::size_t window = wide.find("dataWindow") + 11 + 6 + 4 + 8;
+  wide.replace(window, 4, std::string("\x00\x00\x01\x00", 4));
   const struct {
     const char* name;
     std::string bytes;
-    bool opens;  // the header reads; the rows do not
+    bool opens;  // the header is sound; the rows are not
   } cases[] = {
       {"empty.exr", "", false},
       {"png.exr", "\x89PNG\r\n\x1a\n and more", false},
       {"header.exr", good.substr(0, 40), false},
+      {"huge.exr", huge, false},
+      {"wide.exr", wide, false},
       {"cut.exr", good.substr(0, good.size() / 2), true},
+      {"flipped.exr", flipped, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = Write(c.name, c.bytes);
     ExrRowReader reader;
     ExrFileHeader header;
     std::string error;
-    const bool opened = reader.Open(path, header, error);
-    if (!opened) {
-      EXPECT_FALSE(c.opens);
-      EXPECT_NE(error.find(c.name), std::string::npos) << error;
-      continue;
+    const bool opened = reader.Open(Write(c.name, c.bytes), header, error);
+    EXPECT_EQ(opened, c.opens) << error;
+    if (opened) {
+      std::vector<float> z(16 * 40);
+      float* into[1] = {z.data()};
+      EXPECT_FALSE(reader.ReadRows(0, 40, {"Z"}, into, error));
     }
-    std::vector<float> z(16 * 40);
-    float* into[1] = {z.data()};
-    EXPECT_FALSE(reader.ReadRows(0, 40, {"Z"}, into, error));
     EXPECT_NE(error.find(c.name), std::string::npos) << error;
   }
   ExrRowReader reader;
   ExrFileHeader header;
   std::string error;
+  const std::string path = Write("later.exr", good);
+  ASSERT_TRUE(reader.Open(path, header, error)) << error;
+  fs::resize_file(path, good.size() / 2);
+  std::vector<float> z(16 * 40);
+  float* into[1] = {z.data()};
+  EXPECT_FALSE(reader.ReadRows(0, 40, {"Z"}, into, error));
+  EXPECT_NE(error.find("later.exr"), std::string::npos) << error;
+
   EXPECT_FALSE(reader.Open(dir_, header, error));  // a folder
   EXPECT_FALSE(LooksLikeExr(dir_ + "/missing.exr"));
 }

@@ -76,16 +76,17 @@ TEST(JobsLitRender, BandsGiveTheLitRenderersPicture) {
   const struct {
     int samples;
     bool region;
-    std::size_t bandBytes;  // 0: the renderer's own
+    int bandRows;  // 0: the renderer's own
     int threads;
   } cases[] = {
-      {0, false, 0, 4}, {1, false, 1, 1}, {2, true, 5000, 3}, {3, true, 1, 4}, {2, false, 0, 1},
+      {0, false, 0, 4}, {1, false, 1, 1}, {2, true, 5, 3}, {3, true, 1, 4}, {2, false, 0, 1},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE("N " + std::to_string(c.samples) + ", band bytes " + std::to_string(c.bandBytes) +
+    SCOPED_TRACE("N " + std::to_string(c.samples) + ", band rows " + std::to_string(c.bandRows) +
                  ", " + std::to_string(c.threads) + " threads" + (c.region ? ", a region" : ""));
     RenderSettings settings = LitSettings(41, 29, c.samples);
     settings.Threads = c.threads;
+    settings.LitBandRows = c.bandRows;
     if (c.region) {
       settings.HasRegion = true;
       settings.Region = {7, 5, 23, 17};
@@ -98,7 +99,7 @@ TEST(JobsLitRender, BandsGiveTheLitRenderersPicture) {
     ASSERT_TRUE(RenderLit(scene, {r.Left, r.Top, r.Width, r.Height}, {}, whole));
 
     EvaluationPool pool(c.threads);
-    LitRenderer renderer(c.bandBytes ? c.bandBytes : LitRenderer::kBandSampleBytes);
+    LitRenderer renderer;
     ASSERT_TRUE(renderer.Prepare(settings));
     JoiningSink sink;
     ASSERT_TRUE(sink.Begin(settings, 1));
@@ -111,7 +112,7 @@ TEST(JobsLitRender, BandsGiveTheLitRenderersPicture) {
     };
     ASSERT_TRUE(renderer.Render(settings, pool, watch, sink));
     EXPECT_TRUE(SameBits(sink.Picture, whole));
-    EXPECT_EQ(sink.Bands > 1, c.bandBytes == 1 || c.bandBytes == 5000);
+    EXPECT_EQ(sink.Bands, c.bandRows ? (r.Height + c.bandRows - 1) / c.bandRows : 1);
     const int n = settings.LitSamples();
     EXPECT_EQ(total, uint64_t(r.Width) * uint64_t(r.Height) * uint64_t(n * n));
     EXPECT_EQ(last, total);

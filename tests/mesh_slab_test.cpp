@@ -118,6 +118,18 @@ std::string Forged(const test::ScratchFolder& folder, const std::string& part,
   return path;
 }
 
+// A copy of the part with one bit changed, `from` bytes into the data after its header (from the
+// end of the file when negative): a vertex or a triangle that a disk or a copy spoilt.
+std::string Spoilt(const std::string& part, long long from) {
+  std::string bytes = ReadFileBytes(part);
+  const std::size_t data = bytes.find("\nend\n") + 5;
+  const std::size_t at = from >= 0 ? data + std::size_t(from) : bytes.size() - std::size_t(-from);
+  bytes[at] = char(bytes[at] ^ 1);
+  const std::string path = part + ".spoilt" + std::to_string(from);
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
 TEST(MeshSlabs, JoinsOfPartsThatMakeNoOneMeshAreRefused) {
   test::ScratchFolder folder;
   const ParameterRecord record = TurnedScene();
@@ -147,6 +159,8 @@ TEST(MeshSlabs, JoinsOfPartsThatMakeNoOneMeshAreRefused) {
   std::ofstream(notAPart) << "a mesh? no\n";
   const std::string forgedLayers = Forged(folder, sorted[1], "\nlayers ", "\nlayers 1");
   const std::string forgedPlane = Forged(folder, sorted[2], "\nfirst-plane ", "\nfirst-plane 1");
+  std::vector<std::string> stlSorted = stl;
+  std::sort(stlSorted.begin(), stlSorted.end());
 
   struct Case {
     const char* Name;
@@ -167,6 +181,13 @@ TEST(MeshSlabs, JoinsOfPartsThatMakeNoOneMeshAreRefused) {
       {"no part", {sorted[0], notAPart, sorted[2]}, out, "not a mesh part"},
       {"forged layers", {sorted[0], forgedLayers, sorted[2]}, out, "does not hold the layers"},
       {"a forged plane", {sorted[0], sorted[1], forgedPlane}, out, "do not meet"},
+      // A PLY part's vertex, and the lowest byte of a triangle's last vertex number.
+      {"a vertex spoilt", {sorted[0], Spoilt(sorted[1], 1), sorted[2]}, out, "is damaged"},
+      {"a triangle spoilt", {sorted[0], Spoilt(sorted[1], -4), sorted[2]}, out, "is damaged"},
+      {"an STL triangle spoilt",
+       {stlSorted[0], Spoilt(stlSorted[1], 30), stlSorted[2]},
+       folder.Path("joined.stl"),
+       "is damaged"},
       {"an output of another format", sorted, folder.Path("joined.stl"), "ending in .ply"},
       {"an output without a mesh ending", sorted, folder.Path("joined.png"), "must end in"},
       {"an output that is a part", sorted, sorted[0], "is one of the parts"},
@@ -178,7 +199,7 @@ TEST(MeshSlabs, JoinsOfPartsThatMakeNoOneMeshAreRefused) {
     const MeshOutcome outcome = JoinMeshParts(c.Parts, c.Output);
     EXPECT_EQ(outcome.Status, MeshStatus::Refused);
     EXPECT_NE(outcome.Message.find(c.Message), std::string::npos) << outcome.Message;
-    EXPECT_EQ(ReadFileBytes(c.Output), before);
+    EXPECT_TRUE(ReadFileBytes(c.Output) == before) << "the output changed";
   }
 }
 

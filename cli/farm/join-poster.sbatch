@@ -9,6 +9,8 @@
 #   sbatch --dependency=afterok:TILEJOB --kill-on-invalid-dep=yes join-poster.sbatch \
 #       COLSxROWS TILEDIR POSTER.png
 #
+# A poster whose name ends in .exr (any letter case) is joined from the OpenEXR tiles
+# TILEDIR/tile-NNNN.exr of a lit picture, any other from TILEDIR/tile-NNNN.png.
 # Relative paths are taken from the folder sbatch was called in; the program is
 # $VEXALON_RENDER, else the vexalon-render on PATH.
 set -euo pipefail
@@ -18,7 +20,7 @@ fail() {
   printf '%s: %s\n' "$name" "$*" >&2
   exit 2
 }
-usage="usage: sbatch --dependency=afterok:TILEJOB $name.sbatch COLSxROWS TILEDIR POSTER.png"
+usage="usage: sbatch --dependency=afterok:TILEJOB $name.sbatch COLSxROWS TILEDIR POSTER.png|POSTER.exr"
 
 (($# == 3)) || fail "$usage"
 grid=$1
@@ -26,6 +28,10 @@ tiledir=$2
 poster=$3
 [[ $grid =~ ^([1-9][0-9]{0,4})x([1-9][0-9]{0,4})$ ]] || fail "the grid must read COLSxROWS, not '$grid'"
 count=$((BASH_REMATCH[1] * BASH_REMATCH[2]))
+ending=.png
+shopt -s nocasematch
+[[ $poster == *.exr ]] && ending=.exr
+shopt -u nocasematch
 
 cd "${SLURM_SUBMIT_DIR:-.}"
 render=$(command -v -- "${VEXALON_RENDER:-vexalon-render}") ||
@@ -34,7 +40,7 @@ render=$(command -v -- "${VEXALON_RENDER:-vexalon-render}") ||
 tiles=()
 missing=()
 for ((i = 0; i < count; i++)); do
-  printf -v tile '%s/tile-%04d.png' "$tiledir" "$i"
+  printf -v tile '%s/tile-%04d%s' "$tiledir" "$i" "$ending"
   tiles+=("$tile")
   [[ -f $tile ]] || missing+=("$tile")
 done

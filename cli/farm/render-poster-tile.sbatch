@@ -6,10 +6,11 @@
 # One task of a Slurm job array that renders a poster in tiles with vexalon-render:
 #
 #   sbatch --array=0-(COLS*ROWS-1) --cpus-per-task=C render-poster-tile.sbatch \
-#       PARAMS.VXN WIDTHxHEIGHT COLSxROWS TILEDIR [-- VEXALON-RENDER-OPTION...]
+#       PARAMS.VXN WIDTHxHEIGHT COLSxROWS TILEDIR [.png|.exr] [-- VEXALON-RENDER-OPTION...]
 #
 # Task i renders tile i of a COLS x ROWS grid over the WIDTH x HEIGHT picture, counted row by row
-# from the top left, into TILEDIR/tile-NNNN.png (i with at least four digits). Column c spans
+# from the top left, into TILEDIR/tile-NNNN.png (i with at least four digits), or with .exr into
+# TILEDIR/tile-NNNN.exr: a lit picture's OpenEXR tile, for an OpenEXR poster. Column c spans
 # pixels c*WIDTH/COLS to (c+1)*WIDTH/COLS - 1, rounded down, and rows likewise. join-poster.sbatch
 # joins the tiles; submit-poster.sh submits both. A tile that exists already is left, so a
 # cancelled or failed array is finished by submitting it again. Relative paths are taken from
@@ -27,7 +28,7 @@ fail() {
 }
 # Messages as printf's words, never its format: the names in them are the user's.
 say() { printf '%s: %s\n' "$name" "$*"; }
-usage="usage: sbatch --array=0-(COLS*ROWS-1) --cpus-per-task=C $name.sbatch PARAMS.VXN WIDTHxHEIGHT COLSxROWS TILEDIR [-- OPTION...]"
+usage="usage: sbatch --array=0-(COLS*ROWS-1) --cpus-per-task=C $name.sbatch PARAMS.VXN WIDTHxHEIGHT COLSxROWS TILEDIR [.png|.exr] [-- OPTION...]"
 
 (($# >= 4)) || fail "$usage"
 params=$1
@@ -35,6 +36,11 @@ size=$2
 grid=$3
 tiledir=$4
 shift 4
+ending=.png
+if (($# > 0)) && [[ $1 == .png || $1 == .exr ]]; then
+  ending=$1
+  shift
+fi
 if (($# > 0)); then
   [[ $1 == -- ]] || fail "unexpected '$1'; $usage"
   shift
@@ -65,7 +71,7 @@ y=$((row * height / rows))
 w=$(((col + 1) * width / cols - x))
 h=$(((row + 1) * height / rows - y))
 mkdir -p -- "$tiledir"
-printf -v out '%s/tile-%04d.png' "$tiledir" "$tile"
+printf -v out '%s/tile-%04d%s' "$tiledir" "$tile" "$ending"
 say "tile $tile of $((cols * rows)) on $(hostname -s) (job ${SLURM_ARRAY_JOB_ID:-?}_$tile," \
   "attempt $((${SLURM_RESTART_COUNT:-0} + 1))): $w x $h at $x,$y of $size on $threads CPUs"
 # The tile is this task's alone: its temporary file is the leftover of a render that was killed

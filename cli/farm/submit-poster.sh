@@ -5,7 +5,10 @@
 #
 #   submit-poster.sh [-c CPUS] PARAMS.VXN WIDTHxHEIGHT COLSxROWS TILEDIR POSTER.png [-- OPTION...]
 #
-# -c sets the CPUs of each tile's task (default 1); options after "--" go to vexalon-render.
+# -c sets the CPUs of each tile's task (default 1); options after "--" go to vexalon-render. A
+# POSTER whose name ends in .exr (any letter case) is a lit picture's OpenEXR poster, joined from
+# OpenEXR tiles (TILEDIR/tile-NNNN.exr); give the lit renderer with "-- --lit" for a parameter
+# file without Renderer=Lit.
 # Further sbatch settings come from sbatch's own environment variables (SBATCH_PARTITION, ...).
 # Prints the two job ids: the tiles' array, then the join. What every tile's task would refuse
 # (a size or grid that does not read so, a grid larger than the picture, a parameter file that
@@ -18,7 +21,7 @@ fail() {
   printf '%s: %s\n' "$name" "$*" >&2
   exit 2
 }
-usage="usage: $name.sh [-c CPUS] PARAMS.VXN WIDTHxHEIGHT COLSxROWS TILEDIR POSTER.png [-- OPTION...]"
+usage="usage: $name.sh [-c CPUS] PARAMS.VXN WIDTHxHEIGHT COLSxROWS TILEDIR POSTER.png|POSTER.exr [-- OPTION...]"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 cpus=1
@@ -48,8 +51,13 @@ count=$((BASH_REMATCH[1] * BASH_REMATCH[2]))
 [[ -f $params && -r $params ]] || fail "cannot read the parameter file '$params'"
 [[ -n $tiledir && -n $poster ]] || fail "$usage"
 
+ending=.png
+shopt -s nocasematch
+[[ $poster == *.exr ]] && ending=.exr
+shopt -u nocasematch
+
 tilejob=$(sbatch --parsable --array="0-$((count - 1))" --cpus-per-task="$cpus" \
-  "$here/render-poster-tile.sbatch" "$params" "$size" "$grid" "$tiledir" "$@")
+  "$here/render-poster-tile.sbatch" "$params" "$size" "$grid" "$tiledir" "$ending" "$@")
 tilejob=${tilejob%%;*}  # "ID;CLUSTER" on a multi-cluster set-up
 if ! joinjob=$(sbatch --parsable --dependency="afterok:$tilejob" --kill-on-invalid-dep=yes \
   "$here/join-poster.sbatch" "$grid" "$tiledir" "$poster"); then

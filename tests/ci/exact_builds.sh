@@ -4,7 +4,8 @@
 # the checked-in references. Builds only the engine, vexalon-render and the Qt-free tests in
 # Release with gcc, in Release with clang and in Release with -march=native, and runs in each
 # every Qt-free test (the exactness tests among them) and a render of the default picture, on the
-# vector path and on the scalar path alone. The desktop program shows what the libraries compute
+# vector path and on the scalar path alone, and lit pictures, stills and joined tiles, which must
+# be the same bytes in every build. The desktop program shows what the libraries compute
 # (its end-to-end test compares its screen with vexalon-render's picture in the main build), and
 # those libraries are the ones checked here, compiled alike: a Release build of it would prove
 # nothing more.
@@ -17,6 +18,7 @@ cd "$(dirname "$0")/../.."
 source tests/ci/exact_lib.sh
 ROOT=${1:-build-exact}
 mkdir -p "$ROOT"
+rm -rf "$ROOT/lit-reference"  # the first build's lit pictures, the others' reference
 
 exact_build "$ROOT/gcc-release" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++
 exact_check "$ROOT/gcc-release"

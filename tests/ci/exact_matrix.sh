@@ -14,6 +14,7 @@ cd "$(dirname "$0")/../.."
 source tests/ci/exact_lib.sh
 ROOT=${1:-build-matrix}
 mkdir -p "$ROOT"
+rm -rf "$ROOT/lit-reference"  # the first build's lit pictures, the others' reference
 failed=()
 for compiler in g++ clang++; do
   for type in Debug RelWithDebInfo Release MinSizeRel None; do

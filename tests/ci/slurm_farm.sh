@@ -3,10 +3,12 @@
 # The render farm scripts of cli/farm on a real single-node Slurm (Debian's slurm-wlm and
 # munge): an animation as a job array of four tasks, and again through the render.sh of a keys
 # folder as the Animation dialog saves it; a 2 x 2 poster joined by a dependent job; a smooth
-# animation and a smooth poster (--supersample passed through); a mesh in four slabs joined by a
-# dependent job; an array cancelled half-way and submitted again; mistakes refused; and the first animation's job, once
-# Slurm has forgotten it, finished by animation-state.sh -r. Every frame and the poster must
-# equal, byte for byte, what one vexalon-render process writes, and so must the mesh.
+# animation and a smooth poster (--supersample passed through); a lit animation of OpenEXR
+# frames and a lit OpenEXR poster (--lit passed through); a mesh in four slabs joined by a
+# dependent job; an array cancelled half-way and submitted again; mistakes refused; and the
+# first animation's job, once Slurm has forgotten it, finished by animation-state.sh -r. Every
+# frame and the poster must equal, byte for byte, what one vexalon-render process writes, and
+# so must the mesh.
 #
 #   tests/ci/slurm_farm.sh BUILD
 #
@@ -125,6 +127,28 @@ wait_job "$tilejob" 120
 wait_job "$joinjob" 60
 cmp smooth-poster.png smooth-poster-one.png || fail "the joined smooth poster differs"
 echo "slurm_farm: smooth animation (6 frames, 3 x 3 samples, 16 bits) and smooth 2 x 2 poster" \
+  "equal the single runs'"
+
+# --- Lit pictures: OpenEXR frames and a 2 x 2 OpenEXR poster with --lit passed through. ---
+mkdir lit-one lit-farm
+lit=(--lit --supersample 2)
+"$VEXALON_RENDER" --animate key0.vxn key1.vxn key2.vxn --frames 4 --size 96x72 "${lit[@]}" \
+  -o lit-one/f_%04d.exr >logs/lit-one.log 2>&1
+job=$(sbatch --parsable --array=0-1 --cpus-per-task="$cpus" --output='logs/lit-%A_%a.out' \
+  "$farm/render-animation.sbatch" 4 'lit-farm/f_%04d.exr' key0.vxn key1.vxn key2.vxn -- \
+  --size 96x72 "${lit[@]}")
+wait_job "$job" 120
+same_frames lit-farm lit-one strict
+lit_poster=203x151
+"$VEXALON_RENDER" --params key1.vxn --size $lit_poster "${lit[@]}" -o lit-poster-one.exr \
+  >logs/lit-poster-one.log 2>&1
+jobs=$(SBATCH_OUTPUT='logs/%x-%j.out' "$farm/submit-poster.sh" -c "$cpus" key1.vxn $lit_poster \
+  2x2 lit-tiles lit-poster.exr -- "${lit[@]}")
+read -r tilejob joinjob <<<"$jobs"
+wait_job "$tilejob" 120
+wait_job "$joinjob" 60
+cmp lit-poster.exr lit-poster-one.exr || fail "the joined lit poster differs"
+echo "slurm_farm: lit animation (4 OpenEXR frames, 2 x 2 samples) and lit 2 x 2 OpenEXR poster" \
   "equal the single runs'"
 
 # --- A mesh in four slabs: the slabs as a job array, the join as a job that depends on it. ---

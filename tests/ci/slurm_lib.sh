@@ -24,16 +24,16 @@ wait_job() {
   fi
 }
 
-# Checks that folder $1 holds the frames f_*.png of folder $2, each byte for byte the same, and
-# with $3 = strict nothing else (without it, other files are only noted).
+# Checks that folder $1 holds the frames f_* (PNG, BMP or OpenEXR) of folder $2, each byte for
+# byte the same, and with $3 = strict nothing else (without it, other files are only noted).
 same_frames() {
   local got=$1 want=$2 strict=${3:-} file others
-  diff <(cd "$got" && ls -d f_*.png) <(cd "$want" && ls -d f_*.png) >&2 ||
+  diff <(cd "$got" && ls -d f_*) <(cd "$want" && ls -d f_*) >&2 ||
     fail "$got holds other frames than $want"
-  for file in "$want"/f_*.png; do
+  for file in "$want"/f_*; do
     cmp -- "$file" "$got/${file##*/}" || fail "$got/${file##*/} differs from $file"
   done
-  others=$(cd "$got" && find . -mindepth 1 ! -name 'f_*.png' -printf '%P ')
+  others=$(cd "$got" && find . -mindepth 1 ! -name 'f_*' -printf '%P ')
   if [[ -n $others ]]; then
     [[ -z $strict ]] || fail "$got holds files that are no frames: $others"
     echo "${SLURM_TEST_NAME:-slurm}: note: $got holds files that are no frames (a task killed while writing):" \

@@ -5,7 +5,7 @@
 # by scripts that record their arguments or answer as Slurm does. tests/ci/slurm_farm.sh runs
 # the same scripts on a real Slurm.
 # Usage: farm_cli_test.sh VEXALON_RENDER ANIMATION_KEYS_FOLDER PART, PART one of patterns,
-# leftovers, arrays, forgotten_job, poster_submission, keys_folder.
+# leftovers, arrays, forgotten_job, poster_submission, keys_folder, lit.
 set -euo pipefail
 RENDER=$(realpath "$1")
 KEYS_FOLDER=$(realpath "$2")
@@ -243,6 +243,40 @@ poster_submission() {
   [ "$(cat out.log)" = "4712 4712" ] || fail "submit-poster printed $(cat out.log)"
   grep -qxF -- "$(quoted --array=0-3)" sbatch.log && grep -qx -- '--supersample' sbatch.log ||
     fail "sbatch had $(cat sbatch.log)"
+  # An OpenEXR poster: its tiles are OpenEXR tiles.
+  : >sbatch.log
+  bash "$FARM/submit-poster.sh" p.vxn 32x24 2x2 tiles p.EXR -- --lit >out.log ||
+    fail "an OpenEXR poster: $(cat out.log)"
+  grep -qx -- '\.exr' sbatch.log && grep -qx -- 'p.EXR' sbatch.log && grep -qx -- '--lit' sbatch.log ||
+    fail "sbatch had $(cat sbatch.log)"
+}
+
+# Lit pictures through the farm scripts: an animation's OpenEXR frames, posters of PNG and of
+# OpenEXR tiles joined by the join's script, each the file of one run.
+lit() {
+  quick_keys
+  mkdir frames
+  local lit=(-- --lit --size 40x30 --supersample 2)
+  task 0 2 3 'frames/f_%d.exr' a.vxn b.vxn "${lit[@]}" >task.log 2>&1 || fail "$(cat task.log)"
+  task 1 2 3 'frames/f_%d.exr' a.vxn b.vxn "${lit[@]}" >task.log 2>&1 || fail "$(cat task.log)"
+  "$RENDER" --animate a.vxn b.vxn --frames 3 "${lit[@]:1}" -o 'one_%d.exr' 2>/dev/null
+  for n in 0 1 2; do same "frames/f_$n.exr" "one_$n.exr"; done
+  bash "$FARM/animation-state.sh" 2 3 'frames/f_%d.exr' a.vxn b.vxn >state.log ||
+    fail "animation-state of a whole lit animation: $(cat state.log)"
+  key p.vxn RotateY=25.000000
+  printf '[Lighting]\r\nRenderer=Lit\r\nBackground=Transparent\r\n' >>p.vxn
+  local ending tile
+  for ending in .png .exr; do
+    for tile in 0 1 2 3; do
+      SLURM_ARRAY_TASK_ID=$tile bash "$FARM/render-poster-tile.sbatch" p.vxn 41x31 2x2 tiles \
+        "$ending" -- --supersample 2 >tile.log 2>&1 || fail "tile $tile: $(cat tile.log)"
+    done
+    [ -f "tiles/tile-0003$ending" ] || fail "no tile-0003$ending: $(ls tiles)"
+    bash "$FARM/join-poster.sbatch" 2x2 tiles "poster$ending" >join.log 2>&1 ||
+      fail "the join: $(cat join.log)"
+    "$RENDER" --params p.vxn --size 41x31 --supersample 2 -o "one$ending" 2>/dev/null
+    same "poster$ending" "one$ending"
+  done
 }
 
 # render.sh runs in its own folder, whatever its name; a relative VEXALON_RENDER or FARM is

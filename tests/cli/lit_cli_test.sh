@@ -101,9 +101,16 @@ CASES
   "$SCENE" shadows=soft width=64 height=48 png=driver.png
   same default.png driver.png
   grep -q '^Rendered 64 x 48 lit in ' rendered.log || fail "no summary: $(cat rendered.log)"
-  # A pipe gets the same bytes.
+  # A pipe gets the same bytes: a PNG on standard output, an OpenEXR file (which the library
+  # writes with a seek back to its table) through a named pipe.
   "$RENDER" --lit --size 64x48 -o /dev/stdout 2>/dev/null >piped.png
   same piped.png default.png
+  "$RENDER" --lit --size 64x48 -o default.exr 2>/dev/null
+  mkfifo fifo.exr
+  cat fifo.exr >piped.exr &
+  "$RENDER" --lit --size 64x48 -o fifo.exr 2>/dev/null
+  wait
+  same piped.exr default.exr
   # --save-params keeps the renderer in force.
   "$RENDER" --params plain.vxn --lit --save-params saved.vxn
   grep -qxF $'Renderer=Lit\r' saved.vxn || fail "--lit --save-params wrote no Renderer=Lit"

@@ -139,5 +139,22 @@ TEST_F(DraftsTest, TheFullPictureGrowsOverTheLastDraft) {
   EXPECT_EQ(Shown(), InColours(Pixels(*window.Image)));
 }
 
+// A larger picture starts with coarser drafts, as many samples as the last size's; a smaller
+// one keeps its blocks until its drafts are learnt.
+TEST(DraftSizeTest, ALargerPictureStartsWithCoarserDrafts) {
+  VexalonWindow window;
+  window.RunCustomSizeDialog = [](uint16_t& width, uint16_t& height) {
+    width = 1920;
+    height = 1023;
+    return true;
+  };
+  window.Command(FixedImageSizeCommand(640, 480));
+  EXPECT_EQ(window.DraftBlockSize(), 2);
+  window.Command(kCmCustomImageSize);
+  EXPECT_EQ(window.DraftBlockSize(), 8);  // 2 x 2 of 640 x 480 would take 35 ms: 5 x 5, 36 ms
+  window.Command(FixedImageSizeCommand(320, 200));
+  EXPECT_EQ(window.DraftBlockSize(), 8);
+}
+
 }  // namespace
 }  // namespace vexalon

@@ -26,7 +26,8 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 # target and the longest input it is given (a palette file holds 259 lines of up to 127 bytes)
 targets=("palette_reader_fuzz 40000" "ini_profile_fuzz 8192" "parameter_file_fuzz 8192"
-  "tile_reader_fuzz 4096")  # a tile: a small PNG with its place
+  "tile_reader_fuzz 4096"  # a tile: a small PNG with its place
+  "exr_tile_fuzz 16384")   # a lit tile: a small OpenEXR file with its windows and place
 
 # fuzz TARGET MAX_LENGTH: one target's run; its verdict on standard output.
 fuzz() {
