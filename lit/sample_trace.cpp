@@ -47,8 +47,7 @@ Walks& ThreadWalks(const LitScene& scene) {
 }
 
 bool SampleTrace::Start(const LitScene& scene, Work work, double x, double y, LitSample* out,
-                        int owner, Walks& walks, MarchCount& count) {
-  (void)count;
+                        int owner, Walks& walks) {
   work_ = work;
   out_ = out;
   x_ = x;

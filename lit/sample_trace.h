@@ -30,7 +30,7 @@ class SampleTrace {
   // *out (which holds the kept surface for Work::Light); its walks are owned by `owner`. False
   // when it is finished already.
   bool Start(const LitScene& scene, Work work, double x, double y, LitSample* out, int owner,
-             Walks& walks, MarchCount& count);
+             Walks& walks);
   // One of its walks ended; false when the sample is finished.
   bool Ended(const LitScene& scene, const WalkEnd& end, Walks& walks, MarchCount& count);
 
@@ -90,7 +90,7 @@ bool TraceSamples(const LitScene& scene, SampleTrace::Work work, int count, Samp
     while (next < count) {
       double x, y;
       LitSample* out = sample(next++, x, y);
-      if (traces[slot].Start(scene, work, x, y, out, slot, walks, spent)) return;
+      if (traces[slot].Start(scene, work, x, y, out, slot, walks)) return;
     }
   };
   for (int slot = 0; slot < kActive; ++slot) fill(slot);

@@ -2,15 +2,15 @@
 #pragma once
 
 // The steps of the lit renderer's walks along rays, written once for the scalar path (one walk,
-// Real = double, Mask = bool) and the vector path (four walks, orbit_batch_avx2.cpp's types):
+// Real = double, Mask = bool) and the vector path (four walks, walks_avx2.cpp's types):
 // every value is worked out by the same operations in the same order, and a choice is a
 // Select of both sides, so that the two paths give the same bits. Each function takes a walk's
 // fields from its lists at `at` and puts them back.
 //
-// A Lanes type L gives: Real, Mask; Load/Store of both (a Mask is stored as 0 or all bits set,
-// in a double); Constant(x); the operators + - * / of Reals and & | of Masks, Not; the
-// comparisons Less, LessEqual, Greater, GreaterEqual (false where a NaN takes part, as C++'s);
-// Select(mask, a, b) (a where the mask is set); Any(mask).
+// A Lanes type L gives: Real, Mask; Load/Store and LoadMask/StoreMask (a Mask is stored as 0 or
+// all bits set, in a double); Constant(x); the operators + - * / of Reals and & | of Masks, Not;
+// the comparisons Less, Greater, GreaterEqual, Equal (false where a NaN takes part, as C++'s);
+// Select(mask, a, b) (a where the mask is set).
 
 #include "lit/walk_lists.h"
 

@@ -29,7 +29,6 @@ struct ScalarLanes {
   static double Constant(double x) { return x; }
   static bool Not(bool m) { return !m; }
   static bool Less(double a, double b) { return a < b; }
-  static bool LessEqual(double a, double b) { return a <= b; }
   static bool Greater(double a, double b) { return a > b; }
   static bool GreaterEqual(double a, double b) { return a >= b; }
   static bool Equal(double a, double b) { return a == b; }
@@ -94,12 +93,6 @@ void Walks::Reset(const MarchSettings& march) {
   settings_ = {march.Safety, march.Relaxation, march.LightRelaxation, march.RelaxationGrowth,
                march.MinStep};
   find_.Count = shadow_.Count = point_.Count = 0;
-}
-
-bool Walks::Room(int finds, int shadows, int points) const {
-  return find_.Count + finds <= kWalkCapacity && shadow_.Count + shadows <= kWalkCapacity &&
-         point_.Count + points <= kWalkCapacity &&
-         Count() + finds + shadows + points <= OrbitBatch::kCapacity;
 }
 
 void Walks::AddFind(int owner, DVec3 start, DVec3 direction, double from, double end, bool farFace,

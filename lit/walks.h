@@ -31,8 +31,6 @@ class Walks {
   // No walks, and the steps of these settings.
   void Reset(const MarchSettings& march);
 
-  // Room for more walks: a find, a shadow or a point each.
-  bool Room(int finds, int shadows, int points) const;
   int Count() const { return find_.Count + shadow_.Count + point_.Count; }
 
   // The first surface along Start + Direction t for t from `start` to `end` (the point at `end`

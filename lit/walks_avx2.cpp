@@ -53,7 +53,6 @@ struct VectorLanes {
     return {_mm256_xor_pd(m.v, _mm256_castsi256_pd(_mm256_set1_epi64x(-1)))};
   }
   static VMask Less(VReal a, VReal b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_LT_OQ)}; }
-  static VMask LessEqual(VReal a, VReal b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_LE_OQ)}; }
   static VMask Greater(VReal a, VReal b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_GT_OQ)}; }
   static VMask GreaterEqual(VReal a, VReal b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_GE_OQ)}; }
   static VMask Equal(VReal a, VReal b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_EQ_OQ)}; }
