@@ -113,7 +113,6 @@ struct Lanes {
 inline Lanes<false> Packed(const LanePacker& packer, int mask) {
   return {packer.Order(mask), packer.NarrowOrder(mask)};
 }
-constexpr Lanes<true> kAllLanes{};
 
 // The lists are packed in place: an orbit that goes on moves to the front, never behind one not
 // yet read. Iterates are singles, as they are stored.

@@ -2,7 +2,7 @@
 #pragma once
 
 // The steps of the lit renderer's walks along rays, written once for the scalar path (one walk,
-// Real = double, Mask = bool) and the vector path (four walks, walks_avx2.cpp's types):
+// Real = double, Mask a bool of its own) and the vector path (four walks, walks_avx2.cpp's types):
 // every value is worked out by the same operations in the same order, and a choice is a
 // Select of both sides, so that the two paths give the same bits. Each function takes a walk's
 // fields from its lists at `at` and puts them back.

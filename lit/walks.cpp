@@ -11,29 +11,40 @@ namespace vexalon {
 
 namespace {
 
+// One walk's test, with & and | of both sides as the vector masks have them.
+struct ScalarMask {
+  bool On;
+};
+inline ScalarMask operator&(ScalarMask a, ScalarMask b) {
+  return {a.On && b.On};
+}
+inline ScalarMask operator|(ScalarMask a, ScalarMask b) {
+  return {a.On || b.On};
+}
+
 // One walk at a time: walk_steps.h's Lanes for the scalar path.
 struct ScalarLanes {
   using Real = double;
-  using Mask = bool;
+  using Mask = ScalarMask;
   static double Load(const double* p, int at) { return p[at]; }
   static void Store(double* p, int at, double v) { p[at] = v; }
-  static bool LoadMask(const double* p, int at) {
+  static ScalarMask LoadMask(const double* p, int at) {
     uint64_t bits;
     std::memcpy(&bits, p + at, sizeof bits);
-    return bits != 0;
+    return {bits != 0};
   }
-  static void StoreMask(double* p, int at, bool m) {
-    const uint64_t bits = m ? ~uint64_t(0) : 0;
+  static void StoreMask(double* p, int at, ScalarMask m) {
+    const uint64_t bits = m.On ? ~uint64_t(0) : 0;
     std::memcpy(p + at, &bits, sizeof bits);
   }
   static double Constant(double x) { return x; }
-  static bool Not(bool m) { return !m; }
-  static bool Less(double a, double b) { return a < b; }
-  static bool Greater(double a, double b) { return a > b; }
-  static bool GreaterEqual(double a, double b) { return a >= b; }
-  static bool Equal(double a, double b) { return a == b; }
-  static double Select(bool m, double a, double b) { return m ? a : b; }
-  static bool Select(bool m, bool a, bool b) { return m ? a : b; }
+  static ScalarMask Not(ScalarMask m) { return {!m.On}; }
+  static ScalarMask Less(double a, double b) { return {a < b}; }
+  static ScalarMask Greater(double a, double b) { return {a > b}; }
+  static ScalarMask GreaterEqual(double a, double b) { return {a >= b}; }
+  static ScalarMask Equal(double a, double b) { return {a == b}; }
+  static double Select(ScalarMask m, double a, double b) { return m.On ? a : b; }
+  static ScalarMask Select(ScalarMask m, ScalarMask a, ScalarMask b) { return m.On ? a : b; }
 };
 
 double MaskOf(bool m) {
@@ -133,17 +144,17 @@ void Walks::Ask() {
   if (vector_) return AskWalksAvx2(find_, shadow_, point_, batch_);
 #endif
   for (int at = 0; at < find_.Count; ++at)
-    AskAt(batch_, find_, at, !ScalarLanes::LoadMask(find_.Bisect, at));
+    AskAt(batch_, find_, at, !ScalarLanes::LoadMask(find_.Bisect, at).On);
   for (int at = 0; at < shadow_.Count; ++at) AskAt(batch_, shadow_, at, true);
   for (int at = 0; at < point_.Count; ++at) AskAt(batch_, point_, at, true);
 }
 
 void Walks::StepScalar() {
   for (int at = 0; at < find_.Count; ++at)
-    StepFind<ScalarLanes>(settings_, find_, at, batch_.Inside[at] != 0, batch_.Distance[at]);
+    StepFind<ScalarLanes>(settings_, find_, at, {batch_.Inside[at] != 0}, batch_.Distance[at]);
   const int first = find_.Count;
   for (int at = 0; at < shadow_.Count; ++at)
-    StepShadow<ScalarLanes>(settings_, shadow_, at, batch_.Inside[first + at] != 0,
+    StepShadow<ScalarLanes>(settings_, shadow_, at, {batch_.Inside[first + at] != 0},
                             batch_.Distance[first + at]);
 }
 
