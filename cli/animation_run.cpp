@@ -13,6 +13,7 @@
 #include "cli/video_run.h"
 #include "jobs/animation_frames.h"
 #include "jobs/animation_keys.h"
+#include "jobs/duration_text.h"
 #include "jobs/frame_pattern.h"
 #include "jobs/frame_writer.h"
 #include "jobs/picture_file_sink.h"
@@ -26,10 +27,6 @@
 namespace vexalon {
 
 namespace {
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // One run: the keys, the patterns and the render made once, then frame after frame.
 class AnimationRun {
@@ -68,7 +65,9 @@ class AnimationRun {
       key = SceneInForce(options_, key);
       RenderSettings frame = picture_;
       frame.Scene = key;
-      if (!CheckPicture(options_, frame, error)) return Fail(kBadInput, error);
+      if (!render_.Check(frame, options_.Output(), options_.HasDepth, error)) {
+        return Fail(kBadInput, error);
+      }
     }
     frames_ = std::make_unique<AnimationFrames>(std::move(keys), options_.Frames, options_.Curve);
     const bool video = options_.Format.Kind == OutputKind::Video;

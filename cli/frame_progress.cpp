@@ -9,7 +9,7 @@ FrameProgress::FrameProgress(bool terminal, int64_t frames)
     : terminal_(terminal), frames_(frames), start_(std::chrono::steady_clock::now()) {}
 
 double FrameProgress::Elapsed() const {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  return SecondsSince(start_);
 }
 
 double FrameProgress::SecondsLeft() const {

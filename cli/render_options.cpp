@@ -6,8 +6,7 @@
 #include "common/file_name.h"
 #include "image/smooth_colour.h"
 #include "jobs/frame_pattern.h"
-#include "jobs/lit_renderer.h"
-#include "jobs/smooth_renderer.h"
+#include "jobs/picture_render.h"
 
 namespace vexalon {
 
@@ -412,6 +411,12 @@ bool CheckAnimation(const RenderOptions& options, std::string& error) {
             std::to_string(options.Frames - 1);
     return false;
   }
+  // An ending of no format first: "v.avi" is a video the user meant, not a pattern short of
+  // its frame number.
+  OutputFormat format;
+  if (!options.OutputPath.empty() && !OutputFormatOf(options.OutputPath, format, error)) {
+    return false;
+  }
   return (options.Format.Kind == OutputKind::Video ||
           CheckPattern("-o", options.OutputPath, error)) &&
          CheckPattern("--save-params", options.SaveParamsPath, error);
@@ -527,30 +532,6 @@ RenderMode ModeOf(const RenderOptions& options) {
   return RenderMode::Still;
 }
 
-// The classic renderers' options and the smooth picture's size.
-bool CheckClassic(const RenderOptions& options, const RenderSettings& picture, std::string& error) {
-  if (options.HasDepth && picture.Samples == 0) {
-    error = "--depth belongs to --supersample (or to a lit picture)";
-    return false;
-  }
-  if (picture.HasRegion && picture.EdgeTrace) {
-    error = "--region renders with the plain scan only: leave out --edge-trace";
-    return false;
-  }
-  return picture.Samples == 0 ||
-         CheckSmoothSize(picture.Width, picture.Height, picture.Samples, error);
-}
-
-bool CheckLit(const RenderSettings& picture, std::string& error) {
-  if (picture.EdgeTrace) {
-    error =
-        "--edge-trace belongs to the classic renderers, and the scene is lit (Renderer=Lit in "
-        "its [Lighting] section, or --lit): leave out --edge-trace";
-    return false;
-  }
-  return CheckLitSettings(picture, error);
-}
-
 // A mesh takes none of a picture's options, and the mesh's options belong to a mesh.
 bool CheckMesh(const RenderOptions& options, const std::vector<std::string>& given,
                std::string& error) {
@@ -579,7 +560,7 @@ bool CheckMesh(const RenderOptions& options, const std::vector<std::string>& giv
 
 // The output's format by its ending: before any work. A slab's part file is named as its mesh
 // with ".part" after it; whether the format holds a mesh is known at once, whether it holds a
-// picture once its scene is (CheckPicture).
+// picture once its scene is (PictureRender::Check).
 bool CheckOutput(RenderOptions& options, std::string& error) {
   if (options.OutputPath.empty()) return true;
   const bool part = options.Mode == RenderMode::Mesh && options.Picture.MeshSlabs > 0;
@@ -606,12 +587,6 @@ const std::string kRenderUsage = MakeUsage();
 SceneRecord SceneInForce(const RenderOptions& options, SceneRecord scene) {
   if (options.Lit) scene.Lighting.Renderer = RendererKind::Lit;
   return scene;
-}
-
-bool CheckPicture(const RenderOptions& options, const RenderSettings& picture, std::string& error) {
-  const bool fits = picture.Kind() == RenderKind::Lit ? CheckLit(picture, error)
-                                                      : CheckClassic(options, picture, error);
-  return fits && (options.OutputPath.empty() || OutputTakes(options.Format, picture, error));
 }
 
 bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& options,
@@ -689,7 +664,7 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& option
     return true;
   RenderSettings picture = options.Picture;
   picture.Scene = SceneInForce(options, picture.Scene);
-  return CheckPicture(options, picture, error);
+  return PictureRender().Check(picture, options.Output(), options.HasDepth, error);
 }
 
 }  // namespace vexalon

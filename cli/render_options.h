@@ -55,20 +55,17 @@ struct RenderOptions {
   std::string FromFramesPath;     // a frame pattern
 
   bool Animate() const { return !KeyPaths.empty(); }
+  // The format of -o, or none without it.
+  const OutputFormat* Output() const { return OutputPath.empty() ? nullptr : &Format; }
 };
 
 // Parses the command line. On a mistake returns false with a message in `error`. What depends
-// on the scene (CheckPicture) is checked here too when the scene is the built-in one.
+// on the scene (PictureRender::Check) is checked here too when the scene is the built-in one.
 bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& options,
                         std::string& error);
 
 // The scene as the options render it: --lit turns the lit renderer on.
 SceneRecord SceneInForce(const RenderOptions& options, SceneRecord scene);
-
-// What the options ask of a picture of this scene (picture.Scene, read from --params or a key):
-// the renderer's options, the depth, the samples and what the output's format holds. False
-// with a message; checked before anything is written.
-bool CheckPicture(const RenderOptions& options, const RenderSettings& picture, std::string& error);
 
 extern const std::string kRenderUsage;
 extern const char kRenderVersion[];

@@ -323,7 +323,7 @@ int RunJoin(const std::string& posterPath, const OutputFormat& format,
         "not: give -o POSTER.png";
     return Fail(kBadInput, error);
   }
-  if (picture.Supersample > 0 && !SmoothFormatTakes(pictureFormat, picture.Depth, error)) {
+  if (picture.Supersample > 0 && !SmoothFormatTakes(format, picture.Depth, error)) {
     return Fail(kBadInput, error);
   }
   AtomicFileWriter file;

@@ -18,6 +18,7 @@
 #include "cli/stop_signal.h"
 #include "cli/tile_join.h"
 #include "cli/video_run.h"
+#include "jobs/duration_text.h"
 #include "jobs/picture_file_sink.h"
 #include "jobs/picture_render.h"
 #include "jobs/picture_table.h"
@@ -34,10 +35,6 @@ bool ReadParams(const std::string& path, SceneRecord& scene, std::string& error)
   const IoResult loaded = LoadParameterFile(path, scene);
   error = loaded.Message;
   return bool(loaded);
-}
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // "Rendered 640 x 480 in 0.123 s", "Rendered 640 x 480 at 3 x 3 samples in 0.456 s",
@@ -72,8 +69,10 @@ int RunStill(const RenderOptions& options) {
   }
   scene = SceneInForce(options, scene);
   picture.Scene = scene;
-  if (!CheckPicture(options, picture, error)) return Fail(kBadInput, error);
   PictureRender render;
+  if (!render.Check(picture, options.Output(), options.HasDepth, error)) {
+    return Fail(kBadInput, error);
+  }
   // The image before anything is written: a run that cannot have it writes nothing.
   const IoResult ready = rendering ? render.Prepare(picture) : IoResult::Success();
   if (!ready) return Fail(StatusOf(ready), ready.Message);

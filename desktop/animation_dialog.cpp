@@ -35,6 +35,7 @@
 #include "jobs/key_folder.h"
 #include "jobs/output_formats.h"
 #include "jobs/smooth_renderer.h"
+#include "jobs/video_encoder.h"
 #include "params/parameter_file.h"
 
 namespace vexalon {
@@ -164,7 +165,19 @@ void AnimationDialog::Build() {
   auto* outputLabel = new QLabel(QStringLiteral("&Output:"), this);
   outputLabel->setBuddy(output_);
   auto* browse = new QPushButton(QStringLiteral("&Browse..."), this);
+  // A video's: its frames a second and its quality, as vexalon-render's --fps and --quality.
+  rate_ = new QSpinBox(this);
+  rate_->setRange(1, kMostFrameRate);
+  rate_->setSuffix(QStringLiteral(" frames a second"));
+  auto* rateLabel = new QLabel(QStringLiteral("Frame r&ate:"), this);
+  rateLabel->setBuddy(rate_);
+  quality_ = new QSpinBox(this);
+  quality_->setRange(0, kBestVideoQuality);
+  quality_->setToolTip(QStringLiteral("0: the smallest file, 100: the best picture"));
+  auto* qualityLabel = new QLabel(QStringLiteral("&Quality:"), this);
+  qualityLabel->setBuddy(quality_);
   size_ = new QLabel(this);
+  connect(output_, &QLineEdit::textChanged, this, [this] { UpdateVideoFields(); });
   connect(frames_, qOverload<int>(&QSpinBox::valueChanged), this, [this] { RestartPreview(); });
   connect(curve_, &QCheckBox::toggled, this, [this] { RestartPreview(); });
   connect(browse, &QPushButton::clicked, this, [this] { ChooseOutputFolder(); });
@@ -178,8 +191,15 @@ void AnimationDialog::Build() {
   settings->addWidget(outputLabel, 2, 0);
   settings->addWidget(output_, 2, 1, 1, 2);
   settings->addWidget(browse, 2, 3);
-  settings->addWidget(new QLabel(QStringLiteral("Size:"), this), 3, 0);
-  settings->addWidget(size_, 3, 1, 1, 3);
+  settings->addWidget(rateLabel, 3, 0);
+  settings->addWidget(rate_, 3, 1);
+  auto* qualityRow = new QHBoxLayout;
+  qualityRow->addWidget(qualityLabel);
+  qualityRow->addWidget(quality_);
+  qualityRow->addStretch();
+  settings->addLayout(qualityRow, 3, 2, 1, 2);
+  settings->addWidget(new QLabel(QStringLiteral("Size:"), this), 4, 0);
+  settings->addWidget(size_, 4, 1, 1, 3);
   settings->setColumnStretch(2, 1);
 
   preview_ = new QLabel(this);
@@ -222,6 +242,9 @@ void AnimationDialog::Build() {
   curve_->setChecked(kept.SmoothCurve);
   samples_->setCurrentIndex(std::max(0, samples_->findData(kept.Samples)));
   output_->setText(kept.Output);
+  rate_->setValue(kept.FrameRate);
+  quality_->setValue(kept.Quality);
+  UpdateVideoFields();
   ImageSizeChanged();
   // Its size is its own, not the frames': it fits the screen whatever the image size.
   const QScreen* screen = window_.screen();
@@ -234,7 +257,8 @@ QSize AnimationDialog::PreviewBox() {
 }
 
 AnimationFields AnimationDialog::Fields() const {
-  return {frames_->value(), curve_->isChecked(), Supersample(), output_->text()};
+  return {frames_->value(), curve_->isChecked(), Supersample(),
+          output_->text(),  rate_->value(),      quality_->value()};
 }
 
 QString AnimationDialog::RenderPlace() const {
@@ -284,6 +308,25 @@ std::string AnimationDialog::Pattern() const {
   return SystemPath(text);
 }
 
+bool AnimationDialog::VideoOutput(VideoFormat* format) const {
+  const std::string name = Pattern();
+  OutputFormat row;
+  FramePattern numbered;
+  std::string error;
+  if (!OutputFormatOf(name, row, error) || row.Kind != OutputKind::Video ||
+      numbered.Parse(name, error)) {
+    return false;
+  }
+  if (format) *format = row.Video;
+  return true;
+}
+
+void AnimationDialog::UpdateVideoFields() {
+  const bool video = VideoOutput();
+  rate_->setEnabled(video);
+  quality_->setEnabled(video);
+}
+
 int AnimationDialog::SelectedRow() const {
   return keys_->currentRow();
 }
@@ -328,8 +371,8 @@ void AnimationDialog::FillList(int selectRow) {
   blank.fill(Qt::lightGray);
   keys_->clear();
   for (std::size_t n = 0; n < keys.size(); ++n) {
-    const std::string id = WriteParameters("", keys[n].Fractal) + std::to_string(icon.width()) +
-                           "x" + std::to_string(icon.height());
+    const std::string id = WriteScene("", keys[n]) + std::to_string(icon.width()) + "x" +
+                           std::to_string(icon.height());
     const auto cached = thumbnailCache_.find(id);
     const bool ready = cached != thumbnailCache_.end() && !cached->second.isNull();
     auto* item =
@@ -338,16 +381,15 @@ void AnimationDialog::FillList(int selectRow) {
     item->setData(Qt::UserRole, Text(id));
     if (cached == thumbnailCache_.end()) {
       thumbnailCache_[id] = QImage();  // asked for once
-      thumbnails_.Request(keys[n].Fractal, icon.width(), icon.height(),
-                          [this, id](const QImage& picture) {
-                            thumbnailCache_[id] = picture;
-                            for (int row = 0; row < keys_->count(); ++row) {
-                              QListWidgetItem* shown = keys_->item(row);
-                              if (shown->data(Qt::UserRole).toString() == Text(id)) {
-                                shown->setIcon(QIcon(QPixmap::fromImage(picture)));
-                              }
-                            }
-                          });
+      thumbnails_.Request(keys[n], icon.width(), icon.height(), [this, id](const QImage& picture) {
+        thumbnailCache_[id] = picture;
+        for (int row = 0; row < keys_->count(); ++row) {
+          QListWidgetItem* shown = keys_->item(row);
+          if (shown->data(Qt::UserRole).toString() == Text(id)) {
+            shown->setIcon(QIcon(QPixmap::fromImage(picture)));
+          }
+        }
+      });
     }
   }
   if (!keys.empty()) keys_->setCurrentRow(std::clamp(selectRow, 0, int(keys.size()) - 1));
@@ -392,9 +434,9 @@ void AnimationDialog::ChooseOutputFolder() {
   const QString folder =
       AskFolder(QStringLiteral("Folder of the frames"), QStringLiteral("Frames"));
   if (folder.isEmpty()) return;
-  // The name of the frames stays; a name without a frame number gets one.
+  // The name of the frames, or of the video, stays; a name without a frame number gets one.
   QString name = QFileInfo(output_->text()).fileName();
-  if (!name.contains(QLatin1Char('%'))) name = QStringLiteral("f_%04d.png");
+  if (!name.contains(QLatin1Char('%')) && !VideoOutput()) name = QStringLiteral("f_%04d.png");
   output_->setText(QDir(folder).filePath(name));
 }
 
@@ -423,6 +465,8 @@ bool AnimationDialog::SaveKeys() {
     script.WindowPattern = SystemPath(QFileInfo(Text(pattern)).absoluteFilePath());
   }
   script.Output = SystemPath(output_->text());
+  script.FrameRate = rate_->value();
+  script.Quality = quality_->value();
   IoResult saved = SaveKeyFolder(path, window_.Keyframes());
   if (saved) saved = SaveAnimationScript(path, script);
   if (!saved) {
@@ -470,6 +514,8 @@ void AnimationDialog::TakeSettings(const AnimationScriptSettings& kept, const QS
   samples_->setCurrentIndex(std::max(0, samples_->findData(kept.Supersample)));
   // Keys saved without a name of their own keep the one typed here.
   if (!kept.Output.empty()) output_->setText(Text(kept.Output));
+  rate_->setValue(kept.FrameRate);
+  quality_->setValue(kept.Quality);
   QString said = QStringLiteral("Opened %1 keys of %2: %3 frames")
                      .arg(kept.Keys)
                      .arg(QDir::toNativeSeparators(folder))
@@ -524,10 +570,10 @@ void AnimationDialog::PreviewTick() {
     return;
   }
   const QSize size = PreviewSize();
-  const ParameterRecord record = AnimationFrames(keys, frames, Curve()).Record(frame);
+  const SceneRecord scene = AnimationFrames(keys, frames, Curve()).Scene(frame);
   previewWaiting_ = true;
   previewPictures_.Request(
-      record, size.width(), size.height(), [this, frame, show](const QImage& picture) {
+      scene, size.width(), size.height(), [this, frame, show](const QImage& picture) {
         previewWaiting_ = false;
         const std::size_t bytes = std::size_t(picture.sizeInBytes());
         if (std::size_t(frame) < previewCache_.size() && previewBytes_ + bytes <= kPreviewBudget) {
@@ -595,6 +641,7 @@ bool AnimationDialog::CheckFrames(AnimationFrames& frames, const std::string& pa
               outcome);
     return false;
   }
+  if (VideoOutput()) return true;  // one file, no frame pattern
   if (const QString problem = PatternProblem(pattern); !problem.isEmpty()) {
     ShowError(problem + outcome);
     return false;
@@ -606,32 +653,50 @@ bool AnimationDialog::CheckFrames(AnimationFrames& frames, const std::string& pa
   return true;
 }
 
+bool AnimationDialog::FolderReady(const QString& folder, const QString& what,
+                                  const QString& outcome) {
+  QString reason;
+  if (!MakeFolder(folder, reason)) {
+    ShowError(QStringLiteral("The folder \"%1\" of %2 cannot be made: %3.")
+                  .arg(QDir::toNativeSeparators(folder), what, reason) +
+              outcome);
+    return false;
+  }
+  QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".vexalon-XXXXXX")));
+  if (!probe.open()) {
+    ShowError(QStringLiteral("The folder \"%1\" of %2 cannot be written: %3.")
+                  .arg(QDir::toNativeSeparators(folder), what, probe.errorString()) +
+              outcome);
+    return false;
+  }
+  return true;
+}
+
 bool AnimationDialog::ReadyToRender(AnimationFrames& frames) {
   const QString nothing = QStringLiteral("\nNothing was rendered.");
   if (output_->text().trimmed().isEmpty()) {
     ShowError(QStringLiteral("Type the name of the frame files under Output, with the frame "
                              "number as %d or %0Wd (say f_%04d.png), or choose their folder with "
                              "Browse.") +
+              QStringLiteral(" A name ending in .mp4 or .webm (say zoom.mp4) makes a video.") +
               nothing);
     return false;
   }
   if (!CheckFrames(frames, Pattern(), nothing)) return false;
+  VideoFormat format;
+  if (VideoOutput(&format)) {
+    // ffmpeg first: a refused video leaves no folder behind.
+    const IoResult usable = VideoEncoder::Check(format, Pattern());
+    if (!usable) {
+      ShowError(FailureText(usable) + QStringLiteral(".") + nothing);
+      return false;
+    }
+    const QString video = Text(Pattern());
+    return FolderReady(QFileInfo(video).absolutePath(), QStringLiteral("the video"), nothing);
+  }
   for (const int64_t frame : {int64_t(0), frames.Frames() - 1}) {
     const QString folder = QFileInfo(Text(frames.PicturePath(frame))).absolutePath();
-    QString reason;
-    if (!MakeFolder(folder, reason)) {
-      ShowError(QStringLiteral("The folder \"%1\" of the frames cannot be made: %2.")
-                    .arg(QDir::toNativeSeparators(folder), reason) +
-                nothing);
-      return false;
-    }
-    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".vexalon-XXXXXX")));
-    if (!probe.open()) {
-      ShowError(QStringLiteral("The folder \"%1\" of the frames cannot be written: %2.")
-                    .arg(QDir::toNativeSeparators(folder), probe.errorString()) +
-                nothing);
-      return false;
-    }
+    if (!FolderReady(folder, QStringLiteral("the frames"), nothing)) return false;
   }
   return true;
 }
@@ -648,8 +713,15 @@ void AnimationDialog::StartRender() {
   timeLeftEstimate_.Reset();
   renderClock_.start();
   ShowProgress({0, frames.Frames(), 0, -1});
+  AnimationVideo video;
+  VideoFormat format;
+  if (VideoOutput(&format)) {
+    video.Path = Pattern();
+    video.Settings = {format, {rate_->value(), 1}, quality_->value()};
+  }
+  videoName_ = Text(video.Path);
   job_ = std::make_unique<AnimationRenderJob>(
-      std::move(frames), settings,
+      std::move(frames), settings, video,
       [this](const AnimationJobStatus& status) {
         QMetaObject::invokeMethod(
             this, [this, status] { ShowProgress(status); }, Qt::QueuedConnection);
@@ -674,6 +746,10 @@ void AnimationDialog::ShowProgress(const AnimationJobStatus& status) {
       (double(status.Rendered) + status.Share) / double(std::max<int64_t>(status.Frames, 1));
   progress_->setValue(int(done * kProgressSteps));
   progress_->setFormat(QStringLiteral("Frame %1 of %2").arg(frame).arg(status.Frames));
+  if (status.Finishing) {
+    timeLeft_->setText(QStringLiteral("Every frame is rendered; ffmpeg finishes the video"));
+    return;
+  }
   if (status.SecondsLeft < 0) {
     timeLeft_->setText(QStringLiteral("Time left: estimated after the first frame"));
     return;
@@ -688,7 +764,9 @@ void AnimationDialog::RenderEnded(const AnimationJobOutcome& outcome) {
   lastOutcome_ = outcome;
   hasRendered_ = true;
   const int64_t frames = frames_->value();
-  if (!outcome.Result) {
+  if (!videoName_.isEmpty()) {
+    VideoEnded(outcome);
+  } else if (!outcome.Result) {
     timeLeft_->setText(QStringLiteral("Stopped: %1 frames written").arg(outcome.Written));
     ShowError(FailureText(outcome.Result) +
               QStringLiteral("\nThe frames written before are complete."));
@@ -703,6 +781,23 @@ void AnimationDialog::RenderEnded(const AnimationJobOutcome& outcome) {
                            .arg(Text(DurationText(outcome.Seconds))));
   }
   UpdateButtons();
+}
+
+void AnimationDialog::VideoEnded(const AnimationJobOutcome& outcome) {
+  const QString name = QDir::toNativeSeparators(videoName_);
+  if (!outcome.Result) {
+    timeLeft_->setText(QStringLiteral("Stopped: no video was written"));
+    ShowError(FailureText(outcome.Result) + QStringLiteral(".\nNo video was written."));
+  } else if (outcome.Cancelled) {
+    timeLeft_->setText(QStringLiteral("Cancelled: no video was written"));
+  } else {
+    progress_->setValue(progress_->maximum());
+    progress_->setFormat(QStringLiteral("Frame %1 of %1").arg(frames_->value()));
+    timeLeft_->setText(QStringLiteral("%1 written: %2 frames in %3")
+                           .arg(name)
+                           .arg(outcome.Written)
+                           .arg(Text(DurationText(outcome.Seconds))));
+  }
 }
 
 }  // namespace vexalon

@@ -91,8 +91,12 @@ class AnimationDialog : public QDialog {
   FrameCurve Curve() const;
   // N of N x N samples a pixel, 0 for frames without smoothing.
   int Supersample() const;
-  // The frame pattern with "~/" expanded.
+  // The frame pattern, or the video's name, with "~/" expanded.
   std::string Pattern() const;
+  // Whether Output names a video (by its ending, without a frame number); its format then.
+  bool VideoOutput(VideoFormat* format = nullptr) const;
+  // The frame rate and quality are a video's: enabled while Output names one.
+  void UpdateVideoFields();
   int SelectedRow() const;
 
   void Build();
@@ -124,11 +128,15 @@ class AnimationDialog : public QDialog {
   // Checks the samples' size and the pattern, and gives the frames their pictures; false after
   // telling the user, the message ending in `outcome`.
   bool CheckFrames(AnimationFrames& frames, const std::string& pattern, const QString& outcome);
-  // Checks the pattern and the frames' folder; false after telling the user.
+  // Checks the pattern and the frames' folder, or the video's folder and ffmpeg; false after
+  // telling the user.
   bool ReadyToRender(AnimationFrames& frames);
+  // Makes the folder and tries a file in it; false after telling the user what `what` is.
+  bool FolderReady(const QString& folder, const QString& what, const QString& outcome);
   void StartRender();
   void ShowProgress(const AnimationJobStatus& status);
   void RenderEnded(const AnimationJobOutcome& outcome);
+  void VideoEnded(const AnimationJobOutcome& outcome);
 
   VexalonWindow& window_;
   QListWidget* keys_;
@@ -143,6 +151,8 @@ class AnimationDialog : public QDialog {
   QCheckBox* curve_;
   QComboBox* samples_;
   QLineEdit* output_;
+  QSpinBox* rate_;
+  QSpinBox* quality_;
   QLabel* size_;
   QLabel* preview_;
   QPushButton* previewButton_;
@@ -169,6 +179,7 @@ class AnimationDialog : public QDialog {
   QElapsedTimer renderClock_;
   TimeLeftEstimate timeLeftEstimate_;
   QString askedKind_;  // the folder kind ChooseFolder asks for now
+  QString videoName_;  // of the render running or last run; empty for frame files
   AnimationJobOutcome lastOutcome_;
   bool hasRendered_ = false;
 };

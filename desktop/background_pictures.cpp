@@ -7,6 +7,7 @@
 
 #include "desktop/image_view.h"
 #include "jobs/picture_render.h"
+#include "lit/lit_output.h"
 
 namespace vexalon {
 
@@ -18,11 +19,31 @@ constexpr int kPictureThreads = 2;
 // The picture as the window shows it.
 class ThumbnailSink : public PictureSink {
  public:
-  IoResult Begin(const RenderSettings&, int) override { return IoResult::Success(); }
+  IoResult Begin(const RenderSettings& settings, int) override {
+    alpha_ = settings.LitAlpha();
+    if (settings.Kind() == RenderKind::Lit)
+      Picture = QImage(settings.Width, settings.Height, QImage::Format_RGBA8888);
+    return IoResult::Success();
+  }
   void TakeImage(const IndexedImage& image) override {
     Picture = ToQImage(image, QRect(0, 0, image.Width(), image.Height()));
   }
+  // A lit picture's bands, from the top, into one picture of the settings' size.
+  void TakeLit(const LitPicture& band) override {
+    const TrueColourImage colours = LitToTrueColour(band, 8, alpha_);
+    for (int row = 0; row < colours.Height(); ++row) {
+      const uint8_t* from = colours.Row(row);
+      uint8_t* to = Picture.scanLine(band.Region.Top + row);
+      for (int column = 0; column < colours.Width(); ++column, to += 4) {
+        for (int c = 0; c < 3; ++c) to[c] = *from++;
+        to[3] = alpha_ ? *from++ : 255;
+      }
+    }
+  }
   QImage Picture;
+
+ private:
+  bool alpha_ = false;
 };
 
 }  // namespace
@@ -45,11 +66,11 @@ BackgroundPictures::~BackgroundPictures() {
   if (thread_.joinable()) thread_.join();
 }
 
-void BackgroundPictures::Request(const ParameterRecord& record, int width, int height, Done done) {
+void BackgroundPictures::Request(const SceneRecord& scene, int width, int height, Done done) {
   if (!thread_.joinable()) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    jobs_.push_back({record, width, height, std::move(done), generation_});
+    jobs_.push_back({scene, width, height, std::move(done), generation_});
   }
   changed_.notify_all();
 }
@@ -86,12 +107,14 @@ void BackgroundPictures::Loop() {
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
     lock.unlock();
-    settings.Scene.Fractal = job.Record;
+    settings.Scene = job.Scene;
     settings.Width = job.Width;
     settings.Height = job.Height;
     ThumbnailSink thumbnail;
-    render.Render(settings, thumbnail);  // no memory, or no such size: no picture
-    if (!thumbnail.Picture.isNull()) Deliver(thumbnail.Picture, job.OnDone, job.Generation);
+    // No memory, no such size, or stopped part of the way: no picture.
+    const RenderOutcome outcome = render.Render(settings, thumbnail);
+    if (!outcome.Stopped && outcome.Result && !thumbnail.Picture.isNull())
+      Deliver(thumbnail.Picture, job.OnDone, job.Generation);
     lock.lock();
   }
 }

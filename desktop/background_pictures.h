@@ -10,12 +10,13 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/parameter_record.h"
+#include "engine/scene_record.h"
 
 namespace vexalon {
 
 // Small pictures (keyframe thumbnails, preview frames) rendered one after another on a thread
-// of their own, in the built-in colours, so that the window and its dialogs never wait for them.
+// of their own, in the built-in colours, so that the window and its dialogs never wait for them;
+// a lit scene's by the lit renderer.
 class BackgroundPictures : public QObject {
  public:
   // Called on the user-interface thread with the finished picture.
@@ -24,14 +25,14 @@ class BackgroundPictures : public QObject {
   explicit BackgroundPictures(QObject* parent = nullptr);
   ~BackgroundPictures() override;  // drops what is queued, waits for the picture being rendered
 
-  // Queues a picture of the record at this size; `done` gets it unless Clear comes first.
-  void Request(const ParameterRecord& record, int width, int height, Done done);
+  // Queues a picture of the scene at this size; `done` gets it unless Clear comes first.
+  void Request(const SceneRecord& scene, int width, int height, Done done);
   // Drops every request not yet finished.
   void Clear();
 
  private:
   struct Job {
-    ParameterRecord Record;
+    SceneRecord Scene;
     int Width, Height;
     Done OnDone;
     unsigned Generation;

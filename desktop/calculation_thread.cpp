@@ -114,7 +114,8 @@ void CalculationThread::Loop() {
     }
     Mail end;
     end.Run = job.Run;
-    end.End = Calculate(control, host, job);
+    end.End = job.Request.Lit ? CalculateLit(job) : Calculate(control, host, job);
+    if (job.Request.Lit) end.Work = lit_.LastWork();
     Post(std::move(end));
   }
 }
@@ -137,6 +138,32 @@ RunEnd CalculationThread::Calculate(CalculationControl& control, Host& host, con
   // What a stopped or replaced run drew since its last post would not be shown.
   if (!restart_) PostPixels(job.Run, host.Seconds(), true);
   return end;
+}
+
+RunEnd CalculationThread::CalculateLit(const Job& job) {
+  const LitCalculation::Poster post = [this](LitDrawn& drawn, bool whole) {
+    return PostLit(drawn, whole);
+  };
+  try {
+    return lit_.Run(job.Run, *job.Request.Lit, pool_, restart_, post) ? RunEnd::Finished
+                                                                      : RunEnd::Stopped;
+  } catch (const std::bad_alloc&) {
+    return RunEnd::OutOfMemory;  // what was drawn so far stays
+  }
+}
+
+bool CalculationThread::PostLit(LitDrawn& drawn, bool whole) {
+  // What a stopped or replaced run drew would not be shown.
+  if (restart_) return false;
+  if (!whole) {
+    std::lock_guard<std::mutex> lock(mailMutex_);
+    if (!mail_.empty()) return false;  // the window is still busy with the last post
+  }
+  Mail mail;
+  mail.Run = drawn.Run;
+  mail.Lit = std::move(drawn);
+  Post(std::move(mail));
+  return true;
 }
 
 void CalculationThread::AdoptColours() {
@@ -184,8 +211,10 @@ void CalculationThread::DeliverMail() {
     // A run stopped or replaced since it posted is delivered no more.
     if (m.Run != current_) continue;
     if (m.Pixels) emit PixelsDrawn(*m.Pixels);
+    if (m.Lit) emit LitDrawnReady(*m.Lit);
     if (m.End && m.Run == current_) {
       current_ = 0;
+      lastLitWork_ = m.Work;
       emit RunEnded(*m.End);
     }
   }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <thread>
 
+#include "desktop/lit_calculation.h"
 #include "desktop/run_picture.h"
 #include "engine/calculation_control.h"
 #include "engine/evaluation_pool.h"
@@ -27,6 +28,8 @@ struct CalculationRequest {
   // The pixels are handed on once, when the picture is complete, not as they are drawn: a
   // draft drawn off screen, to be swapped in whole.
   bool WholeAtTheEnd = false;
+  // A lit picture instead of a classic one: what it draws (the settings above are not read).
+  std::shared_ptr<const LitRequest> Lit;
 };
 
 // The window's side of the calculation: what the next run draws, and whether one runs.
@@ -66,10 +69,14 @@ class CalculationThread : public QObject {
   // The run whose pixels and end are still to be delivered: the last started, 0 once it has
   // been stopped or has ended.
   uint64_t CurrentRun() const { return current_; }
+  // What the last lit run that ended did, as delivered with its end.
+  const LitWork& LastLitWork() const { return lastLitWork_; }
 
  signals:
   // On the user-interface thread: pixels the current run drew, in the order drawn.
   void PixelsDrawn(const DrawnPixels& pixels);
+  // On the user-interface thread: tiles of a lit picture the current run drew, or its progress.
+  void LitDrawnReady(const LitDrawn& drawn);
   // On the user-interface thread: the current run has ended; its pixels have all come.
   void RunEnded(RunEnd end);
 
@@ -82,12 +89,17 @@ class CalculationThread : public QObject {
   struct Mail {
     uint64_t Run = 0;
     std::optional<DrawnPixels> Pixels;
+    std::optional<LitDrawn> Lit;
     std::optional<RunEnd> End;
+    LitWork Work;  // with the end of a lit run
   };
 
   // The calculation thread.
   void Loop();
   RunEnd Calculate(CalculationControl& control, Host& host, const Job& job);
+  RunEnd CalculateLit(const Job& job);
+  // A lit run's post: unless `whole`, only once the window has taken the last.
+  bool PostLit(LitDrawn& drawn, bool whole);
   // The colours given last, if they are new, become the picture's.
   void AdoptColours();
   // What the run drew since the last post goes to the window; unless `last`, only once the
@@ -112,9 +124,11 @@ class CalculationThread : public QObject {
 
   uint64_t lastRun_ = 0;  // the user-interface thread's alone
   uint64_t current_ = 0;
+  LitWork lastLitWork_;
 
   EvaluationPool pool_;
   RunPicture picture_;  // the calculation thread's alone
+  LitCalculation lit_;  // the calculation thread's alone
   std::thread thread_;  // last: it starts once everything it uses is made
 };
 

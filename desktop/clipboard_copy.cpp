@@ -28,7 +28,11 @@ QMimeData* MakeImageMimeData(const IndexedImage& image) {
 }
 
 QMimeData* MakeImageMimeData(const SmoothPicture& smooth) {
-  return MimeData(Bmp24File(smooth.Picture()), EncodeTrueColourPng(smooth.Picture()));
+  return MakeImageMimeData(smooth.Picture());
+}
+
+QMimeData* MakeImageMimeData(const TrueColourImage& picture, const TrueColourImage* transparent) {
+  return MimeData(Bmp24File(picture), EncodeTrueColourPng(transparent ? *transparent : picture));
 }
 
 }  // namespace vexalon

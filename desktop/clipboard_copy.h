@@ -3,6 +3,7 @@
 
 #include "image/indexed_image.h"
 #include "image/smooth_picture.h"
+#include "image/true_colour_image.h"
 
 class QMimeData;
 
@@ -14,5 +15,9 @@ namespace vexalon {
 QMimeData* MakeImageMimeData(const IndexedImage& image);
 // The smooth picture in the same forms, 24 bits a pixel.
 QMimeData* MakeImageMimeData(const SmoothPicture& smooth);
+// A true-colour picture (a lit one) in the same forms, 24 bits a pixel; the PNG from
+// `transparent` instead where given, with its opacity, as a BMP holds none.
+QMimeData* MakeImageMimeData(const TrueColourImage& picture,
+                             const TrueColourImage* transparent = nullptr);
 
 }  // namespace vexalon

@@ -60,8 +60,11 @@ std::string RecentFileText(std::size_t place, const std::string& name) {
 CommandAppearance EnableCommand(int id, const EnablerState& s) {
   const bool idle = s.Calculating == 0;
   if (id == kCmCopyToClipboard || id == kCmSavePicture) return Enabled(idle);
-  if (id == kCmEdgeTrace) return Checked(s.EdgeTrace != 0, idle);
-  if (id == kMinSubdivisionPopup) return Enabled(s.EdgeTrace != 0 && idle);
+  // The lit renderer traces every sample itself: the classic renderers' choices do not apply
+  // to its pictures and are greyed while it is chosen, their settings kept.
+  const bool classic = !s.Lit;
+  if (id == kCmEdgeTrace) return Checked(s.EdgeTrace != 0, idle && classic);
+  if (id == kMinSubdivisionPopup) return Enabled(s.EdgeTrace != 0 && idle && classic);
   if (id >= kCmMinSubdivision1 && id <= kCmMinSubdivision5 && id % 2 == 0) {
     return Checked(s.MinSubdivision == (id - kCmMinSubdivision1) / 2 + 1, true);
   }
@@ -70,7 +73,10 @@ CommandAppearance EnableCommand(int id, const EnablerState& s) {
     a.Text = idle ? "Calculate Fractal" : "Stop calculation!";
     return a;
   }
-  if (id == kHorizontalPopup || id == kVerticalPopup) return Enabled(s.EdgeTrace == 0 && idle);
+  if (id == kHorizontalPopup || id == kVerticalPopup) {
+    return Enabled(s.EdgeTrace == 0 && idle && classic);
+  }
+  if (id == kCmLitRenderer) return Checked(s.Lit, true);
   if (int value = BlockSizeOf(id, kCmHorizontalFirst, kCmHorizontalLast)) {
     return Checked(s.HorizontalResolution == value, true);
   }

@@ -23,6 +23,7 @@ struct EnablerState {
   bool CanRedo = false;
   std::vector<std::string> RecentFiles;  // the recent parameter files, the newest first
   int DisplayScale = 100;                // percent; 0 fits the picture into the window
+  bool Lit = false;                      // the values in force ask for the lit renderer
 };
 
 // How one menu item or popup entry shows. A command without an enabler is

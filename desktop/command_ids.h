@@ -50,7 +50,9 @@ enum CommandId : int {
   kCmDisplayScaleLast = 2402,
   kCmLargerScale = 2404,
   kCmSmallerScale = 2406,
-  kCmExportMesh = 2460,  // Vexalon > Export Mesh...
+  kCmExportMesh = 2460,   // Vexalon > Export Mesh...
+  kCmLitRenderer = 2420,  // Vexalon: the lit renderer on or off, and its Lighting dialog
+  kCmLighting = 2422,
 };
 
 // The display scales of the Display menu's items, in percent, in menu order; 0 fits the picture
@@ -117,5 +119,6 @@ constexpr int FixedImageSizeCommand(int width, int height) {
 constexpr int kColorEditorHelpContext = 2000;
 constexpr int kInitValuesHelpContext = 2008;
 constexpr int kMeshExportHelpContext = kCmExportMesh;
+constexpr int kLightingHelpContext = kCmLighting;
 
 }  // namespace vexalon

@@ -31,6 +31,7 @@ constexpr HelpContext kHelpContexts[] = {
     {kColorEditorHelpContext, "color_editor.html"},
     {kInitValuesHelpContext, "init_values.html"},
     {kMeshExportHelpContext, "mesh_export.html"},
+    {kLightingHelpContext, "lighting.html"},
 };
 
 QUrl PageUrl(const char* page) {

@@ -8,6 +8,22 @@
 
 namespace vexalon {
 
+namespace {
+
+// Behind a transparent background, as picture programs show one: light and mid grey squares.
+QBrush ChequeredGround() {
+  static const QImage squares = [] {
+    QImage image(16, 16, QImage::Format_RGB32);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x)
+        image.setPixel(x, y, ((x / 8 + y / 8) % 2) ? qRgb(204, 204, 204) : qRgb(153, 153, 153));
+    return image;
+  }();
+  return QBrush(squares);
+}
+
+}  // namespace
+
 ImageView::ImageView(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   setAutoFillBackground(true);
@@ -65,6 +81,7 @@ void ImageView::ClearUnderlay() {
 }
 
 QImage ImageView::Picture(const QRect& part) const {
+  if (lit_) return lit_->copy(part);
   return smooth_ ? ToQImage(*smooth_, part) : ToQImage(*image_, part);
 }
 
@@ -92,6 +109,7 @@ void ImageView::paintEvent(QPaintEvent* event) {
     painter.drawImage(target, underlay_, part);
     painter.setClipRegion(QTransform::fromScale(scale_, scale_).map(drawn_ & part));
   }
+  if (lit_) painter.fillRect(target, ChequeredGround());
   painter.drawImage(target, Picture(part));
 }
 

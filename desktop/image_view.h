@@ -22,6 +22,10 @@ class ImageView : public QWidget {
   void SetImage(const IndexedImage* image) { image_ = image; }
   // Shown instead of the image while set; of the image's size.
   void SetSmoothPicture(const SmoothPicture* smooth) { smooth_ = smooth; }
+  // A lit picture (8-bit RGBA, of the image's size), shown instead of both while set; where it
+  // is transparent a chequered ground shows through.
+  void SetLitPicture(const QImage* lit) { lit_ = lit; }
+  bool ShowsLitPicture() const { return lit_ != nullptr; }
   // The screen pixels an image pixel takes each way; the view takes the picture's size at it.
   void SetScale(double scale);
   double Scale() const { return scale_; }
@@ -56,6 +60,7 @@ class ImageView : public QWidget {
 
   const IndexedImage* image_ = nullptr;
   const SmoothPicture* smooth_ = nullptr;
+  const QImage* lit_ = nullptr;
   double scale_ = 1.0;
   QImage underlay_;
   QRegion drawn_;  // of the image, since the underlay was set

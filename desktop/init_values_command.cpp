@@ -26,6 +26,7 @@ void VexalonWindow::CmInitValues() {
     Control.FractalParameters = before;
     Control.UpdateWorkParameters();
   }
+  LightingChanged();
   RestartIfCalculating(wasCalculating);
 }
 

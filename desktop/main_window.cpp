@@ -41,6 +41,8 @@ VexalonWindow::VexalonWindow()
     : scroll_(new QScrollArea(this)), view_(new ImageView), surface_(*view_) {
   connect(&calculation_, &CalculationThread::PixelsDrawn, this,
           [this](const DrawnPixels& pixels) { ShowDrawn(pixels); });
+  connect(&calculation_, &CalculationThread::LitDrawnReady, this,
+          [this](const LitDrawn& drawn) { ShowLitDrawn(drawn); });
   connect(&calculation_, &CalculationThread::RunEnded, this, [this](RunEnd end) { RunEnded(end); });
   setWindowTitle(QString::fromUtf8(kCaption));
   setWindowIcon(QIcon(QStringLiteral(":/icons/vexalon.xpm")));
@@ -90,7 +92,8 @@ VexalonWindow::VexalonWindow()
 
   status_ = std::make_unique<StatusLine>(*statusBar());
   SetUpNavigation();
-  SetUpTurning();  // after the navigation: its gestures see the mouse first
+  SetUpTurning();   // after the navigation: its gestures see the mouse first
+  SetUpLighting();  // after the turning: the light's gestures see the mouse before it
   SetUpAnimation();
   SetUpShortcuts();
   SetUpDisplayScale();
@@ -118,6 +121,7 @@ EnablerState VexalonWindow::CurrentEnablerState() const {
   s.CanUndo = history_.CanUndo();
   s.CanRedo = history_.CanRedo();
   s.DisplayScale = displayScale_;
+  s.Lit = LitInForce();
   for (const QString& path : recent_.Paths()) {
     s.RecentFiles.push_back(QDir::toNativeSeparators(path).toStdString());
   }
@@ -164,6 +168,8 @@ void VexalonWindow::Command(int id) {
     return CmDisplayScale(kDisplayScales[(id - kCmDisplayScaleFirst) / 2]);
   }
   if (id == kCmLargerScale) return CmLargerScale();
+  if (id == kCmLitRenderer) return CmLitRenderer();
+  if (id == kCmLighting) return CmLighting();
   if (id == kCmSmallerScale) return CmSmallerScale();
   if (id == kCmExit) {
     close();
@@ -181,7 +187,13 @@ void VexalonWindow::RestartIfCalculating(bool wasCalculating) {
 }
 
 void VexalonWindow::StartCalculation() {
+  if (LitInForce()) {
+    return StartLitCalculation(Control.DraftBlockSize > 0 ? LitRequest::Mode::DraftOnly
+                                                          : LitRequest::Mode::DraftFirst);
+  }
   LearnDraftSpeed();  // from a draft cut short by this run
+  ShowClassicPicture();
+  runLit_ = false;
   Control.Calculating = 1;
   runDraftBlock_ = Control.DraftBlockSize;
   runDrawn_ = 0;
@@ -232,6 +244,7 @@ void VexalonWindow::ShowFullPicture() {
 
 void VexalonWindow::StopCalculation() {
   calculation_.Stop();
+  lightingPending_ = false;
   Control.Calculating = 0;
   Control.UpdateWorkParameters();
   // What was drawn shows as it is, the rest cleared.
@@ -261,6 +274,7 @@ void VexalonWindow::RunEnded(RunEnd end) {
   ReportRunEnd(end == RunEnd::Finished);
   // The drag's next draft, once this one is on the screen.
   if (draft && turning_) ScheduleTurn();
+  if (draft) ContinueLiveLighting();
 }
 
 void VexalonWindow::LearnDraftSpeed() {
@@ -269,7 +283,7 @@ void VexalonWindow::LearnDraftSpeed() {
   const double share = status_->Share(runDrawn_);
   // Too little drawn to tell the speed; a run that drew nothing says nothing.
   if (block == 0 || share < 0.1) return;
-  draftBlock_ = NextDraftBlockSize(block, runSeconds_ / share);
+  if (int* learnt = DraftBlockToLearn()) *learnt = NextDraftBlockSize(block, runSeconds_ / share);
 }
 
 void VexalonWindow::ReportRunEnd(bool finished) {
@@ -412,6 +426,7 @@ void VexalonWindow::ShowPictures(std::unique_ptr<IndexedImage> image,
   view_->SetImage(image.get());
   view_->SetSmoothPicture(smooth.get());
   view_->ClearUnderlay();
+  DropLitPicture();
   draftShown_ = false;
   if (smooth) {
     surface_.SetSmoothPicture(smooth.get());
@@ -427,6 +442,7 @@ void VexalonWindow::ColoursChanged() {
   if (Smooth) Smooth->Recolour(Image->Table());
   calculation_.SetColours(Image->Table());
   view_->update();
+  if (ShowsLitPicture()) RecolourLitPicture();
 }
 
 void VexalonWindow::resizeEvent(QResizeEvent* event) {
@@ -469,6 +485,7 @@ void VexalonWindow::EvSize() {
 }
 
 void VexalonWindow::CmCopyToClipboard() {
+  if (ShowsLitPicture()) return CopyLitPicture();
   QApplication::clipboard()->setMimeData(Smooth ? MakeImageMimeData(*Smooth)
                                                 : MakeImageMimeData(*Image));
 }

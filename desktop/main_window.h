@@ -17,6 +17,7 @@
 #include "desktop/display_surface.h"
 #include "desktop/file_dialogs.h"
 #include "desktop/image_view.h"
+#include "desktop/lit_screen.h"
 #include "desktop/recent_files.h"
 #include "desktop/status_line.h"
 #include "desktop/window_settings.h"
@@ -29,6 +30,7 @@
 namespace vexalon {
 
 class AnimationDialog;
+class LightingDialog;
 class MenuBuilder;
 class MeshExportDialog;
 
@@ -44,7 +46,7 @@ class VexalonWindow : public QMainWindow {
   WindowCalculation Control;  // FractalParameters, WorkParameters, EdgeTrace, MinSubdivision,
                               // DraftBlockSize, Calculating
   // The lit renderer's settings that came with FractalParameters: loaded, saved, kept in the
-  // keyframes and the history with them, though the window draws classic pictures only.
+  // keyframes and the history with them; with Renderer=Lit the window draws the lit picture.
   LightingRecord Lighting = kDefaultLighting;
   SceneRecord CurrentScene() const { return {Control.FractalParameters, Lighting}; }
   uint16_t ImageSizeCmd = 0;
@@ -177,6 +179,28 @@ class VexalonWindow : public QMainWindow {
   // QMessageBox::Discard or QMessageBox::Cancel. Replaced by tests.
   std::function<int(const QString& text)> AskSaveKeys;
 
+  // The lit renderer in the window (lit_commands.cpp). Vexalon > Lit Renderer sets the
+  // renderer of the values in force (an undo step) and shows its picture; Vexalon >
+  // Lighting... opens the Lighting dialog beside the window. A lit picture is drawn on the
+  // calculation thread in tiles that keep their samples, so that a change of colours or light
+  // traces nothing or only the rays it moves.
+  void CmLitRenderer();
+  void CmLighting();
+  LightingDialog* LightingPanel() const { return lighting_; }
+  // A change made in the Lighting dialog: while a slider is dragged (`live`) drafts follow it;
+  // the change that is not live ends the drag, one undo step from where it began, and the
+  // full picture follows.
+  void ChangeLighting(const LightingRecord& next, bool live);
+  bool ShowsLitPicture() const { return view_->ShowsLitPicture(); }
+  const LitScreen& LitPicture() const { return litScreen_; }
+  // What the last lit run did: the tiles it traced, relit, shaded again or kept.
+  const LitWork& LastLitWork() const { return calculation_.LastLitWork(); }
+  // The light point moved by hand: an Alt+left-drag moves it in the view's plane, as a turn
+  // moves the angles (TurnTo and EndTurn carry it on), Alt+wheel notches in depth, each a
+  // step of its own.
+  void BeginLightMove();
+  void MoveLightInDepth(int notches, bool fine);
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -237,6 +261,33 @@ class VexalonWindow : public QMainWindow {
   void ShowFullPicture();
   // The drag's next draft, at most every 30 ms and never before the last one is complete.
   void ScheduleTurn();
+  // Lit pictures (lit_commands.cpp).
+  bool LitInForce() const { return Lighting.Renderer == RendererKind::Lit; }
+  void SetUpLighting();
+  // A lit run of the values in force; a running one gives way. A draft of a drag waits for the
+  // one being drawn (its end asks for the next).
+  void StartLitCalculation(LitRequest::Mode mode);
+  void StartLitRun(std::shared_ptr<LitRequest> request);
+  // The lit picture on the screen in the colours of Image's table, shaded again from its kept
+  // samples.
+  void RecolourLitPicture();
+  void ShowLitDrawn(const LitDrawn& drawn);
+  // The view leaves a lit picture for the classic image (the lit one shows until it is drawn
+  // over), or forgets it for a new image.
+  void ShowClassicPicture();
+  void DropLitPicture();
+  // The Lighting dialog shows Lighting as it is now.
+  void LightingChanged();
+  // After a draft: the next one of a slider drag in the Lighting dialog, if it moved meanwhile.
+  void ContinueLiveLighting();
+  // The learnt block size the running draft teaches (null: none).
+  int* DraftBlockToLearn();
+  // Where a drag of the mouse by `moved` takes the record it started from: turned, or with the
+  // light point moved.
+  ParameterRecord DragTarget(QPoint moved) const;
+  void ShowLightPosition(const ParameterRecord& record);
+  void CopyLitPicture();
+  void SaveLitPicture();
   // The scroll area that centres the picture or scrolls it, and the scale in force applied.
   void SetUpScrollArea();
   void SetUpDisplayScale();  // the Display menu's keys
@@ -294,6 +345,23 @@ class VexalonWindow : public QMainWindow {
   // The drafts' block size, learnt from how fast the last draft went.
   int draftBlock_ = 2;
   int runDraftBlock_ = 0;  // the block size of the running draft; 0 for a full run
+
+  // Lit pictures: what the screen shows of them and the request it was drawn for.
+  LitScreen litScreen_;
+  std::shared_ptr<const LitRequest> litShown_;
+  LightingDialog* lighting_ = nullptr;  // a child of the window, once opened
+  bool runLit_ = false;                 // the running calculation is a lit one
+  LitDraft runLitDraft_ = LitDraft::None;
+  int litDraftBlocks_[3] = {0, 4, 4};  // learnt, by LitDraft
+  // The last lit draft that was completed, so that the full picture after it is not preceded
+  // by the same draft again.
+  std::shared_ptr<const LitRequest> litDraftDone_;
+  // A slider drag of the Lighting dialog: the values where it began, and whether it moved
+  // while its draft was being drawn.
+  bool lightingDrag_ = false;
+  bool lightingPending_ = false;
+  SceneRecord lightingDragStart_{};
+  bool lightDrag_ = false;  // the drag moves the light point, not the angles
 
   // Last: it ends (and waits for its run to end) before anything else of the window goes.
   CalculationThread calculation_;

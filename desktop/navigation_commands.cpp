@@ -65,6 +65,7 @@ void VexalonWindow::ShowParameters(const ParameterRecord& next) {
 
 void VexalonWindow::ShowScene(const SceneRecord& next) {
   Lighting = next.Lighting;
+  LightingChanged();
   ShowParameters(next.Fractal);
 }
 

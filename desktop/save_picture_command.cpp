@@ -23,6 +23,7 @@ QStringList PictureFilters() {
 // smoothing, as its --supersample writes it). A name ending in .png or .bmp gets
 // that format, any other the chosen filter's.
 void VexalonWindow::CmSavePicture() {
+  if (ShowsLitPicture()) return SaveLitPicture();
   const ChosenFile chosen = ChoosePictureFile(PictureFilters());
   if (chosen.Path.isEmpty()) return;
   const std::string path = SystemPath(chosen.Path);

@@ -80,10 +80,18 @@ QString ViewText(const ParameterRecord& view, int smoothing) {
            Short(view.FourthDimension, 3), Zoom(view), samples);
 }
 
-StatusLine::StatusLine(QStatusBar& bar) : label_(new QLabel(&bar)), view_(new QLabel(&bar)) {
+QString LightText(const ParameterRecord& view) {
+  return QStringLiteral("Light %1, %2, %3")
+      .arg(Short(view.LightX, 3), Short(view.LightY, 3), Short(view.LightZ, 3));
+}
+
+StatusLine::StatusLine(QStatusBar& bar)
+    : label_(new QLabel(&bar)), view_(new QLabel(&bar)), light_(new QLabel(&bar)) {
   // A long text never widens the window.
   label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   bar.addWidget(label_, 1);
+  bar.addPermanentWidget(light_);
+  light_->hide();
   bar.addPermanentWidget(view_);
   bar.setSizeGripEnabled(false);
 }
@@ -119,8 +127,19 @@ void StatusLine::NotCalculated(int width, int height) {
   label_->setText(NotCalculatedText(width, height));
 }
 
+void StatusLine::ShowLight(const ParameterRecord& view) {
+  light_->setText(LightText(view));
+  light_->show();
+}
+
+QString StatusLine::LightShown() const {
+  return light_->text();
+}
+
 void StatusLine::ShowView(const ParameterRecord& view, int smoothing) {
   view_->setText(ViewText(view, smoothing));
+  // Once shown, the light follows every view: an undo moves it back too.
+  if (!light_->text().isEmpty()) light_->setText(LightText(view));
 }
 
 QString StatusLine::Text() const {

@@ -26,6 +26,8 @@ QString NotCalculatedText(int width, int height);
 // The view beside them: "Turned X 0°, Y 35°, Z 0° · 4th 0.050 · Zoom 2 × · Smoothing 2 x 2";
 // the zoom is the default box's width over this one's.
 QString ViewText(const ParameterRecord& view, int smoothing);
+// Where the light point is: "Light -1.25, 1, -3".
+QString LightText(const ParameterRecord& view);
 
 // The status bar under the picture: how far a calculation is and how long it
 // has taken, then how long it took or where it stopped, or that the picture is
@@ -38,6 +40,9 @@ class StatusLine {
   // A run starts on a picture of `pixels` pixels; a draft in blocks of `draftBlock` (0: the
   // full picture).
   void RunStarted(int64_t pixels, int draftBlock = 0);
+  // The run asked for a draft found the picture's samples kept and draws the full picture
+  // instead (a change of colours during a drag): it ends as a full picture, not a draft.
+  void RunIsFull() { draftBlock_ = 0; }
   // The run has drawn `drawn` pixels; shown at most every tenth of a second.
   void Progress(int64_t drawn);
   // The run has ended: finished on a width x height picture, or stopped after
@@ -46,6 +51,9 @@ class StatusLine {
   // The picture on screen is not that of the image or the view in force.
   void NotCalculated(int width, int height);
   void ShowView(const ParameterRecord& view, int smoothing);
+  // The light point, once it has been moved by hand; shown from then on.
+  void ShowLight(const ParameterRecord& view);
+  QString LightShown() const;
 
   QString Text() const;
   QString ViewShown() const;
@@ -57,6 +65,7 @@ class StatusLine {
  private:
   QLabel* label_;
   QLabel* view_;
+  QLabel* light_;
   std::chrono::steady_clock::time_point start_{}, nextProgress_{};
   int64_t pixels_ = 1;
   int draftBlock_ = 0;

@@ -35,10 +35,7 @@ bool TurnGestures::Press(const QMouseEvent& event) {
   }
   // A drag starts with its button alone; one pressed during a zoom is the zoom's.
   if (event.buttons() != event.button() || !OverPicture(event.position())) return false;
-  const bool middle = event.button() == Qt::MiddleButton;
-  const bool shiftLeft =
-      event.button() == Qt::LeftButton && (event.modifiers() & Qt::ShiftModifier);
-  if (!middle && !shiftLeft) return false;
+  if (!StartsDrag(event)) return false;
   button_ = event.button();
   pressed_ = last_ = event.position().toPoint();
   view_.setCursor(Qt::SizeAllCursor);
@@ -65,8 +62,19 @@ bool TurnGestures::Release(const QMouseEvent& event) {
   return true;
 }
 
+bool TurnGestures::StartsDrag(const QMouseEvent& event) const {
+  const bool middle = event.button() == Qt::MiddleButton;
+  const bool shiftLeft =
+      event.button() == Qt::LeftButton && (event.modifiers() & Qt::ShiftModifier);
+  return middle || shiftLeft;
+}
+
+bool TurnGestures::TakesWheel(const QWheelEvent& event) const {
+  return event.modifiers() & Qt::ControlModifier;
+}
+
 bool TurnGestures::Wheel(const QWheelEvent& event) {
-  if (!(event.modifiers() & Qt::ControlModifier)) return false;
+  if (!TakesWheel(event)) return false;
   if (!OverPicture(event.position())) return false;
   if (Turning()) return true;
   // With Shift held some systems report the wheel as a horizontal one.

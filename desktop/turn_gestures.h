@@ -28,6 +28,13 @@ class TurnGestures : public PictureGestures {
 
   bool Turning() const { return button_ != Qt::NoButton; }
 
+ protected:
+  // Whether a press of its button alone over the picture starts the drag: the middle button,
+  // or the left one with Shift.
+  virtual bool StartsDrag(const QMouseEvent& event) const;
+  // Whether the wheel is the gesture's: with Ctrl.
+  virtual bool TakesWheel(const QWheelEvent& event) const;
+
  private:
   bool Press(const QMouseEvent& event) override;
   bool Move(const QMouseEvent& event) override;

@@ -55,6 +55,7 @@ bool VexalonWindow::TurnForKey(const QKeyEvent& event) {
 }
 
 void VexalonWindow::BeginTurn() {
+  lightDrag_ = false;
   turning_ = true;
   turnShown_ = false;
   turnStart_ = turnTarget_ = Control.FractalParameters;
@@ -63,7 +64,8 @@ void VexalonWindow::BeginTurn() {
 
 void VexalonWindow::TurnTo(QPoint moved) {
   if (!turning_) return;
-  turnTarget_ = TurnByDrag(turnStart_, Image->Width(), Image->Height(), moved.x(), moved.y());
+  turnTarget_ = DragTarget(moved);
+  if (lightDrag_) ShowLightPosition(turnTarget_);
   ScheduleTurn();
 }
 
@@ -100,8 +102,7 @@ void VexalonWindow::EndTurn(QPoint moved) {
   turning_ = false;
   turnTimer_.stop();
   Control.DraftBlockSize = 0;
-  const ParameterRecord final =
-      TurnByDrag(turnStart_, Image->Width(), Image->Height(), moved.x(), moved.y());
+  const ParameterRecord final = DragTarget(moved);
   const bool changed = !SameParameters(final, turnStart_);
   if (!changed && !turnShown_) return;
   // The whole drag is one step; the full picture replaces the drafts.

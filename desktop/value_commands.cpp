@@ -55,6 +55,7 @@ bool VexalonWindow::ReadValuesFile(const QString& path, bool wasCalculating) {
   const SceneRecord before = CurrentScene();
   Control.FractalParameters = loaded.Fractal;
   Lighting = loaded.Lighting;
+  LightingChanged();
   setWindowTitle(FileCaption(path));
   Control.UpdateWorkParameters();
   RecordStep(before);

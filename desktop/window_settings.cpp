@@ -25,6 +25,8 @@ const char kFrames[] = "Animation/Frames";
 const char kSmoothCurve[] = "Animation/SmoothCurve";
 const char kSamples[] = "Animation/Samples";
 const char kOutput[] = "Animation/Output";
+const char kFrameRate[] = "Animation/FrameRate";
+const char kQuality[] = "Animation/Quality";
 constexpr int kMostSamples = 8;
 
 // Whether the text is made of what an INI file holds: blank lines, comments, section headers
@@ -131,6 +133,8 @@ void WindowSettings::Read() {
     Animation.Samples = 0;
   }
   Animation.Output = file.value(QString::fromUtf8(kOutput)).toString();
+  number(kFrameRate, 1, kMostFrameRate, Animation.FrameRate);
+  number(kQuality, 0, kBestVideoQuality, Animation.Quality);
 }
 
 void WindowSettings::Save() {
@@ -147,6 +151,8 @@ void WindowSettings::Save() {
   file.setValue(QString::fromUtf8(kSmoothCurve), Animation.SmoothCurve ? 1 : 0);
   file.setValue(QString::fromUtf8(kSamples), Animation.Samples);
   file.setValue(QString::fromUtf8(kOutput), Animation.Output);
+  file.setValue(QString::fromUtf8(kFrameRate), Animation.FrameRate);
+  file.setValue(QString::fromUtf8(kQuality), Animation.Quality);
   file.sync();
   if (file.status() != QSettings::NoError) {
     writable_ = false;  // said once

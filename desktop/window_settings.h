@@ -7,14 +7,21 @@
 #include <functional>
 #include <map>
 
+#include "jobs/video_formats.h"
+
 namespace vexalon {
+
+// The Animation dialog's frame rates: whole frames a second, up to this.
+constexpr int kMostFrameRate = 240;
 
 // The Animation dialog's fields as they were last left.
 struct AnimationFields {
   int Frames = 60;
   bool SmoothCurve = false;
-  int Samples = 0;  // N of N x N samples a pixel; 0 for Off
-  QString Output;   // the frame file pattern, as typed
+  int Samples = 0;                     // N of N x N samples a pixel; 0 for Off
+  QString Output;                      // the frame file pattern or the video, as typed
+  int FrameRate = 25;                  // frames a second of a video
+  int Quality = kDefaultVideoQuality;  // of a video, 0 to 100
 };
 
 // What the window keeps between runs: its place and size, the smoothing, the display scale, the

@@ -13,6 +13,10 @@ constexpr double kEstimateWeight = 0.3;
 
 }  // namespace
 
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 std::string DurationText(double seconds) {
   if (!(seconds > 0)) seconds = 0;  // a NaN too
   char text[64];

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace vexalon {
@@ -8,6 +9,9 @@ namespace vexalon {
 // A duration as both programs show it, in two or three figures: "0.34 s", "2.5 s", "50 s",
 // "1 min 18 s", "2 h 5 min".
 std::string DurationText(double seconds);
+
+// The seconds from `start` until now, on the clock every run's times are taken with.
+double SecondsSince(std::chrono::steady_clock::time_point start);
 
 // The time left of a long job, shown so that it does not jump: between estimates it counts down
 // with the clock, and each new estimate moves it a part of the way. The first estimate is taken

@@ -7,6 +7,16 @@
 
 namespace vexalon {
 
+bool CheckScanRegion(const RenderSettings& settings, std::string& error) {
+  if (!settings.HasRegion || !settings.EdgeTrace) return true;
+  error = "--region renders with the plain scan only: leave out --edge-trace";
+  return false;
+}
+
+bool IndexedRenderer::Check(const RenderSettings& settings, std::string& error) const {
+  return CheckScanRegion(settings, error);
+}
+
 IoResult IndexedRenderer::Prepare(const RenderSettings& settings) {
   const PictureRegion rendered = settings.Rendered();
   if (calculation_ && calculation_->Image().Width() == rendered.Width &&

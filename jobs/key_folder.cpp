@@ -12,6 +12,7 @@
 #include "common/file_io.h"
 #include "jobs/animation_keys.h"
 #include "jobs/frame_pattern.h"
+#include "jobs/output_formats.h"
 #include "params/ini_profile.h"
 #include "params/parameter_file.h"
 
@@ -144,6 +145,12 @@ std::string AnimationScript(const AnimationScriptSettings& s) {
   const std::string samples =
       s.Supersample > 0 ? " --supersample " + std::to_string(s.Supersample) : "";
   const std::string size = " --size " + std::to_string(s.Width) + "x" + std::to_string(s.Height);
+  const std::string video =
+      " --fps " + std::to_string(s.FrameRate) + " --quality " + std::to_string(s.Quality);
+  OutputFormat format;
+  std::string ignored;
+  const bool isVideo =
+      OutputFormatOf(s.Pattern, format, ignored) && format.Kind == OutputKind::Video;
   std::string script;
   script += "#!/bin/sh\n";
   script += "# An animation saved by Vexalon: " + frames + " frames through the " +
@@ -153,8 +160,16 @@ std::string AnimationScript(const AnimationScriptSettings& s) {
                                      std::to_string(s.Supersample) + " samples a pixel"
                                : "") +
             ".\n";
-  script += "# It writes the frames into this folder, as " + CommentText(s.Pattern) +
-            ", unless told otherwise:\n";
+  if (isVideo) {
+    script += "# It writes the video " + CommentText(s.Pattern) + " (" +
+              EntryOf(format.Video).Description + ", " + std::to_string(s.FrameRate) +
+              " frames a second, quality " + std::to_string(s.Quality) +
+              ") into this folder,\n# unless told otherwise (a pattern ending in .mp4 or .webm "
+              "is a video):\n";
+  } else {
+    script += "# It writes the frames into this folder, as " + CommentText(s.Pattern) +
+              ", unless told otherwise:\n";
+  }
   script += "#   sh render.sh              renders them here with vexalon-render\n";
   script += "#                             ($VEXALON_RENDER, else the one on PATH)\n";
   script += "#   sh render.sh -o PATTERN   renders them as PATTERN instead (a relative one\n";
@@ -168,7 +183,9 @@ std::string AnimationScript(const AnimationScriptSettings& s) {
   script += "#                             submits them to Slurm as a job array of $TASKS\n";
   script += "#                             tasks (8) of $CPUS CPUs (16) through\n";
   script += "#                             render-animation.sbatch in the folder $FARM\n";
-  script += "#                             (cli/farm of Vexalon's sources)\n";
+  script += "#                             (cli/farm of Vexalon's sources); a video's frames\n";
+  script += "#                             go into NAME-frames beside the video NAME.mp4,\n";
+  script += "#                             and a job after the array makes the video\n";
   script += "# It says where the frames go before it starts. A relative VEXALON_RENDER or FARM\n";
   script += "# is taken from the folder render.sh was started in. It makes the frames' folder;\n";
   script += "# one of -o whose name holds a % sign must be there.\n";
@@ -219,6 +236,19 @@ std::string AnimationScript(const AnimationScriptSettings& s) {
   script +=
       "case $pattern in /*) shown=$pattern ;; *) shown=$(pwd; echo .); "
       "shown=${shown%??}/$pattern ;; esac\n";
+  script += "video=\n";
+  script += "case $pattern in *.[Mm][Pp]4 | *.[Ww][Ee][Bb][Mm]) video=1 ;; esac\n";
+  script += "if [ -n \"$sbatch\" ] && [ -n \"$video\" ]; then\n";
+  script += "  frames=$(printf '%s.' \"${pattern%.*}\" | sed 's/%/%%/g')\n";
+  script += "  frames=${frames%.}-frames/f_%04d.png\n";
+  script += "  echo \"render.sh: submitting " + frames +
+            " frames to Slurm, written as $frames, and the video $shown after them\" >&2\n";
+  script +=
+      "  exec \"${FARM:?set FARM to the folder of submit-animation.sh}/submit-animation.sh\" "
+      "\\\n";
+  script += "    -t \"${TASKS:-8}\" -c \"${CPUS:-16}\" --video \"$pattern\"" + video + " " +
+            frames + " \"$frames\"" + keys + " --" + size + curve + samples + "\n";
+  script += "fi\n";
   script += "if [ -n \"$sbatch\" ]; then\n";
   script +=
       "  echo \"render.sh: submitting " + frames + " frames to Slurm, written as $shown\" >&2\n";
@@ -227,6 +257,11 @@ std::string AnimationScript(const AnimationScriptSettings& s) {
       "    \"${FARM:?set FARM to the folder of render-animation.sbatch}/render-animation.sbatch\" "
       "\\\n";
   script += "    " + frames + " \"$pattern\"" + keys + " --" + size + curve + samples + "\n";
+  script += "fi\n";
+  script += "if [ -n \"$video\" ]; then\n";
+  script += "  echo \"render.sh: rendering " + frames + " frames into the video $shown\" >&2\n";
+  script += "  exec \"$VEXALON_RENDER\" --animate" + keys + " --frames " + frames + curve + size +
+            samples + " -o \"$pattern\"" + video + "\n";
   script += "fi\n";
   script += "echo \"render.sh: rendering " + frames + " frames as $shown\" >&2\n";
   script += "exec \"$VEXALON_RENDER\" --animate" + keys + " --frames " + frames + curve + size +
@@ -263,6 +298,8 @@ std::string AnimationSettingsText(const AnimationScriptSettings& s) {
   set("Supersample", std::to_string(s.Supersample));
   set("Output", s.Output);
   set("Pattern", s.Pattern);
+  set("FrameRate", std::to_string(s.FrameRate));
+  set("Quality", std::to_string(s.Quality));
   return text;
 }
 
@@ -292,6 +329,8 @@ bool ReadAnimationSettings(const std::string& text, AnimationScriptSettings& s) 
   };
   text254("Output", s.Output);
   text254("Pattern", s.Pattern);
+  number("FrameRate", 1, 240, s.FrameRate);
+  number("Quality", 0, 100, s.Quality);
   return true;
 }
 

@@ -38,6 +38,10 @@ struct AnimationScriptSettings {
   // --where-the-window-writes; empty when the window had none.
   std::string WindowPattern;
   std::string Output;  // the Animation dialog's Output field as it was typed
+  // A video's (a Pattern ending in .mp4 or .webm): frames a second and quality (--fps,
+  // --quality).
+  int FrameRate = 25;
+  int Quality = 75;
 };
 
 // The pattern render.sh writes by default for frames that the window writes as `pattern`: a
@@ -48,8 +52,10 @@ std::string PatternBesideKeys(const std::string& pattern);
 // A POSIX shell script that runs in its own folder: without arguments it renders the frames
 // into that folder with vexalon-render; -o PATTERN writes them elsewhere,
 // --where-the-window-writes where the window's Render writes them; "sbatch" submits them to
-// Slurm as a job array through cli/farm/render-animation.sbatch. It says where the frames go
-// before it starts.
+// Slurm as a job array through cli/farm/render-animation.sbatch. A pattern that ends in .mp4 or
+// .webm is a video: rendered at once, or with "sbatch" its frames as the array (into the folder
+// NAME-frames beside the video NAME.mp4) and the video as a job after it
+// (cli/farm/submit-animation.sh). It says where the frames go before it starts.
 std::string AnimationScript(const AnimationScriptSettings& settings);
 
 // Writes render.sh (executable) and animation.ini into the folder.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "common/io_result.h"
 #include "engine/evaluation_pool.h"
@@ -28,6 +29,10 @@ struct RenderWatch {
 class KindRenderer {
  public:
   virtual ~KindRenderer() = default;
+
+  // What this kind refuses of the settings, before anything is read or written: false with the
+  // message a run shows. Both programs ask it (PictureRender::Check), so that they refuse alike.
+  virtual bool Check(const RenderSettings& settings, std::string& error) const = 0;
 
   // What a render of these settings needs before anything is written (an image, say), made
   // before the evaluation threads take their share of the memory; a failure with its message

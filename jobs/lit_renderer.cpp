@@ -44,6 +44,16 @@ bool CheckLitSettings(const RenderSettings& settings, std::string& error) {
   return true;
 }
 
+bool LitRenderer::Check(const RenderSettings& settings, std::string& error) const {
+  if (settings.EdgeTrace) {
+    error =
+        "--edge-trace belongs to the classic renderers, and the scene is lit (Renderer=Lit in "
+        "its [Lighting] section, or --lit): leave out --edge-trace";
+    return false;
+  }
+  return CheckLitSettings(settings, error);
+}
+
 IoResult LitRenderer::Prepare(const RenderSettings& settings) {
   std::string error;
   if (!CheckLitSettings(settings, error)) return IoResult::Failure(EINVAL, error);

@@ -22,6 +22,8 @@ class LitRenderer : public KindRenderer {
   // Samples a band holds at most, unless the settings ask for fewer rows (LitBandRows).
   static constexpr std::size_t kBandSampleBytes = std::size_t(32) << 20;
 
+  // No edge trace (the classic renderers'), and CheckLitSettings.
+  bool Check(const RenderSettings& settings, std::string& error) const override;
   IoResult Prepare(const RenderSettings& settings) override;
   bool Render(const RenderSettings& settings, EvaluationPool& pool, const RenderWatch& watch,
               PictureSink& sink) override;

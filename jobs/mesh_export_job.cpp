@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "jobs/duration_text.h"
 #include "jobs/output_formats.h"
 #include "jobs/picture_file_sink.h"
 #include "jobs/picture_render.h"
@@ -34,8 +35,7 @@ MeshExportJob::MeshExportJob(RenderSettings settings, std::string path, Progress
       const auto start = std::chrono::steady_clock::now();
       MeshJobOutcome outcome;
       outcome.Mesh = Export();
-      outcome.Seconds =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      outcome.Seconds = SecondsSince(start);
       if (finished_) finished_(outcome);
     });
   } catch (const std::system_error& e) {

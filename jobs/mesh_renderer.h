@@ -15,6 +15,8 @@ MeshSettings MeshSettingsOf(const RenderSettings& settings);
 // not at all) on the render's evaluation pool. The sink takes the outcome, whatever it is.
 class MeshRenderer : public KindRenderer {
  public:
+  // Nothing before the grid (Prepare): a mesh's options are its own.
+  bool Check(const RenderSettings&, std::string&) const override { return true; }
   // The grid that the record's box and the cells make, and the slabs it can be cut into: a
   // refusal is EINVAL with its message.
   IoResult Prepare(const RenderSettings& settings) override;

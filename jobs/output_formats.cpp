@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "common/file_name.h"
-#include "jobs/smooth_file.h"
 
 namespace vexalon {
 
@@ -12,15 +11,17 @@ const std::vector<OutputFormat>& OutputFormats() {
   static const std::vector<OutputFormat> formats = [] {
     std::vector<OutputFormat> rows;
     for (const PictureFormatEntry& entry : PictureFormats()) {
-      rows.push_back(
-          {entry.Ending, OutputKind::Picture, entry.Format, MeshFormat::Stl, entry.HoldsTiles});
+      rows.push_back({entry.Ending, OutputKind::Picture, entry.Format, MeshFormat::Stl,
+                      entry.HoldsTiles, VideoFormat::Mp4, entry.DeepestComponent});
     }
-    // The lit renderer's passes, through Debian's OpenEXR library.
-    rows.push_back({".exr", OutputKind::Passes, PictureFormat::Png, MeshFormat::Stl, true});
+    // The lit renderer's passes, through Debian's OpenEXR library: 32-bit floats.
+    rows.push_back({".exr", OutputKind::Passes, PictureFormat::Png, MeshFormat::Stl, true,
+                    VideoFormat::Mp4, 32});
     int meshes = 0;
     const MeshFormatRow* table = MeshFormatTable(meshes);
     for (int n = 0; n < meshes; ++n) {
-      rows.push_back({table[n].Ending, OutputKind::Mesh, PictureFormat::Png, table[n].Format});
+      rows.push_back({table[n].Ending, OutputKind::Mesh, PictureFormat::Png, table[n].Format, false,
+                      VideoFormat::Mp4, 8, &table[n]});
     }
     for (const VideoFormatEntry& entry : VideoFormats()) {
       rows.push_back({entry.Ending, OutputKind::Video, PictureFormat::Png, MeshFormat::Stl, false,
@@ -80,9 +81,9 @@ bool MeshOutputTakes(const OutputFormat& format, const RenderSettings& settings,
                  : std::string("a ") + format.Ending + " file holds a mesh: give --mesh N";
     return false;
   }
-  if (mesh && settings.MeshColours && !MeshFormatInfo(format.Mesh).TakesColours) {
-    error = std::string("per-vertex colours need a PLY file, not ") +
-            MeshFormatInfo(format.Mesh).Name + ": give -o MESH.ply";
+  if (mesh && settings.MeshColours && !format.MeshRow->TakesColours) {
+    error = std::string("per-vertex colours need a PLY file, not ") + format.MeshRow->Name +
+            ": give -o MESH.ply";
     return false;
   }
   return true;
@@ -96,7 +97,7 @@ bool TakesLit(const OutputFormat& format, const RenderSettings& settings, std::s
         " write a PNG or an OpenEXR file, or choose another background";
     return false;
   }
-  return SmoothFormatTakes(format.Picture, settings.Depth, error);
+  return SmoothFormatTakes(format, settings.Depth, error);
 }
 
 }  // namespace
@@ -125,7 +126,15 @@ bool OutputTakes(const OutputFormat& format, const RenderSettings& settings, std
         "a .png or .bmp file";
     return false;
   }
-  return kind != RenderKind::Smooth || SmoothFormatTakes(format.Picture, settings.Depth, error);
+  return kind != RenderKind::Smooth || SmoothFormatTakes(format, settings.Depth, error);
+}
+
+bool SmoothFormatTakes(const OutputFormat& format, int depth, std::string& error) {
+  if (depth > format.DeepestComponent) {
+    error = "a BMP file holds 8-bit colours only: leave out --depth 16 or write a PNG";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace vexalon

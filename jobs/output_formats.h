@@ -22,10 +22,12 @@ enum class OutputKind { Picture, Passes, Mesh, Video };
 struct OutputFormat {
   const char* Ending;  // ".png", in any letter case
   OutputKind Kind;
-  PictureFormat Picture;                 // the picture's format, for OutputKind::Picture
-  MeshFormat Mesh = MeshFormat::Stl;     // the mesh's, for OutputKind::Mesh
-  bool HoldsTiles = false;               // a tile of a poster is written in it
-  VideoFormat Video = VideoFormat::Mp4;  // the video's, for OutputKind::Video
+  PictureFormat Picture;                   // the picture's format, for OutputKind::Picture
+  MeshFormat Mesh = MeshFormat::Stl;       // the mesh's, for OutputKind::Mesh
+  bool HoldsTiles = false;                 // a tile of a poster is written in it
+  VideoFormat Video = VideoFormat::Mp4;    // the video's, for OutputKind::Video
+  int DeepestComponent = 8;                // bits of a colour component it holds
+  const MeshFormatRow* MeshRow = nullptr;  // the mesh's row, for OutputKind::Mesh
 };
 
 const std::vector<OutputFormat>& OutputFormats();
@@ -40,8 +42,11 @@ extern const char kMeshPartEnding[];
 bool MeshPartFormatOf(const std::string& path, OutputFormat& format, std::string& error);
 
 // Whether the format holds the settings' picture: its kind, its depth, its alpha, a tile, a
-// mesh's colours.
-// False with a message.
+// mesh's colours. False with a message.
 bool OutputTakes(const OutputFormat& format, const RenderSettings& settings, std::string& error);
+
+// Whether a smooth or lit picture of that depth can be written in the format; false with a
+// message.
+bool SmoothFormatTakes(const OutputFormat& format, int depth, std::string& error);
 
 }  // namespace vexalon

@@ -24,6 +24,17 @@ void PictureRender::MakeKinds() {
   kinds_[std::size_t(RenderKind::Lit)] = std::make_unique<LitRenderer>();
 }
 
+bool PictureRender::Check(const RenderSettings& settings, const OutputFormat* output,
+                          bool depthGiven, std::string& error) const {
+  const RenderKind kind = settings.Kind();
+  if (depthGiven && settings.Samples == 0 && kind != RenderKind::Lit) {
+    error = "--depth belongs to --supersample (or to a lit picture)";
+    return false;
+  }
+  return kinds_[std::size_t(kind)]->Check(settings, error) &&
+         (!output || OutputTakes(*output, settings, error));
+}
+
 IoResult PictureRender::Prepare(const RenderSettings& settings) {
   // The picture's memory first: threads that the memory left will not start leave their work
   // to the others.

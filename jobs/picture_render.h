@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "common/io_result.h"
 #include "engine/evaluation_pool.h"
 #include "jobs/kind_renderer.h"
+#include "jobs/output_formats.h"
 #include "jobs/picture_sink.h"
 #include "jobs/render_settings.h"
 
@@ -41,6 +43,13 @@ class PictureRender {
   const std::atomic<bool>* Stop = nullptr;
   // Samples rendered so far, of all; at most every 100 ms.
   std::function<void(uint64_t done, uint64_t total)> OnProgress;
+
+  // What a render of the settings asks of its kind (KindRenderer::Check) and of its output,
+  // before anything is read or written; `depthGiven`: a depth was asked for, which only smooth
+  // and lit pictures have; `output`, where there is one: whether its format holds the picture.
+  // False with a message.
+  bool Check(const RenderSettings& settings, const OutputFormat* output, bool depthGiven,
+             std::string& error) const;
 
   // Makes what a render of these settings needs, before anything is written: the evaluation
   // threads and an indexed picture's image. Fails with ENOMEM and "cannot allocate an image of

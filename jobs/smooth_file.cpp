@@ -63,12 +63,4 @@ IoResult SmoothFileOutput::Finish() {
   return written_ ? file_.Commit() : written_;
 }
 
-bool SmoothFormatTakes(PictureFormat format, int depth, std::string& error) {
-  if (depth > EntryOf(format).DeepestComponent) {
-    error = "a BMP file holds 8-bit colours only: leave out --depth 16 or write a PNG";
-    return false;
-  }
-  return true;
-}
-
 }  // namespace vexalon

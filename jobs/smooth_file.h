@@ -39,7 +39,4 @@ class SmoothFileOutput {
   std::vector<std::vector<uint8_t>> kept_;  // a BMP's rows for a device or pipe, from the top
 };
 
-// Whether a smooth picture of that depth can be written in the format; false with a message.
-bool SmoothFormatTakes(PictureFormat format, int depth, std::string& error);
-
 }  // namespace vexalon

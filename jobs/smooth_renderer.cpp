@@ -16,6 +16,7 @@
 #include "image/smooth_colour.h"
 #include "image/true_colour_image.h"
 #include "jobs/headless_calculation.h"
+#include "jobs/indexed_renderer.h"
 
 namespace vexalon {
 
@@ -255,6 +256,11 @@ bool CheckSmoothSize(int width, int height, int samples, std::string& error) {
     return false;
   }
   return true;
+}
+
+bool SmoothRenderer::Check(const RenderSettings& settings, std::string& error) const {
+  return CheckScanRegion(settings, error) &&
+         CheckSmoothSize(settings.Width, settings.Height, settings.Samples, error);
 }
 
 IoResult SmoothRenderer::Prepare(const RenderSettings& settings) {

@@ -19,6 +19,8 @@ bool CheckSmoothSize(int width, int height, int samples, std::string& error);
 // size, nor on threads that the system would not start.
 class SmoothRenderer : public KindRenderer {
  public:
+  // A tile of the plain scan (CheckScanRegion) whose samples fit (CheckSmoothSize).
+  bool Check(const RenderSettings& settings, std::string& error) const override;
   // Refuses a picture whose samples would not fit (CheckSmoothSize).
   IoResult Prepare(const RenderSettings& settings) override;
   bool Render(const RenderSettings& settings, EvaluationPool& pool, const RenderWatch& watch,

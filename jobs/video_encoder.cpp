@@ -24,7 +24,7 @@ namespace {
 
 constexpr char kProgram[] = "ffmpeg";
 constexpr std::size_t kLargestSend = std::size_t(1) << 20;
-constexpr int kSecondsToEnd = 5;             // after SIGTERM, before SIGKILL
+constexpr int kSecondsToEnd = 5;             // for an ffmpeg that stopped reading, before SIGKILL
 constexpr std::size_t kMessageBytes = 4096;  // of ffmpeg's last messages, for the failure
 
 // A name for ffmpeg that it takes for neither an option nor a protocol.
@@ -304,20 +304,15 @@ IoResult VideoEncoder::Finish() {
 
 bool VideoEncoder::Reap(bool kill) {
   if (pid_ < 0) return WIFEXITED(status_) && WEXITSTATUS(status_) == 0;
-  using Clock = std::chrono::steady_clock;
-  if (kill) ::kill(pid_, SIGTERM);
-  const Clock::time_point start = Clock::now();
-  bool killed = false;
+  // A video that is thrown away is not worth ffmpeg's flushing its encoder (seconds of VP9's
+  // look-ahead frames): it is ended at once.
+  if (kill) ::kill(pid_, SIGKILL);
   for (;;) {
     const pid_t reaped = ::waitpid(pid_, &status_, WNOHANG);
     if (reaped == pid_ || (reaped < 0 && errno != EINTR)) break;
     if (!kill && Stop && Stop->load()) {
       kill = true;
-      ::kill(pid_, SIGTERM);
-    }
-    if (kill && !killed && Clock::now() - start > std::chrono::seconds(kSecondsToEnd)) {
       ::kill(pid_, SIGKILL);
-      killed = true;
     }
     ::usleep(kill ? 2000 : 10000);
   }

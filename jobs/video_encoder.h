@@ -73,8 +73,7 @@ class VideoEncoder {
   // video and gives ffmpeg's reason.
   IoResult Finish();
 
-  // Ends ffmpeg (SIGTERM, then SIGKILL if it has not ended within seconds) and removes the
-  // temporary file.
+  // Ends ffmpeg at once (SIGKILL: its video is thrown away) and removes the temporary file.
   void Abandon();
 
  private:

@@ -40,6 +40,7 @@ const MenuEntry kMenu100[] = {
         {K::Item, 2372, "&Fourth coordinate", "fourth-coordinate.vxn"},
         {K::Item, 2374, "&Zoomed detail", "zoomed-detail.vxn"},
         {K::Item, 2376, "&Animation keys...", "animation/"},
+        {K::Item, 2378, "&Lit object", "lit.vxn"},
       {K::End, 0, ""},
     {K::End, 0, ""},
     {K::Popup, 0, "&Edit"},
@@ -67,6 +68,10 @@ const MenuEntry kMenu100[] = {
       // Addition: the mesh of the set in the view box, for 3-D printers and 3-D programs.
       {K::Separator, 0, ""},
       {K::Item, 2460, "E&xport Mesh..."},
+      // Additions: the lit renderer and its settings.
+      {K::Separator, 0, ""},
+      {K::Item, 2420, "&Lit Renderer\tCtrl+L"},
+      {K::Item, 2422, "Li&ghting...\tCtrl+Shift+L"},
     {K::End, 0, ""},
     {K::Popup, 0, "&PixelSize"},
       {K::Popup, 0, "&Horizontal"},

@@ -3,7 +3,8 @@
 # The state of an animation rendered by render-animation.sbatch, and resubmission of only what
 # is missing:
 #
-#   animation-state.sh [-j JOB] [-r] [-c CPUS] T N PATTERN KEY.VXN KEY.VXN [KEY.VXN...] [-- OPTION...]
+#   animation-state.sh [-j JOB] [-r] [-c CPUS] [-v VIDEO [-f RATE] [-q Q]] \
+#       T N PATTERN KEY.VXN KEY.VXN [KEY.VXN...] [-- OPTION...]
 #
 # T, N, PATTERN, the keys and the options are those of the submission (T tasks, N frames); run it
 # in the folder sbatch was called in. It tells how many of the N frames are present, which are
@@ -16,8 +17,12 @@
 # running) as `sbatch --array=LIST --cpus-per-task=CPUS` (CPUS from -c, default 1) with
 # VEXALON_TASKS=T; further sbatch settings come from sbatch's own environment variables. When
 # Slurm cannot tell the state of JOB (no controller, say), nothing is submitted.
-# Exit status: 0 when every frame is present, 1 when frames are missing, 2 on a mistake or when
-# Slurm cannot be asked.
+# With -v, the animation's video (submit-animation.sh --video VIDEO, its rate and quality as -f
+# and -q) is part of the state: with -r, make-video.sbatch is submitted again after the tasks
+# submitted again (or at once, when every frame is there and the video is not), unless a task
+# of JOB is still queued or running.
+# Exit status: 0 when every frame (and the video) is present, 1 when something is missing, 2 on
+# a mistake or when Slurm cannot be asked.
 set -euo pipefail
 
 readonly name=animation-state
@@ -26,23 +31,29 @@ fail() {
   exit 2
 }
 say() { printf '%s: %s\n' "$name" "$*"; }
-usage="usage: $name.sh [-j JOB] [-r] [-c CPUS] T N PATTERN KEY.VXN KEY.VXN [KEY.VXN...] [-- OPTION...]"
+usage="usage: $name.sh [-j JOB] [-r] [-c CPUS] [-v VIDEO [-f RATE] [-q Q]] T N PATTERN KEY.VXN KEY.VXN [KEY.VXN...] [-- OPTION...]"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 job=
 resubmit=
 cpus=1
+video=
+video_options=()
 while (($# > 0)); do
   case $1 in
     -j) (($# >= 2)) || fail "$usage"; job=$2; shift 2 ;;
     -r) resubmit=1; shift ;;
     -c) (($# >= 2)) || fail "$usage"; cpus=$2; shift 2 ;;
+    -v) (($# >= 2)) || fail "$usage"; video=$2; shift 2 ;;
+    -f) (($# >= 2)) || fail "$usage"; video_options+=(--fps "$2"); shift 2 ;;
+    -q) (($# >= 2)) || fail "$usage"; video_options+=(--quality "$2"); shift 2 ;;
     -h | --help) echo "$usage"; exit 0 ;;
     *) break ;;
   esac
 done
 [[ -z $job || $job =~ ^[1-9][0-9]{0,9}$ ]] || fail "the job must be a job id, not '$job'"
 [[ $cpus =~ ^[1-9][0-9]{0,4}$ ]] || fail "the CPU count must be a whole number from 1, not '$cpus'"
+((${#video_options[@]} == 0)) || [[ -n $video ]] || fail "-f and -q belong to -v VIDEO"
 (($# >= 5)) || fail "$usage"
 tasks=$1
 frames=$2
@@ -209,7 +220,17 @@ if [[ -n $job ]]; then
   fi
 fi
 
-((${#missing[@]} > 0)) || exit 0
+video_missing=
+if [[ -n $video ]]; then
+  if [[ -f $video ]]; then
+    say "video $video: present"
+  else
+    video_missing=1
+    say "video $video: missing"
+  fi
+fi
+
+((${#missing[@]} > 0)) || [[ -n $video_missing ]] || exit 0
 if [[ -n $resubmit ]]; then
   again=()
   for t in "${missing_tasks[@]}"; do
@@ -219,11 +240,25 @@ if [[ -n $resubmit ]]; then
       again+=("$t")
     fi
   done
+  newjob=
   if ((${#again[@]} > 0)); then
     list=$(ranges "${again[@]}")
     newjob=$(VEXALON_TASKS=$tasks sbatch --parsable --array="$list" --cpus-per-task="$cpus" \
       "$here/render-animation.sbatch" "${submission[@]}")
-    say "submitted tasks $list again as job ${newjob%%;*}"
+    newjob=${newjob%%;*}
+    say "submitted tasks $list again as job $newjob"
+  fi
+  if [[ -n $video_missing ]]; then
+    if ((${#queued[@]} > 0)); then
+      say "the video is not submitted while tasks of job $job are queued or running; run this" \
+        "again once they have ended"
+    else
+      after=()
+      [[ -z $newjob ]] || after=(--dependency="afterok:$newjob" --kill-on-invalid-dep=yes)
+      made=$(sbatch --parsable "${after[@]}" "$here/make-video.sbatch" "$frames" "$pattern" \
+        "$video" -- "${video_options[@]}")
+      say "submitted the video $video as job ${made%%;*}${newjob:+, after job $newjob}"
+    fi
   fi
 fi
 exit 1

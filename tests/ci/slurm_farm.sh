@@ -4,11 +4,12 @@
 # munge): an animation as a job array of four tasks, and again through the render.sh of a keys
 # folder as the Animation dialog saves it; a 2 x 2 poster joined by a dependent job; a smooth
 # animation and a smooth poster (--supersample passed through); a lit animation of OpenEXR
-# frames and a lit OpenEXR poster (--lit passed through); a mesh in four slabs joined by a
-# dependent job; an array cancelled half-way and submitted again; mistakes refused; and the
-# first animation's job, once Slurm has forgotten it, finished by animation-state.sh -r. Every
-# frame and the poster must equal, byte for byte, what one vexalon-render process writes, and
-# so must the mesh.
+# frames and a lit OpenEXR poster (--lit passed through); an animation's video made by a
+# dependent job, and made again after a lost frame by animation-state.sh -r -v; a mesh in four
+# slabs joined by a dependent job; an array cancelled half-way and submitted again; mistakes
+# refused; and the first animation's job, once Slurm has forgotten it, finished by
+# animation-state.sh -r. Every frame and the poster must equal, byte for byte,
+# what one vexalon-render process writes, and so must the mesh and the video.
 #
 #   tests/ci/slurm_farm.sh BUILD
 #
@@ -23,7 +24,7 @@ farm=$repo/cli/farm
 [[ -x $VEXALON_RENDER ]] || { echo "slurm_farm: no $VEXALON_RENDER; build first" >&2; exit 2; }
 
 export DEBIAN_FRONTEND=noninteractive
-apt-get install -y -q --no-install-recommends munge slurmctld slurmd slurm-client >/dev/null
+apt-get install -y -q --no-install-recommends munge slurmctld slurmd slurm-client ffmpeg >/dev/null
 
 SLURM_TEST_NAME=slurm_farm
 # shellcheck source=tests/ci/slurm_lib.sh
@@ -150,6 +151,48 @@ wait_job "$joinjob" 60
 cmp lit-poster.exr lit-poster-one.exr || fail "the joined lit poster differs"
 echo "slurm_farm: lit animation (4 OpenEXR frames, 2 x 2 samples) and lit 2 x 2 OpenEXR poster" \
   "equal the single runs'"
+
+# --- An animation and its video: the frames as a job array, the video as a job that waits for
+# every task (submit-animation.sh --video); the video is one process's, byte for byte. ---
+start=$(now)
+"$VEXALON_RENDER" --animate key0.vxn key1.vxn key2.vxn --frames 12 --size 160x120 --fps 30 \
+  -o video-one.webm >logs/video-one.log 2>&1
+jobs=$(SBATCH_OUTPUT='logs/%x-%j.out' "$farm/submit-animation.sh" -t 4 -c "$cpus" \
+  --video video.webm --fps 30 12 'video-frames/f_%04d.png' key0.vxn key1.vxn key2.vxn -- \
+  --size 160x120)
+read -r array videojob <<<"$jobs"
+[[ -n $videojob ]] || fail "submit-animation.sh printed no video job: $jobs"
+wait_job "$array" 120
+wait_job "$videojob" 60
+cmp video.webm video-one.webm || fail "the farm's video differs from one process's"
+echo "slurm_farm: a 12-frame animation as 4 tasks and its video as a job after them:" \
+  "$(seconds "$start" "$(now)") s; the video equals one process's"
+# A frame and the video lost: animation-state.sh -r -v submits the frame's task again and the
+# video after it, and the video is the same again.
+start=$(now)
+video_state=(4 12 'video-frames/f_%04d.png' key0.vxn key1.vxn key2.vxn -- --size 160x120)
+rm video.webm video-frames/f_0005.png
+status=0
+SBATCH_OUTPUT='logs/%x-%j.out' bash "$farm/animation-state.sh" -j "$array" -r -c "$cpus" \
+  -v video.webm -f 30 "${video_state[@]}" >logs/video-state.txt || status=$?
+cat logs/video-state.txt
+((status == 1)) || fail "animation-state.sh -r -v of a lost frame and video: status $status"
+grep -qxF 'animation-state: video video.webm: missing' logs/video-state.txt ||
+  fail "animation-state.sh does not tell that the video is missing"
+again=$(sed -n 's/^animation-state: submitted tasks [0-9]* again as job \([0-9]*\)$/\1/p' \
+  logs/video-state.txt)
+made="animation-state: submitted the video video.webm as job \([0-9]*\), after job $again"
+videojob=$(sed -n "s/^$made\$/\1/p" logs/video-state.txt)
+[[ -n $again && -n $videojob ]] || fail "animation-state.sh did not submit the task and the video"
+wait_job "$again" 120
+wait_job "$videojob" 60
+cmp video.webm video-one.webm || fail "the video made again differs from one process's"
+bash "$farm/animation-state.sh" -v video.webm "${video_state[@]}" >logs/video-state.txt ||
+  fail "animation-state.sh -v after the video was made again: $(cat logs/video-state.txt)"
+grep -qxF 'animation-state: video video.webm: present' logs/video-state.txt ||
+  fail "animation-state.sh does not tell that the video is present"
+echo "slurm_farm: a lost frame and video made again by animation-state.sh -r -v (job $again," \
+  "then job $videojob): $(seconds "$start" "$(now)") s; the video equals one process's"
 
 # --- A mesh in four slabs: the slabs as a job array, the join as a job that depends on it. ---
 start=$(now)

@@ -5,7 +5,7 @@
 # by scripts that record their arguments or answer as Slurm does. tests/ci/slurm_farm.sh runs
 # the same scripts on a real Slurm.
 # Usage: farm_cli_test.sh VEXALON_RENDER ANIMATION_KEYS_FOLDER PART, PART one of patterns,
-# leftovers, arrays, forgotten_job, poster_submission, keys_folder, lit.
+# leftovers, arrays, forgotten_job, poster_submission, keys_folder, lit, video.
 set -euo pipefail
 RENDER=$(realpath "$1")
 KEYS_FOLDER=$(realpath "$2")
@@ -222,22 +222,30 @@ forgotten_job() {
   [ ! -s sbatch.log ] || fail "submitted without knowing the job's state: $(cat sbatch.log)"
 }
 
+# Each case WHAT:ARGUMENTS of the farm script $1 is refused with exit status 2 and a message
+# of its own, and nothing is submitted.
+refused_submissions() {
+  local script=$1 each status
+  shift
+  for each in "$@"; do
+    status=0
+    # shellcheck disable=SC2086  # the words of the case
+    bash "$FARM/$script.sh" ${each#*:} >out.log 2>&1 || status=$?
+    [ "$status" -eq 2 ] || fail "${each%%:*}: status $status ($(cat out.log))"
+    grep -q "^$script: " out.log || fail "${each%%:*}: no message"
+  done
+  [ ! -s sbatch.log ] || fail "a refused submission was submitted: $(cat sbatch.log)"
+}
+
 # What every tile's task would refuse is refused at submission: nothing is submitted.
 poster_submission() {
   key p.vxn Step=60 FineStep=6
   stand_ins
-  local each status
-  for each in "grid wider:p.vxn 5x5 6x1 tiles p.png" "grid higher:p.vxn 5x5 1x6 tiles p.png" \
+  refused_submissions submit-poster "grid wider:p.vxn 5x5 6x1 tiles p.png" \
+    "grid higher:p.vxn 5x5 1x6 tiles p.png" \
     "options without --:p.vxn 32x24 2x2 tiles p.png --supersample 2" \
     "size:p.vxn 32x 2x2 tiles p.png" "grid:p.vxn 32x24 2 tiles p.png" \
-    "no parameters:missing.vxn 32x24 2x2 tiles p.png" "too few:p.vxn 32x24 2x2 tiles"; do
-    status=0
-    # shellcheck disable=SC2086  # the words of the case
-    bash "$FARM/submit-poster.sh" ${each#*:} >out.log 2>&1 || status=$?
-    [ "$status" -eq 2 ] || fail "${each%%:*}: status $status ($(cat out.log))"
-    grep -q '^submit-poster: ' out.log || fail "${each%%:*}: no message"
-  done
-  [ ! -s sbatch.log ] || fail "a refused poster was submitted: $(cat sbatch.log)"
+    "no parameters:missing.vxn 32x24 2x2 tiles p.png" "too few:p.vxn 32x24 2x2 tiles"
   bash "$FARM/submit-poster.sh" -c 2 p.vxn 32x24 2x2 tiles p.png -- --supersample 2 >out.log ||
     fail "a good poster: $(cat out.log)"
   [ "$(cat out.log)" = "4712 4712" ] || fail "submit-poster printed $(cat out.log)"
@@ -307,6 +315,105 @@ keys_folder() {
     fail "render.sh sbatch named the farm $(sed -n 3p sbatch.log)"
   grep -qxF "VEXALON_RENDER=$(printf '%q' "$here/from"$'\n'"/bin/vexalon-render") VEXALON_TASKS=''" \
     sbatch.log || fail "render.sh sbatch passed on $(grep VEXALON_RENDER sbatch.log)"
+}
+
+# The arguments of sbatch's call $1 (from 1), one a line as sbatch.log holds them.
+sbatch_call() {
+  awk -v call="$1" 'BEGIN { n = 1 } /^VEXALON_RENDER=/ { n++; getline; next } n == call' sbatch.log
+}
+
+# An animation with its video: submit-animation.sh refuses what the jobs would refuse before
+# anything is submitted, and submits the array and the video's job after it; make-video.sbatch,
+# run as Slurm runs it, writes the very video of one vexalon-render process and removes the
+# leftover of a killed job; animation-state.sh -v tells of the video and submits it again,
+# after the tasks that are missing frames.
+video() {
+  quick_keys
+  stand_ins
+  local status
+  refused_submissions submit-animation "no frames:0 f_%d.png a.vxn b.vxn" \
+    "one key:3 f_%d.png a.vxn" "a missing key:3 f_%d.png a.vxn missing.vxn" \
+    "no tasks:-t 0 3 f_%d.png a.vxn b.vxn" \
+    "a video of no format:--video v.avi 3 f_%d.png a.vxn b.vxn" \
+    "a rate of 0:--video v.mp4 --fps 0 3 f_%d.png a.vxn b.vxn" \
+    "a rate too high:--video v.mp4 --fps 1000.5 3 f_%d.png a.vxn b.vxn" \
+    "a rate in words:--video v.mp4 --fps fast 3 f_%d.png a.vxn b.vxn" \
+    "a quality too high:--video v.mp4 --quality 101 3 f_%d.png a.vxn b.vxn" \
+    "a rate without a video:--fps 30 3 f_%d.png a.vxn b.vxn"
+  bash "$FARM/submit-animation.sh" -t 2 -c 3 --video 'my clip.mp4' --fps 29.97 --quality 80 3 \
+    'frames/f_%d.png' a.vxn b.vxn -- "${size[@]}" >out.log || fail "an animation: $(cat out.log)"
+  [ "$(cat out.log)" = "4712 4712" ] || fail "submit-animation printed $(cat out.log)"
+  [ "$(sbatch_call 1)" = "$(quoted --parsable --array=0-1 --cpus-per-task=3 \
+    "$FARM/render-animation.sbatch" 3 'frames/f_%d.png' a.vxn b.vxn -- "${size[@]}")" ] ||
+    fail "the array was submitted with $(cat sbatch.log)"
+  [ "$(sbatch_call 2)" = "$(quoted --parsable \
+    --dependency=afterok:4712 --kill-on-invalid-dep=yes "$FARM/make-video.sbatch" 3 \
+    'frames/f_%d.png' 'my clip.mp4' -- --fps 29.97 --quality 80)" ] ||
+    fail "the video was submitted with $(cat sbatch.log)"
+
+  # The video's job as Slurm starts it, from the folder of the submission.
+  mkdir -p run/frames
+  "$RENDER" --animate a.vxn b.vxn --frames 3 "${size[@]}" --fps 29.97 -o one.webm \
+    --frame-files run/frames/f_%d.png 2>/dev/null
+  touch 'run/.my clip.webm.vexalon-tmp-Ab3dE9' 'run/.my clip.webm.vexalon-tmp-short'
+  local submitted=$PWD/run
+  (cd / && SLURM_SUBMIT_DIR=$submitted SLURM_JOB_ID=4713 bash "$FARM/make-video.sbatch" 3 \
+    frames/f_%d.png 'my clip.webm' -- --fps 29.97) >video.log 2>&1 || fail "$(cat video.log)"
+  same 'run/my clip.webm' one.webm
+  grep -qF "make-video: removed .my clip.webm.vexalon-tmp-Ab3dE9, left by a video job" video.log ||
+    fail "the leftover was not removed: $(cat video.log)"
+  [ "$(files_in run)" = "$(quoted '.my clip.webm.vexalon-tmp-short' frames/f_0.png \
+    frames/f_1.png frames/f_2.png 'my clip.webm')" ] || fail "the video's job left $(files_in run)"
+  rm run/frames/f_1.png
+  status=0
+  (cd run && bash "$FARM/make-video.sbatch" 3 frames/f_%d.png again.mp4) >video.log 2>&1 ||
+    status=$?
+  [ "$status" -eq 2 ] && grep -qF '1 of the 3 frames are missing: frames/f_1.png' video.log ||
+    fail "a missing frame: status $status, $(cat video.log)"
+
+  # animation-state.sh: the frames' tasks again, then the video after them; the video alone
+  # once every frame is there.
+  : >sbatch.log
+  status=0
+  (cd run && bash "$FARM/animation-state.sh" -r -v again.mp4 -q 60 3 3 frames/f_%d.png \
+    ../a.vxn ../b.vxn) >state.log 2>&1 || status=$?
+  [ "$status" -eq 1 ] || fail "a missing frame and video: status $status"
+  grep -qxF 'animation-state: video again.mp4: missing' state.log &&
+    grep -qxF 'animation-state: submitted the video again.mp4 as job 4712, after job 4712' \
+      state.log || fail "$(cat state.log)"
+  [ "$(sbatch_call 2)" = "$(quoted --parsable --dependency=afterok:4712 \
+    --kill-on-invalid-dep=yes "$FARM/make-video.sbatch" 3 frames/f_%d.png again.mp4 -- \
+    --quality 60)" ] || fail "sbatch had $(cat sbatch.log)"
+  "$RENDER" --animate a.vxn b.vxn --frames 3 "${size[@]}" -o run/frames/f_%d.png 2>/dev/null
+  : >sbatch.log
+  (cd run && bash "$FARM/animation-state.sh" -r -v again.mp4 3 3 frames/f_%d.png ../a.vxn \
+    ../b.vxn) >state.log 2>&1 || true
+  grep -qxF 'animation-state: submitted the video again.mp4 as job 4712' state.log ||
+    fail "$(cat state.log)"
+  [ "$(sbatch_call 1)" = "$(quoted --parsable "$FARM/make-video.sbatch" 3 frames/f_%d.png \
+    again.mp4 --)" ] || fail "sbatch had $(cat sbatch.log)"
+  status=0
+  (cd run && bash "$FARM/animation-state.sh" -v 'my clip.webm' 3 3 frames/f_%d.png ../a.vxn \
+    ../b.vxn) >state.log 2>&1 || status=$?
+  [ "$status" -eq 0 ] && grep -qxF "animation-state: video my clip.webm: present" state.log ||
+    fail "every frame and the video: status $status, $(cat state.log)"
+
+  # A keys folder whose Output is a video: render.sh renders it, or submits its frames (into a
+  # folder beside it, the % sign kept) and the video after them.
+  mkdir keys
+  "$KEYS_FOLDER" keys 3 32x24 '100% zoom.webm' a.vxn b.vxn
+  (cd / && sh "$OLDPWD/keys/render.sh" >"$OLDPWD/run.log" 2>&1) || fail "render.sh: $(cat run.log)"
+  "$RENDER" --animate a.vxn b.vxn --frames 3 "${size[@]}" -o zoom.webm 2>/dev/null
+  same 'keys/100% zoom.webm' zoom.webm
+  : >sbatch.log
+  (cd keys && FARM=$FARM TASKS=2 CPUS=3 sh render.sh sbatch >../run.log 2>&1) ||
+    fail "render.sh sbatch: $(cat run.log)"
+  [ "$(sbatch_call 1)" = "$(quoted --parsable --array=0-1 --cpus-per-task=3 \
+    "$FARM/render-animation.sbatch" 3 '100%% zoom-frames/f_%04d.png' key_00.vxn key_01.vxn -- \
+    --size 32x24)" ] || fail "render.sh sbatch submitted $(cat sbatch.log)"
+  [ "$(sbatch_call 2)" = "$(quoted --parsable --dependency=afterok:4712 \
+    --kill-on-invalid-dep=yes "$FARM/make-video.sbatch" 3 '100%% zoom-frames/f_%04d.png' \
+    '100% zoom.webm' -- --fps 25 --quality 75)" ] || fail "render.sh sbatch submitted $(cat sbatch.log)"
 }
 
 "$PART"

@@ -210,6 +210,10 @@ errors() {
   done
   grep -qF '2 of the 2 frames are missing: f_0.png, f_1.png' out.log ||
     fail "missing frames are not named: $(cat out.log)"
+  # A video of another format is told the video formats, not that it lacks a frame number.
+  refused "a video of no format" "${animation[@]}" -o v.avi
+  grep -qF '".avi" is no format of Vexalon'"'"'s; give a name ending in' out.log &&
+    grep -qF '.mp4 or .webm' out.log || fail "a video of no format: $(cat out.log)"
   "$RENDER" --animate a.vxn b.vxn --frames 2 --size 32x24 -o f_%d.png 2>/dev/null
   "$RENDER" --animate a.vxn b.vxn --frames 1 --size 32x22 -o g_%d.png 2>/dev/null
   cp g_0.png f_1.png

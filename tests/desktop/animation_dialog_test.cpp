@@ -27,6 +27,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
@@ -85,6 +86,20 @@ class AnimationDialogTest : public ::testing::Test {
     };
     dialog->ChooseFolder = [this](const QString&) { return folderAnswer; };
     return *dialog;
+  }
+
+  // Renders 200 frames of 800 x 600 (frames that take a while) into `output` and cancels once
+  // two are done.
+  void RenderAndCancel(AnimationDialog& dialog, const QString& output) {
+    window.Command(FixedImageSizeCommand(800, 600));
+    Labelled<QSpinBox>(dialog, QStringLiteral("&Frames:"))->setValue(200);
+    Labelled<QLineEdit>(dialog, QStringLiteral("&Output:"))->setText(output);
+    Button(dialog, QStringLiteral("&Render"))->click();
+    ASSERT_TRUE(dialog.Rendering());
+    QProgressBar* progress = dialog.findChild<QProgressBar*>();
+    ASSERT_TRUE(Until([&] { return progress->value() >= progress->maximum() * 2 / 200; }));
+    Button(dialog, QStringLiteral("Cancel"))->click();
+    ASSERT_TRUE(Until([&] { return !dialog.Rendering(); }));
   }
 
   // Saves the window's keys as files and runs vexalon-render on them.
@@ -340,16 +355,9 @@ TEST_F(AnimationDialogTest, BadPatternsAndFoldersAreReportedBeforeAnythingRender
 
 TEST_F(AnimationDialogTest, CancelLeavesTheFinishedFramesWhole) {
   AddTwoKeys();
-  window.Command(FixedImageSizeCommand(800, 600));  // 800 x 600: frames that take a while
   AnimationDialog& dialog = Open();
-  Labelled<QSpinBox>(dialog, QStringLiteral("&Frames:"))->setValue(200);
-  Labelled<QLineEdit>(dialog, QStringLiteral("&Output:"))->setText(temp.filePath("f_%03d.bmp"));
-  Button(dialog, QStringLiteral("&Render"))->click();
-  ASSERT_TRUE(dialog.Rendering());
-  QProgressBar* progress = dialog.findChild<QProgressBar*>();
-  ASSERT_TRUE(Until([&] { return progress->value() >= progress->maximum() * 2 / 200; }));
-  Button(dialog, QStringLiteral("Cancel"))->click();
-  ASSERT_TRUE(Until([&] { return !dialog.Rendering(); }));
+  RenderAndCancel(dialog, temp.filePath("f_%03d.bmp"));
+  if (HasFatalFailure()) return;
   EXPECT_TRUE(dialog.LastOutcome().Cancelled);
   const QStringList names =
       QDir(temp.path())
@@ -362,6 +370,93 @@ TEST_F(AnimationDialogTest, CancelLeavesTheFinishedFramesWhole) {
     EXPECT_EQ(QFileInfo(temp.filePath(names[n])).size(), 1078 + 800 * 600);
   }
   EXPECT_TRUE(Button(dialog, QStringLiteral("&Render"))->isEnabled());
+}
+
+// An Output ending in .mp4 or .webm renders a video through the same path: the very video
+// vexalon-render writes of the keys, at the dialog's frame rate and quality, which only a video
+// takes; the progress tells that ffmpeg finishes it; a cancelled one leaves nothing.
+TEST_F(AnimationDialogTest, AVideoOutputRendersVexalonRendersVideo) {
+  if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty()) GTEST_SKIP();
+  AddTwoKeys();
+  AnimationDialog& dialog = Open();
+  QLineEdit* output = Labelled<QLineEdit>(dialog, QStringLiteral("&Output:"));
+  QSpinBox* rate = Labelled<QSpinBox>(dialog, QStringLiteral("Frame r&ate:"));
+  QSpinBox* quality = Labelled<QSpinBox>(dialog, QStringLiteral("&Quality:"));
+  ASSERT_NE(rate, nullptr);
+  ASSERT_NE(quality, nullptr);
+  EXPECT_EQ(rate->value(), 25);
+  EXPECT_EQ(quality->value(), 75);
+  output->setText(temp.filePath("f_%02d.png"));
+  EXPECT_FALSE(rate->isEnabled());
+  EXPECT_FALSE(quality->isEnabled());
+  output->setText(temp.filePath("v_%02d.mp4"));  // a pattern: frame files, which are refused
+  EXPECT_FALSE(rate->isEnabled());
+  const QString video = temp.filePath("a clip/zoom.webm");  // its folder is made
+  output->setText(video);
+  EXPECT_TRUE(rate->isEnabled());
+  EXPECT_TRUE(quality->isEnabled());
+  rate->setValue(30);
+  quality->setValue(90);
+  Labelled<QSpinBox>(dialog, QStringLiteral("&Frames:"))->setValue(4);
+  Button(dialog, QStringLiteral("&Render"))->click();
+  ASSERT_TRUE(dialog.Rendering());
+  ASSERT_TRUE(Until([&] { return !dialog.Rendering(); }));
+  EXPECT_TRUE(dialog.LastOutcome().Result) << dialog.LastOutcome().Result.Message;
+  EXPECT_TRUE(dialog.LastOutcome().VideoWritten);
+  EXPECT_TRUE(dialogErrors.empty());
+  EXPECT_EQ(QDir(temp.filePath("a clip"))
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{QStringLiteral("zoom.webm")});
+
+  QStringList arguments{QStringLiteral("--animate")};
+  for (std::size_t n = 0; n < window.Keyframes().size(); ++n) {
+    const QString key = temp.filePath(QStringLiteral("k%1.vxn").arg(n));
+    ASSERT_TRUE(SaveParameterFile(key.toStdString(), window.Keyframes()[n]));
+    arguments << key;
+  }
+  arguments << QStringLiteral("--frames") << QStringLiteral("4") << QStringLiteral("--size")
+            << QStringLiteral("320x200") << QStringLiteral("--fps") << QStringLiteral("30")
+            << QStringLiteral("--quality") << QStringLiteral("90") << QStringLiteral("-o")
+            << temp.filePath("tool.webm");
+  ASSERT_EQ(QProcess::execute(QStringLiteral(VEXALON_RENDER), arguments), 0);
+  EXPECT_EQ(Bytes(video), Bytes(temp.filePath("tool.webm")));
+  const AnimationFields fields = dialog.Fields();
+  EXPECT_EQ(fields.FrameRate, 30);
+  EXPECT_EQ(fields.Quality, 90);
+
+  // Cancelled half-way: no video, no temporary file.
+  RenderAndCancel(dialog, temp.filePath("cancelled/zoom.mp4"));
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(dialog.LastOutcome().Cancelled);
+  EXPECT_TRUE(QDir(temp.filePath("cancelled"))
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                  .isEmpty());
+  bool said = false;
+  for (QLabel* label : dialog.findChildren<QLabel*>())
+    said = said || label->text() == QStringLiteral("Cancelled: no video was written");
+  EXPECT_TRUE(said);
+}
+
+// Without ffmpeg the dialog says what to install, and renders nothing: not even the video's
+// folder is made.
+TEST_F(AnimationDialogTest, AVideoWithoutFfmpegIsRefusedBeforeAnythingRenders) {
+  AddTwoKeys();
+  AnimationDialog& dialog = Open();
+  Labelled<QLineEdit>(dialog, QStringLiteral("&Output:"))
+      ->setText(temp.filePath("videos/zoom.mp4"));
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", temp.path().toLocal8Bit());
+  Button(dialog, QStringLiteral("&Render"))->click();
+  qputenv("PATH", path);
+  EXPECT_FALSE(dialog.Rendering());
+  ASSERT_EQ(dialogErrors.size(), 1u);
+  EXPECT_TRUE(dialogErrors[0].contains(QStringLiteral("there is no ffmpeg program on PATH")))
+      << dialogErrors[0].toStdString();
+  EXPECT_TRUE(dialogErrors[0].contains(QStringLiteral("install Debian's ffmpeg package.")));
+  EXPECT_TRUE(dialogErrors[0].endsWith(QStringLiteral("\nNothing was rendered.")));
+  EXPECT_TRUE(QDir(temp.path())
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                  .isEmpty());
 }
 
 TEST_F(AnimationDialogTest, SavedKeysOpenAgainAndTheirScriptRendersTheSameFrames) {

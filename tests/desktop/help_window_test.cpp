@@ -10,6 +10,8 @@
 #include <map>
 #include <set>
 
+#include "desktop/command_ids.h"
+
 namespace vexalon {
 namespace {
 
@@ -18,7 +20,7 @@ TEST(HelpWindowTest, ContextsLeadToTheirPages) {
       {2000, "qrc:/help/color_editor.html"}, {2008, "qrc:/help/init_values.html"},
       {1003, "qrc:/help/index.html"},        {0, "qrc:/help/index.html"},
       {2001, "qrc:/help/index.html"},        {-1, "qrc:/help/index.html"},
-      {2460, "qrc:/help/mesh_export.html"},
+      {2460, "qrc:/help/mesh_export.html"},  {2422, "qrc:/help/lighting.html"},
   };
   for (const auto& [context, page] : cases) {
     EXPECT_EQ(HelpPageForContext(context), QUrl(QString::fromLatin1(page))) << context;
@@ -45,7 +47,8 @@ TEST(HelpWindowTest, PagesAreCompiledInAndTheirLinksResolve) {
   const QStringList pages = {
       QStringLiteral("index.html"),       QStringLiteral("color_editor.html"),
       QStringLiteral("init_values.html"), QStringLiteral("navigation.html"),
-      QStringLiteral("animation.html"),   QStringLiteral("mesh_export.html")};
+      QStringLiteral("animation.html"),   QStringLiteral("mesh_export.html"),
+      QStringLiteral("lighting.html")};
   std::map<QString, std::set<QString>> anchors;
   for (const QString& page : pages) {
     const QString text = PageText(page);
@@ -68,7 +71,7 @@ TEST(HelpWindowTest, PagesAreCompiledInAndTheirLinksResolve) {
 }
 
 TEST(HelpWindowTest, OneWindowShowsEveryRequestWithoutBlocking) {
-  ShowHelpContext(2000);
+  ShowHelpContext(kColorEditorHelpContext);
   HelpWindow* window = ExistingHelpWindow();
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->isVisible());
@@ -85,7 +88,7 @@ TEST(HelpWindowTest, OneWindowShowsEveryRequestWithoutBlocking) {
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->Browser().source(), QUrl(QStringLiteral("qrc:/help/index.html")));
 
-  ShowHelpContext(2008);
+  ShowHelpContext(kInitValuesHelpContext);
   EXPECT_EQ(ExistingHelpWindow(), window);
   EXPECT_EQ(window->Browser().source(), QUrl(QStringLiteral("qrc:/help/init_values.html")));
   window->close();

@@ -104,7 +104,7 @@ TEST_F(InitValuesCommandTest, HelpOpensTheInitialValuesPage) {
   HelpWindow* help = ExistingHelpWindow();
   ASSERT_NE(help, nullptr);
   EXPECT_TRUE(help->isVisible());
-  EXPECT_EQ(help->Browser().source(), HelpPageForContext(2008));
+  EXPECT_EQ(help->Browser().source(), HelpPageForContext(kInitValuesHelpContext));
   help->close();
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The lit renderer's settings in the window: a [Lighting] section that comes with a parameter
 // file stays with the parameters, is saved again, follows undo and redo and goes into the
-// keyframes, though the window draws classic pictures.
+// keyframes; with Renderer=Lit the window draws the lit picture (lit_window_test.cpp).
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -72,7 +72,7 @@ TEST_F(MainWindowTest, StartsWithCaptionDefaultsAndAClearedImage) {
   EXPECT_EQ(window.Image->Width(), 640);
   EXPECT_EQ(window.Image->Height(), 480);
   for (uint8_t n : Pixels(*window.Image)) ASSERT_EQ(n, 255);
-  EXPECT_TRUE(Item(2109)->isChecked());
+  EXPECT_TRUE(Item(FixedImageSizeCommand(640, 480))->isChecked());
   EXPECT_EQ(window.Control.Calculating, 0);
   EXPECT_FALSE(window.windowIcon().isNull());
 }
@@ -111,30 +111,30 @@ TEST_F(MainWindowTest, MenuHoldsEveryCommandWithItsText) {
   // The menus of the menu resource, then the one added after them.
   EXPECT_EQ(bar, QStringList({"&System", "&Edit", "&Vexalon", "&PixelSize", "&ImageSize", "&Help",
                               "&Display"}));
-  EXPECT_EQ(Item(2024)->text(), QStringLiteral("Calculate Fractal"));
+  EXPECT_EQ(Item(kCmCalculate)->text(), QStringLiteral("Calculate Fractal"));
   const QSize client = window.ClientSize();
-  EXPECT_EQ(Item(2117)->text(),
+  EXPECT_EQ(Item(kCmWindowImageSize)->text(),
             QStringLiteral("WindowSize (%1 * %2)").arg(client.width()).arg(client.height()));
 }
 
 TEST_F(MainWindowTest, OptionCommandsSetStateAndCheckMarks) {
   window.Command(kCmEdgeTrace);
   EXPECT_EQ(window.Control.EdgeTrace, 1);
-  EXPECT_TRUE(Item(2010)->isChecked());
-  EXPECT_TRUE(Item(2013)->isEnabled());
-  EXPECT_FALSE(Item(2031)->isEnabled());
+  EXPECT_TRUE(Item(kCmEdgeTrace)->isChecked());
+  EXPECT_TRUE(Item(kMinSubdivisionPopup)->isEnabled());
+  EXPECT_FALSE(Item(kHorizontalPopup)->isEnabled());
   window.Command(MinSubdivisionCommand(4));
   EXPECT_EQ(window.Control.MinSubdivision, 4);
-  EXPECT_TRUE(Item(2020)->isChecked());
-  EXPECT_FALSE(Item(2014)->isChecked());
+  EXPECT_TRUE(Item(MinSubdivisionCommand(4))->isChecked());
+  EXPECT_FALSE(Item(MinSubdivisionCommand(1))->isChecked());
   window.Command(kCmEdgeTrace);
   window.Command(HorizontalBlockCommand(16));
   window.Command(VerticalBlockCommand(8));
   EXPECT_EQ(window.Control.FractalParameters.HorizontalResolution, 16);
   EXPECT_EQ(window.Control.FractalParameters.VerticalResolution, 8);
   EXPECT_TRUE(SameParameters(window.Control.WorkParameters, window.Control.FractalParameters));
-  EXPECT_TRUE(Item(2046)->isChecked());
-  EXPECT_TRUE(Item(2062)->isChecked());
+  EXPECT_TRUE(Item(HorizontalBlockCommand(16))->isChecked());
+  EXPECT_TRUE(Item(VerticalBlockCommand(8))->isChecked());
 }
 
 // Counts the paint events of the object it watches.
@@ -276,9 +276,10 @@ TEST_F(MainWindowTest, StopDuringARunKeepsWhatWasDrawn) {
   const std::vector<uint8_t> firstColumn =
       HeadlessColumn(window.Control.FractalParameters, 320, 200, 0);
   window.Command(kCmCalculate);
-  EXPECT_EQ(Item(2024)->text(), QStringLiteral("Stop calculation!"));
-  EXPECT_TRUE(!Item(2006)->isEnabled() && !Item(2109)->isEnabled() && Item(2000)->isEnabled() &&
-              Item(2008)->isEnabled());
+  EXPECT_EQ(Item(kCmCalculate)->text(), QStringLiteral("Stop calculation!"));
+  EXPECT_TRUE(!Item(kCmCopyToClipboard)->isEnabled() &&
+              !Item(FixedImageSizeCommand(640, 480))->isEnabled() &&
+              Item(kCmEditPalette)->isEnabled() && Item(kCmInitValues)->isEnabled());
   // Stop once the first column is drawn.
   ASSERT_TRUE(WaitDuringTheRun(window, [&] {
     for (int row = 0; row < 200; ++row) {
@@ -288,8 +289,8 @@ TEST_F(MainWindowTest, StopDuringARunKeepsWhatWasDrawn) {
   }));
   window.Command(kCmCalculate);
   EXPECT_EQ(window.Control.Calculating, 0);
-  EXPECT_EQ(Item(2024)->text(), QStringLiteral("Calculate Fractal"));
-  EXPECT_TRUE(Item(2006)->isEnabled());
+  EXPECT_EQ(Item(kCmCalculate)->text(), QStringLiteral("Calculate Fractal"));
+  EXPECT_TRUE(Item(kCmCopyToClipboard)->isEnabled());
   const std::vector<uint8_t> stopped = Pixels(*window.Image);
   QTest::qWait(200);  // the calculation thread has had its time: nothing comes after the stop
   EXPECT_TRUE(Pixels(*window.Image) == stopped);

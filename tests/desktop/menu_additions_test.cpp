@@ -210,14 +210,15 @@ TEST_F(MenuAdditionsTest, RecentFilesHoldTheLastTenOpenedOrSaved) {
 }
 
 // Each example shows at once: its values loaded and calculated, or its keys in the Animation
-// dialog. Examples are not recent files.
+// dialog; one of them is a lit scene, so that a new user finds the lit renderer. Examples are
+// not recent files.
 TEST_F(MenuAdditionsTest, ExamplesShowAtOnce) {
   const QString folder = ExamplesFolder();
   ASSERT_FALSE(folder.isEmpty());
   QMenu* examples = SubMenu(*TopMenu(QStringLiteral("&System")), QStringLiteral("&Examples"));
   ASSERT_NE(examples, nullptr);
   window.Command(FixedImageSizeCommand(320, 200));
-  int values = 0, keys = 0;
+  int values = 0, keys = 0, lit = 0;
   for (QAction* action : examples->actions()) {
     const MenuEntry* entry = FindMenuItem(kMainMenuResource, action->data().toInt());
     ASSERT_NE(entry, nullptr);
@@ -241,10 +242,15 @@ TEST_F(MenuAdditionsTest, ExamplesShowAtOnce) {
     SceneRecord read = DefaultScene();
     ASSERT_TRUE(LoadParameterFile(path.toStdString(), read));
     EXPECT_TRUE(SameScene(window.CurrentScene(), read));
+    if (read.Lighting.Renderer == RendererKind::Lit) {
+      ++lit;
+      EXPECT_EQ(window.Lighting.Renderer, RendererKind::Lit);
+    }
     window.Command(kCmCalculate);  // stop: the next one need not wait
   }
   EXPECT_GE(values, 3);
   EXPECT_EQ(keys, 1);
+  EXPECT_EQ(lit, 1);
   EXPECT_TRUE(window.Recent().Paths().isEmpty());
   EXPECT_TRUE(errors.empty()) << errors.front().toStdString();
 }

@@ -103,7 +103,7 @@ TEST_F(PaletteCommandsTest, EditorShowsTheCurrentSettingsAndItsHelpPage) {
   window.Command(kCmEditPalette);
   EXPECT_EQ(shown, QStringLiteral("7"));
   ASSERT_NE(ExistingHelpWindow(), nullptr);
-  EXPECT_EQ(ExistingHelpWindow()->Browser().source(), HelpPageForContext(2000));
+  EXPECT_EQ(ExistingHelpWindow()->Browser().source(), HelpPageForContext(kColorEditorHelpContext));
   ExistingHelpWindow()->close();
 }
 

@@ -121,7 +121,7 @@ TEST_F(SmoothingTest, PixelSizeMenuEndsWithTheSmoothingChoices) {
   EXPECT_EQ(texts, QStringList({"&Off", "&2 x 2", "&3 x 3", "&4 x 4"}));
 
   const struct { int Id, Samples; } choices[] = {{2354, 2}, {2356, 3}, {2358, 4}, {2352, 1}};
-  EXPECT_TRUE(Item(2352)->isChecked());
+  EXPECT_TRUE(Item(kCmSmoothingOff)->isChecked());
   for (const auto& choice : choices) {
     window.Command(choice.Id);
     EXPECT_EQ(window.Smoothing, choice.Samples);
@@ -129,16 +129,16 @@ TEST_F(SmoothingTest, PixelSizeMenuEndsWithTheSmoothingChoices) {
   }
 
   // Greyed while the samples are being drawn, whatever the renderer.
-  EXPECT_TRUE(Item(2351)->isEnabled());
+  EXPECT_TRUE(Item(kSmoothingPopup)->isEnabled());
   window.Command(kCmEdgeTrace);
-  EXPECT_TRUE(Item(2351)->isEnabled());
+  EXPECT_TRUE(Item(kSmoothingPopup)->isEnabled());
   window.Command(kCmEdgeTrace);
   MakeSlow(window.Control.FractalParameters);
   window.Control.UpdateWorkParameters();
   window.Command(kCmCalculate);
-  EXPECT_FALSE(Item(2351)->isEnabled());
+  EXPECT_FALSE(Item(kSmoothingPopup)->isEnabled());
   window.Command(kCmCalculate);  // stop
-  EXPECT_TRUE(Item(2351)->isEnabled());
+  EXPECT_TRUE(Item(kSmoothingPopup)->isEnabled());
 }
 
 // Another smoothing is a new, cleared picture of the same size in the colours
@@ -295,8 +295,8 @@ TEST_F(SmoothingTest, ImageSizesAreOutputSizes) {
   EXPECT_TRUE(errors[1].contains(QStringLiteral("80000 * 40"))) << errors[1].toStdString();
   EXPECT_EQ(window.Smoothing, 1);
   EXPECT_FALSE(window.Smooth);
-  EXPECT_FALSE(Item(2358)->isChecked());
-  EXPECT_TRUE(Item(2352)->isChecked());
+  EXPECT_FALSE(Item(SmoothingCommand(4))->isChecked());
+  EXPECT_TRUE(Item(kCmSmoothingOff)->isChecked());
 }
 
 // Red, green and blue of every pixel of a decoded picture, row after row.

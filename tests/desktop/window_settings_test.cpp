@@ -76,6 +76,10 @@ TEST_F(WindowSettingsTest, TheNextStartFindsWhatTheLastOneLeft) {
     dialog.findChild<QCheckBox*>()->setChecked(true);
     dialog.findChild<QComboBox*>()->setCurrentText(QStringLiteral("3 x 3"));
     dialog.findChild<QLineEdit*>()->setText(QStringLiteral("~/anim/f_%03d.png"));
+    const QList<QSpinBox*> spins = dialog.findChildren<QSpinBox*>();  // frames, rate, quality
+    ASSERT_EQ(spins.size(), 3);
+    spins[1]->setValue(30);
+    spins[2]->setValue(60);
     first.close();
   }
   ASSERT_TRUE(QFile::exists(path));
@@ -101,6 +105,8 @@ TEST_F(WindowSettingsTest, TheNextStartFindsWhatTheLastOneLeft) {
   EXPECT_TRUE(dialog.findChild<QCheckBox*>()->isChecked());
   EXPECT_EQ(dialog.findChild<QComboBox*>()->currentText(), QStringLiteral("3 x 3"));
   EXPECT_EQ(dialog.findChild<QLineEdit*>()->text(), QStringLiteral("~/anim/f_%03d.png"));
+  EXPECT_EQ(dialog.findChildren<QSpinBox*>()[1]->value(), 30);
+  EXPECT_EQ(dialog.findChildren<QSpinBox*>()[2]->value(), 60);
 }
 
 // A file that is no settings file, or that cannot be read, gives the defaults and a note, and
@@ -165,6 +171,7 @@ TEST_F(WindowSettingsTest, AValueOutOfOrderTakesItsDefault) {
   WriteBytes(path,
              "[Window]\nSmoothing=banana\nDisplayScale=150\n"
              "[Animation]\nFrames=-4\nSmoothCurve=1\nSamples=1\nOutput=f_%d.png\n"
+             "FrameRate=0\nQuality=101\n"
              "[RecentFiles]\nFiles=/a.vxn, /a.vxn, , /b.vxn\n");
   WindowSettings settings(path, [this](const QString& text) { notes.push_back(text); });
   EXPECT_EQ(settings.Smoothing, 1);
@@ -173,14 +180,20 @@ TEST_F(WindowSettingsTest, AValueOutOfOrderTakesItsDefault) {
   EXPECT_TRUE(settings.Animation.SmoothCurve);
   EXPECT_EQ(settings.Animation.Samples, 0);
   EXPECT_EQ(settings.Animation.Output, QStringLiteral("f_%d.png"));
+  EXPECT_EQ(settings.Animation.FrameRate, 25);
+  EXPECT_EQ(settings.Animation.Quality, 75);
   EXPECT_EQ(settings.RecentPaths, QStringList({"/a.vxn", "/b.vxn"}));
-  ASSERT_EQ(notes.size(), 4u);
+  ASSERT_EQ(notes.size(), 6u);
   EXPECT_TRUE(notes[0].contains(QStringLiteral("Window/Smoothing the value \"banana\"")))
       << notes[0].toStdString();
   EXPECT_TRUE(notes[1].contains(QStringLiteral("Window/DisplayScale the value \"150\"")))
       << notes[1].toStdString();
   EXPECT_TRUE(notes[2].contains(QStringLiteral("Animation/Frames"))) << notes[2].toStdString();
   EXPECT_TRUE(notes[3].contains(QStringLiteral("Animation/Samples"))) << notes[3].toStdString();
+  EXPECT_TRUE(notes[4].contains(QStringLiteral("Animation/FrameRate the value \"0\"")))
+      << notes[4].toStdString();
+  EXPECT_TRUE(notes[5].contains(QStringLiteral("Animation/Quality the value \"101\"")))
+      << notes[5].toStdString();
 
   // A kept window place that Qt cannot use: maximised, with a note.
   notes.clear();

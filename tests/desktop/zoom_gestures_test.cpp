@@ -149,10 +149,10 @@ TEST_F(ZoomGesturesTest, AZoomPastTheLimitIsRefusedWithAMessage) {
 }
 
 TEST_F(ZoomGesturesTest, UndoAndRedoWalkTheStepsBitForBit) {
-  EXPECT_FALSE(Item(2310)->isEnabled());
-  EXPECT_FALSE(Item(2312)->isEnabled());
-  EXPECT_EQ(Item(2310)->text(), QStringLiteral("&Undo\tCtrl+Z"));
-  EXPECT_EQ(Item(2312)->text(), QStringLiteral("&Redo\tCtrl+Shift+Z"));
+  EXPECT_FALSE(Item(kCmUndo)->isEnabled());
+  EXPECT_FALSE(Item(kCmRedo)->isEnabled());
+  EXPECT_EQ(Item(kCmUndo)->text(), QStringLiteral("&Undo\tCtrl+Z"));
+  EXPECT_EQ(Item(kCmRedo)->text(), QStringLiteral("&Redo\tCtrl+Shift+Z"));
   // In the Edit popup, after its own item and a separator.
   QStringList edit;
   for (QAction* action : window.menuBar()->actions()) {
@@ -169,8 +169,8 @@ TEST_F(ZoomGesturesTest, UndoAndRedoWalkTheStepsBitForBit) {
   views.push_back(window.Control.FractalParameters);
   Drag(Qt::LeftButton, {300, 190}, {100, 0});
   views.push_back(window.Control.FractalParameters);
-  EXPECT_TRUE(Item(2310)->isEnabled());
-  EXPECT_FALSE(Item(2312)->isEnabled());
+  EXPECT_TRUE(Item(kCmUndo)->isEnabled());
+  EXPECT_FALSE(Item(kCmRedo)->isEnabled());
 
   window.Command(HorizontalBlockCommand(32));  // block sizes are no part of the history and stay
   const ParameterRecord blocks = window.Control.FractalParameters;
@@ -181,8 +181,8 @@ TEST_F(ZoomGesturesTest, UndoAndRedoWalkTheStepsBitForBit) {
   Key(Qt::Key_Z, Qt::ControlModifier);
   Key(Qt::Key_Z, Qt::ControlModifier);
   ExpectShown(views[0], "back at the first view");
-  EXPECT_FALSE(Item(2310)->isEnabled());
-  EXPECT_TRUE(Item(2312)->isEnabled());
+  EXPECT_FALSE(Item(kCmUndo)->isEnabled());
+  EXPECT_TRUE(Item(kCmRedo)->isEnabled());
   Key(Qt::Key_Z, Qt::ControlModifier);  // nothing left to undo
   ExpectShown(views[0], "one undo too many");
 
@@ -193,7 +193,7 @@ TEST_F(ZoomGesturesTest, UndoAndRedoWalkTheStepsBitForBit) {
 
   // A new step drops what was undone.
   Wheel({20, 20}, -120);
-  EXPECT_FALSE(Item(2312)->isEnabled());
+  EXPECT_FALSE(Item(kCmRedo)->isEnabled());
   window.Command(kCmRedo);
   EXPECT_TRUE(SameParameters(window.Control.FractalParameters,
                              Zoomed(views[2], ZoomAroundPoint(W, H, 20, 20, 0.5))));
@@ -207,7 +207,7 @@ TEST_F(ZoomGesturesTest, UndoDuringACalculationStartsItOver) {
   ASSERT_TRUE(WaitUntilIdle(window));
   window.Command(kCmCalculate);  // calculate the zoomed view again, and undo while it runs
   ASSERT_EQ(window.Control.Calculating, 1);
-  EXPECT_TRUE(Item(2310)->isEnabled());
+  EXPECT_TRUE(Item(kCmUndo)->isEnabled());
   Key(Qt::Key_Z, Qt::ControlModifier);
   ExpectShown(start, "undone during the run");
   Key(Qt::Key_Y, Qt::ControlModifier);

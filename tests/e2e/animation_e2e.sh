@@ -7,7 +7,8 @@
 # mnemonics), and renders with "&Render". Every frame must equal, byte for byte, the frame that
 # `vexalon-render --animate` writes from the same two views (saved with System > Save Values).
 # Then "Save &Keys..." writes the keys with render.sh, which renders the same frames again beside
-# itself, and with --where-the-window-writes where the dialog wrote them.
+# itself, and with --where-the-window-writes where the dialog wrote them. Last, an Output that is
+# a video, at 30 frames a second ("Frame r&ate:"): the very video vexalon-render writes.
 #
 #   tests/e2e/animation_e2e.sh BUILD_DIR
 #
@@ -110,6 +111,25 @@ VEXALON_RENDER=$RENDER sh "$WORK/keys/render.sh" --where-the-window-writes 2>"$W
   fail "render.sh failed: $(tail -n 3 "$WORK/script.log")"
 same_frames "$WORK/mine" "$WORK/tool"
 say "  render.sh wrote the same frames into mine/"
+
+say "keyboard: Alt+O, a video (Output); Alt+A, 30 (Frame rate); Alt+R (Render)"
+focus_dialog Animation
+type_keys alt+o
+type_text "$WORK/mine.mp4"
+type_keys alt+a
+type_text 30
+sleep 0.3
+type_keys alt+r
+wait_for 120 test -s "$WORK/mine.mp4" || fail "the dialog wrote no video"
+sleep 1  # the dialog's last report, for the screenshot
+grab_screen
+[[ -n ${KEEP_VIDEO_SCREENSHOT:-} ]] && cp "$SHOT" "$KEEP_VIDEO_SCREENSHOT"
+render --animate "$WORK/first.VXN" "$WORK/zoom.VXN" --frames "$FRAMES" --size 640x480 \
+  --fps 30 -o "$WORK/tool.mp4"
+cmp -s "$WORK/mine.mp4" "$WORK/tool.mp4" || fail "the dialog's video differs from vexalon-render's"
+[[ -z $(find "$WORK" -maxdepth 1 -name '.mine.mp4.vexalon-tmp-*') ]] ||
+  fail "the video's temporary file stayed"
+say "  the dialog's video equals vexalon-render's, byte for byte"
 
 say "keyboard: Escape (the dialog closes)"
 type_keys Escape

@@ -18,13 +18,6 @@ source "$(dirname "$0")/dialogs.sh"
 begin_run files files-run "$@"
 MATCH_SECONDS=120  # the picture takes a few seconds; this only guards against a hang
 
-# The saved file $1 must come and equal vexalon-render's $2 byte for byte.
-expect_same_file() {
-  wait_for 10 test -s "$1" || fail "$(basename "$1") was not written"
-  cmp -s "$1" "$2" || fail "$(basename "$1") differs from vexalon-render's $(basename "$2")"
-  say "  $(basename "$1") equals vexalon-render's $(basename "$2") ($(stat -c %s "$1") bytes)"
-}
-
 require
 prepare_work
 

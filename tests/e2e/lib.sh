@@ -244,6 +244,13 @@ expect_on_screen() {
   PICTURE_X=${BASH_REMATCH[1]} PICTURE_Y=${BASH_REMATCH[2]}
 }
 
+# The saved file $1 must come and equal vexalon-render's $2 byte for byte.
+expect_same_file() {
+  wait_for 10 test -s "$1" || fail "$(basename "$1") was not written"
+  cmp -s "$1" "$2" || fail "$(basename "$1") differs from vexalon-render's $(basename "$2")"
+  say "  $(basename "$1") equals vexalon-render's $(basename "$2") ($(stat -c %s "$1") bytes)"
+}
+
 # vexalon-render with these arguments; its output goes to WORK/render.log.
 render() {
   "$RENDER" "$@" >>"$WORK/render.log" 2>&1 || fail "vexalon-render $* failed: $(cat "$WORK/render.log")"
@@ -281,4 +288,20 @@ wheel_zoom_and_save() {
   sleep 0.5
   save_values "$1"
   cmp -s "$1" "$2" && fail "the wheel did not zoom"
+}
+
+# A drag with button $1 (and the keys $2 held, "" for none) from ($3, $4) by ($5, $6) pixels of
+# the picture at (PICTURE_X, PICTURE_Y), through eight points between, as a hand moves.
+drag() {
+  local button=$1 keys=$2 x0=$((PICTURE_X + $3)) y0=$((PICTURE_Y + $4)) n
+  local args=(mousemove "$x0" "$y0" sleep 0.2)
+  [[ -n $keys ]] && args+=(keydown "$keys")
+  args+=(mousedown "$button" sleep 0.1)
+  for n in 1 2 3 4 5 6 7 8; do
+    args+=(mousemove $((x0 + $5 * n / 8)) $((y0 + $6 * n / 8)) sleep 0.05)
+  done
+  args+=(sleep 0.2 mouseup "$button")
+  [[ -n $keys ]] && args+=(keyup "$keys")
+  xdotool "${args[@]}" || fail "xdotool could not drag"
+  sleep 0.5
 }

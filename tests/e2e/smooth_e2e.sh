@@ -21,13 +21,6 @@ MATCH_SECONDS=120  # the picture takes a few seconds; this only guards against a
 
 on_failure() { say_open_windows; }
 
-# The saved file $1 must come and equal vexalon-render's $2 byte for byte.
-expect_same_file() {
-  wait_for 10 test -s "$1" || fail "$(basename "$1") was not written"
-  cmp -s "$1" "$2" || fail "$(basename "$1") differs from vexalon-render's $(basename "$2")"
-  say "  $(basename "$1") equals vexalon-render's $(basename "$2") ($(stat -c %s "$1") bytes)"
-}
-
 # The screen must not show the picture $1 ($2: when).
 expect_not_on_screen() {
   if "$MATCH" --reference "$1" --save "$SHOT" >"$WORK/match.out"; then

@@ -24,22 +24,6 @@ TOOLS=(python3)
 
 on_failure() { say_open_windows; }
 
-# A drag with button $1 (and the keys $2 held, "" for none) from ($3, $4) by ($5, $6) picture
-# pixels, through eight points between, as a hand moves.
-turn_drag() {
-  local button=$1 keys=$2 x0=$((PICTURE_X + $3)) y0=$((PICTURE_Y + $4)) n
-  local args=(mousemove "$x0" "$y0" sleep 0.2)
-  [[ -n $keys ]] && args+=(keydown "$keys")
-  args+=(mousedown "$button" sleep 0.1)
-  for n in 1 2 3 4 5 6 7 8; do
-    args+=(mousemove $((x0 + $5 * n / 8)) $((y0 + $6 * n / 8)) sleep 0.05)
-  done
-  args+=(sleep 0.2 mouseup "$button")
-  [[ -n $keys ]] && args+=(keyup "$keys")
-  xdotool "${args[@]}" || fail "xdotool could not drag"
-  sleep 0.5
-}
-
 # $1 wheel notches (4 up, 5 down) with the keys $2 held, over the picture's centre.
 wheel() {
   local button=$1 keys=$2 count=$3
@@ -60,10 +44,10 @@ say "the first view is on the screen at ($PICTURE_X, $PICTURE_Y)"
 
 STEPS=(drag:640:480:160:60)
 say "mouse: middle-button drag from (200, 200) by (160, 60)"
-turn_drag 2 "" 200 200 160 60
+drag 2 "" 200 200 160 60
 STEPS+=(drag:640:480:-80:-100)
 say "mouse: Shift+left-button drag from (400, 300) by (-80, -100)"
-turn_drag 1 shift 400 300 -80 -100
+drag 1 shift 400 300 -80 -100
 STEPS+=(right down)
 say "keyboard: Right, Down"
 type_keys Right Down
