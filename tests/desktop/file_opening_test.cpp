@@ -186,19 +186,23 @@ TEST_F(FileOpeningTest, DroppedFileThatCannotBeReadGetsTheMenuMessage) {
 }
 
 // Dropped during a calculation, a parameter file starts it over: the picture
-// at the end is the dropped file's.
+// at the end is the dropped file's. Its picture takes longer than the few rounds
+// of events that open it, so that the new run is still seen running.
 TEST_F(FileOpeningTest, DropDuringACalculationStartsItOver) {
   window.Command(FixedImageSizeCommand(320, 200));  // 320 x 200
   ParameterRecord quick = defaults;
   MakeQuick(quick);
   window.Control.FractalParameters = quick;
   window.Control.UpdateWorkParameters();
+  ParameterRecord dropped = defaults;
+  dropped.RotateY = 30.0f;
+  ASSERT_TRUE(SaveParameterFile(SystemPath(PathOf("dropped.VXN")), dropped));
   window.Command(kCmCalculate);
-  EXPECT_TRUE(DropFiles({"turned.VXN"}));
+  EXPECT_TRUE(DropFiles({"dropped.VXN"}));
   EXPECT_EQ(window.Control.Calculating, 1);
   ASSERT_TRUE(WaitUntilIdle(window));
-  EXPECT_TRUE(LoadedTurned());
-  EXPECT_TRUE(Pixels(*window.Image) == HeadlessPixels(Turned(), 320, 200));
+  EXPECT_TRUE(SameParameters(window.Control.FractalParameters, dropped));
+  EXPECT_TRUE(Pixels(*window.Image) == HeadlessPixels(dropped, 320, 200));
 }
 
 TEST(SortDroppedFilesTest, EndingsInAnyLetterCase) {
