@@ -87,16 +87,18 @@ bool DropHandler::eventFilter(QObject* watched, QEvent* event) {
   // Opened after the drop has ended, so that the program the files came from
   // is not kept waiting by a message or a dialog.
   const DroppedFiles files = SortDroppedFiles(LocalPaths(*drop->mimeData()));
-  QTimer::singleShot(0, this, [this, files] { Open(files); });
+  // A calculation running at the drop starts over even if it ends before the files are opened.
+  const bool wasCalculating = window_.Control.Calculating;
+  QTimer::singleShot(0, this, [this, files, wasCalculating] { Open(files, wasCalculating); });
   return true;
 }
 
-void DropHandler::Open(const DroppedFiles& files) {
+void DropHandler::Open(const DroppedFiles& files, bool wasCalculating) {
   if (!files.Refusal.isEmpty()) {
     window_.ShowError(files.Refusal);
     return;
   }
-  if (!files.ValuesPath.isEmpty()) window_.LoadValuesFrom(files.ValuesPath);
+  if (!files.ValuesPath.isEmpty()) window_.LoadValuesFrom(files.ValuesPath, wasCalculating);
   if (!files.PalettePath.isEmpty()) window_.LoadPaletteFrom(files.PalettePath);
 }
 

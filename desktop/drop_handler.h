@@ -23,8 +23,8 @@ struct DroppedFiles {
 DroppedFiles SortDroppedFiles(const QStringList& paths);
 
 // Opens the files dropped on the main window, once the drop has ended: the
-// parameter file as "Load Values" loads it (a running calculation starts over
-// with it), the palette file as "Load Palette" loads it. A refused drop is
+// parameter file as "Load Values" loads it (a calculation running at the drop
+// starts over with it), the palette file as "Load Palette" loads it. A refused drop is
 // reported and changes nothing.
 class DropHandler : public QObject {
  public:
@@ -34,7 +34,7 @@ class DropHandler : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void Open(const DroppedFiles& files);
+  void Open(const DroppedFiles& files, bool wasCalculating);
 
   VexalonWindow& window_;
 };

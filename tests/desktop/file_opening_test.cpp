@@ -11,7 +11,9 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "desktop/command_ids.h"
@@ -75,6 +77,17 @@ class FileOpeningTest : public ::testing::Test {
     std::vector<QUrl> urls;
     for (const char* name : names) urls.push_back(QUrl::fromLocalFile(PathOf(name)));
     return Drop(urls);
+  }
+
+  // A quick picture of the default parameters, calculating.
+  void StartAQuickCalculation() {
+    window.Command(FixedImageSizeCommand(320, 200));
+    ParameterRecord quick = defaults;
+    MakeQuick(quick);
+    window.Control.FractalParameters = quick;
+    window.Control.UpdateWorkParameters();
+    window.Command(kCmCalculate);
+    ASSERT_EQ(window.Control.Calculating, 1);
   }
 
   bool NothingChanged() const {
@@ -185,19 +198,28 @@ TEST_F(FileOpeningTest, DroppedFileThatCannotBeReadGetsTheMenuMessage) {
   EXPECT_TRUE(NothingChanged());
 }
 
-// Dropped during a calculation, a parameter file starts it over: the picture
-// at the end is the dropped file's.
+// Dropped during a calculation, a parameter file starts it over: the picture at the end is
+// the dropped file's, drawn whole (the quick picture running at the drop was not turned).
 TEST_F(FileOpeningTest, DropDuringACalculationStartsItOver) {
-  window.Command(FixedImageSizeCommand(320, 200));  // 320 x 200
-  ParameterRecord quick = defaults;
-  MakeQuick(quick);
-  window.Control.FractalParameters = quick;
-  window.Control.UpdateWorkParameters();
-  window.Command(kCmCalculate);
+  StartAQuickCalculation();
   EXPECT_TRUE(DropFiles({"turned.VXN"}));
-  EXPECT_EQ(window.Control.Calculating, 1);
-  ASSERT_TRUE(WaitUntilIdle(window));
   EXPECT_TRUE(LoadedTurned());
+  ASSERT_TRUE(WaitUntilIdle(window));
+  EXPECT_TRUE(Pixels(*window.Image) == HeadlessPixels(Turned(), 320, 200));
+}
+
+// The files are opened after the drop has ended; a run that ends in between (its end
+// handled first) still starts over with the dropped file, as Load Values does when the run
+// ends while its dialog is open.
+TEST_F(FileOpeningTest, DropDuringACalculationThatEndsBeforeTheFileIsOpenedStartsItOver) {
+  StartAQuickCalculation();
+  // The quick run ends within this pause on any machine that is not overloaded, and its end
+  // waits for the window before the drop's opening; on one that is, the drop comes during
+  // the run, as above, and the outcome is the same.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(DropFiles({"turned.VXN"}));
+  EXPECT_TRUE(LoadedTurned());
+  ASSERT_TRUE(WaitUntilIdle(window));
   EXPECT_TRUE(Pixels(*window.Image) == HeadlessPixels(Turned(), 320, 200));
 }
 

@@ -15,8 +15,10 @@
 #   tests/e2e/desktop_stress.sh BUILD_DIR
 #
 # Needs Xvfb, openbox, xdotool and xclip. The whole run is bounded (STRESS_TIME_LIMIT seconds,
-# 180 by default); STRESS_SEED repeats the random pauses of an earlier run. Ends with the figures
-# and "stress: 1 passed, 0 failed" (exit status 0) or "stress: 0 passed, 1 failed" (status 1).
+# 900 by default: only a run that hangs gets there; it took 212 s on a heavily loaded machine,
+# and every step waits for its own event within a limit of its own); STRESS_SEED repeats the
+# random pauses of an earlier run. Ends with the figures and "stress: 1 passed, 0 failed" (exit
+# status 0) or "stress: 0 passed, 1 failed" (status 1).
 # On failure the logs, files and last screenshot stay in BUILD_DIR/stress-run.
 set -uo pipefail
 
@@ -26,7 +28,7 @@ source "$(dirname "$0")/dialogs.sh"
 begin_run stress stress-run "$@"
 TOOLS=(xclip timeout) PROGRAMS=("$PROBE")
 
-TIME_LIMIT=${STRESS_TIME_LIMIT:-180}
+TIME_LIMIT=${STRESS_TIME_LIMIT:-900}
 SEED=${STRESS_SEED:-$((RANDOM))}
 RANDOM=$SEED
 STEP="starting"

@@ -49,11 +49,47 @@ type_text() {
   xdotool type --delay 10 -- "$1" || fail "xdotool could not type $1"
 }
 
+# Like open_dialog, for a menu item that is greyed while a calculation runs (Save Picture): the
+# keys are typed again until the item opens the dialog, which it does once the calculation has
+# ended, within IDLE_SECONDS.
+IDLE_SECONDS=${IDLE_SECONDS:-300}
+open_dialog_once_idle() {
+  local caption=$1
+  shift
+  local deadline=$((SECONDS + IDLE_SECONDS))
+  type_keys "$@"
+  until wait_for 5 shown "$caption"; do
+    ((SECONDS < deadline)) ||
+      fail "no \"$caption\" window after the keys $*: the item stayed greyed for $IDLE_SECONDS s"
+    say "  no \"$caption\" window yet: the calculation still runs"
+    # A greyed item leaves its menu open: one Escape closes the menu, one leaves the menu bar
+    # (a third would stop the calculation).
+    xdotool key Escape || fail "xdotool could not type Escape"
+    sleep "$KEY_PAUSE"
+    xdotool key Escape || fail "xdotool could not type Escape"
+    sleep 0.5
+    type_keys "$@"
+  done
+  focus_dialog "$caption"
+}
+
 # In the file dialog with caption $1, opened by the keys after $2: the full path $2 and Return.
 use_file_dialog() {
   local caption=$1 path=$2
   shift 2
   open_dialog "$caption" "$@"
+  answer_file_dialog "$caption" "$path"
+}
+
+# System > Save Picture into the full path $1, once the calculation has ended.
+save_picture() {
+  open_dialog_once_idle "Save As" alt+s p
+  answer_file_dialog "Save As" "$1"
+}
+
+# The open file dialog with caption $1 takes the full path $2.
+answer_file_dialog() {
+  local caption=$1 path=$2
   type_text "$path"
   sleep 0.3
   xdotool key Return

@@ -69,9 +69,8 @@ sleep 1
 
 say "keyboard: Alt+I, W (ImageSize > Window ()), F5, then Save Picture: the picture's size"
 type_keys alt+i w F5
-sleep 3
-use_file_dialog "Save As" "$WORK/first.png" alt+s p
-# The picture is written once its calculation ends, which takes longer on a loaded machine.
+save_picture "$WORK/first.png"
+# The file is written after the dialog has gone, which takes longer on a loaded machine.
 wait_for 120 test -s "$WORK/first.png" || fail "Save Picture wrote no first.png"
 read -r WIDTH HEIGHT < <(png_size "$WORK/first.png")
 say "  the picture is $WIDTH x $HEIGHT"

@@ -58,16 +58,14 @@ type_keys alt+v c
 say "waiting up to ${MATCH_SECONDS} s for the screen to show vexalon-render's smooth picture"
 expect_on_screen "$WORK/smooth.png" "$MATCH_SECONDS"
 expect_not_on_screen "$WORK/plain.png" "after the smooth calculation"
-# The screen can show the finished picture a moment before the calculation has ended, when the
-# menu item reads "Calculate Fractal" again and Save Picture is available.
-sleep 1
-
+# The screen can show the finished picture a moment before the calculation has ended and Save
+# Picture is available; save_picture waits for the item.
 say "keyboard: Alt+S, P (System > Save Picture...), a name without an ending"
-use_file_dialog "Save As" "$WORK/saved" alt+s p
+save_picture "$WORK/saved"
 expect_same_file "$WORK/saved.png" "$WORK/smooth.png"
 
 say "keyboard: Alt+S, P (System > Save Picture...), a name ending in .bmp"
-use_file_dialog "Save As" "$WORK/saved.bmp" alt+s p
+save_picture "$WORK/saved.bmp"
 expect_same_file "$WORK/saved.bmp" "$WORK/smooth.bmp"
 
 say "keyboard: Alt+S, O (System > Load Palette): the kept samples in the palette's colours"
