@@ -177,12 +177,15 @@ tile("short_smooth.png", 20000, 8192, 2, zlib.compress(bytes(600000), 0), b" sup
 PY
   ln -s /dev/null null.bmp
   mkfifo pipe.png fifo.bmp
-  local status=0 tile poster got
+  local status=0 tile poster got limit=400000
+  # A sanitizer build reserves terabytes of address space at start and cannot run under the
+  # limit: there the refusals are checked without it.
+  [[ -n ${VEXALON_SANITIZED:-} ]] && limit=unlimited
   for tile in lying.png short.png short_smooth.png; do
     for poster in new.png new.bmp null.bmp fifo.bmp; do
       exec 3<>fifo.bmp  # the pipe's reader, which never waits for a writer
       status=0
-      (ulimit -v 400000 && exec timeout 10 "$RENDER" --join -o "$poster" "$tile") >out.log 2>&1 ||
+      (ulimit -v "$limit" && exec timeout 10 "$RENDER" --join -o "$poster" "$tile") >out.log 2>&1 ||
         status=$?
       got=$({ dd iflag=nonblock bs=65536 count=1 <&3 2>/dev/null || true; } | wc -c)
       exec 3>&-
