@@ -7,18 +7,15 @@ namespace vexalon {
 
 namespace {
 
-// One sample on its own, its questions answered one at a time on the scalar path.
+// One sample on its own.
 void TraceOne(const LitScene& scene, SampleTrace::Work work, double x, double y, LitSample& out,
               MarchCount& count) {
-  SampleTrace trace;
-  trace.Start(scene, work, x, y, &out);
-  OrbitBatch& batch = ThreadBatch();
-  for (;;) {
-    batch.Count = 0;
-    if (!trace.Ask(scene, batch)) return;
-    AnswerBatch(scene.Orbit, batch, false);
-    trace.Hear(scene, batch, count);
-  }
+  const auto place = [&](int, double& sx, double& sy) {
+    sx = x;
+    sy = y;
+    return &out;
+  };
+  TraceSamples(scene, work, 1, place, nullptr, nullptr, count);
 }
 
 }  // namespace

@@ -15,7 +15,6 @@ void AnswerBatch(const OrbitSetup& orbit, OrbitBatch& batch, bool vector) {
     const OrbitAnswer a = AnswerOrbit(orbit, batch.X[k], batch.Y[k], batch.Z[k], batch.Estimate[k]);
     batch.Inside[k] = a.Inside;
     batch.Distance[k] = a.Distance;
-    batch.Trap[k] = a.Trap;
     batch.Iterations[k] = a.Iterations;
   }
 }

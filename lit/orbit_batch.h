@@ -12,17 +12,19 @@ namespace vexalon {
 // AnswerOrbit, with the same bits either way.
 struct OrbitBatch {
   static constexpr int kCapacity = 1024;
+  // A vector reads a few beyond the last; and no array is a multiple of 4 KiB long, so that a
+  // question's fields fall into different sets of the level-1 cache.
+  static constexpr int kSize = kCapacity + 40;
   int Count = 0;
   // The questions: a point, and whether the distance estimate is wanted besides the test.
-  alignas(32) float X[kCapacity + 8];
-  alignas(32) float Y[kCapacity + 8];
-  alignas(32) float Z[kCapacity + 8];
-  uint8_t Estimate[kCapacity];
-  // The answers, as AnswerOrbit gives them.
-  alignas(32) double Distance[kCapacity];
-  alignas(32) float Trap[kCapacity];
-  uint32_t Iterations[kCapacity];
-  uint8_t Inside[kCapacity];
+  alignas(32) float X[kSize];
+  alignas(32) float Y[kSize];
+  alignas(32) float Z[kSize];
+  uint8_t Estimate[kSize];
+  // The answers, as AnswerOrbit gives them but for the trap.
+  alignas(32) double Distance[kSize];
+  uint32_t Iterations[kSize];
+  uint8_t Inside[kSize];
 
   bool Full(int more) const { return Count + more > kCapacity; }
   int Ask(float x, float y, float z, bool estimate) {
@@ -32,7 +34,8 @@ struct OrbitBatch {
     Estimate[Count] = estimate;
     return Count++;
   }
-  OrbitAnswer Answer(int k) const { return {Inside[k] != 0, Distance[k], Trap[k], Iterations[k]}; }
+  // The answer, its trap left 0.
+  OrbitAnswer Answer(int k) const { return {Inside[k] != 0, Distance[k], 0.0f, Iterations[k]}; }
 };
 
 // Answers every question of the batch; on the vector path when `vector` is set and the

@@ -24,7 +24,9 @@ namespace vexalon {
 
 namespace {
 
-constexpr int kSize = OrbitBatch::kCapacity + 8;
+// The lists' arrays are not a multiple of 4 KiB long: arrays read at the same index then fall into
+// different sets of the level-1 cache instead of all into the same few.
+constexpr int kSize = OrbitBatch::kCapacity + 40;
 
 struct Constants {
   __m256d ci, cj, ck, cl;
@@ -111,16 +113,15 @@ struct Lanes {
 inline Lanes<false> Packed(const LanePacker& packer, int mask) {
   return {packer.Order(mask), packer.NarrowOrder(mask)};
 }
-constexpr Lanes<true> kAllLanes{};
 
 // The lists are packed in place: an orbit that goes on moves to the front, never behind one not
 // yet read. Iterates are singles, as they are stored.
 
-// Orbits before their escape: the iterate, the trap (the smallest norm before the end, rounded),
-// the question's index (-1 - index for a question without an estimate) and the product of the
-// squared norms up to the iterate (the next iterate's derivative bound).
+// Orbits before their escape: the iterate, the question's index (-1 - index for a question without
+// an estimate) and the product of the squared norms up to the iterate (the next iterate's
+// derivative bound).
 struct GoingList {
-  alignas(32) float a[kSize], b[kSize], c[kSize], d[kSize], trap[kSize];
+  alignas(32) float a[kSize], b[kSize], c[kSize], d[kSize];
   alignas(32) int slot[kSize];
   alignas(32) double product[kSize];
   int size = 0;
@@ -138,11 +139,10 @@ struct BeyondList {
 
 // How orbits ended, in the order they did: the question (with kFinal where these facts give its
 // estimate), the squared norm and the product the estimate is made from, its iterate's index,
-// the iterations spent, and (at the escape or the limit) the trap.
+// and the iterations spent.
 struct EndedList {
   alignas(32) double norm[kSize], product[kSize];
   alignas(32) int slot[kSize], index[kSize], spent[kSize];
-  alignas(32) float trap[kSize];
   int size = 0;
 };
 constexpr int kFinal = 1 << 30;
@@ -234,7 +234,6 @@ class Evaluation {
     GoingList& g = w_.going;
     const int count = batch_.Count;
     const __m256d w = _mm256_set1_pd(o_.FourthDimension);
-    const __m128 noTrap = _mm_set1_ps(1e30f);
     const __m128 fourth = _mm_set1_ps(o_.FourthDimension);
     for (int i = 0; i < count; i += 4) {
       const __m128 xs = _mm_load_ps(batch_.X + i), ys = _mm_load_ps(batch_.Y + i),
@@ -248,7 +247,6 @@ class Evaluation {
       _mm_store_ps(g.b + i, ys);
       _mm_store_ps(g.c + i, zs);
       _mm_store_ps(g.d + i, fourth);
-      _mm_store_ps(g.trap + i, noTrap);
       _mm256_store_pd(g.product + i, previous);
     }
     for (int i = 0; i < count; ++i) g.slot[i] = batch_.Estimate[i] ? i : -1 - i;
@@ -270,21 +268,25 @@ class Evaluation {
       const Singles q = Next(Widen(g.a, g.b, g.c, g.d, i), k_, first);
       const __m256d m = Norm(q.wide);
       const __m256d product = _mm256_load_pd(g.product + i);
-      const __m128 trap = _mm_load_ps(g.trap + i);
       const __m128i slot = _mm_load_si128(reinterpret_cast<const __m128i*>(g.slot + i));
       const int valid = size - i >= 4 ? 0xF : (1 << (size - i)) - 1;
       const int ends =
           valid & (limit ? 0xF : _mm256_movemask_pd(_mm256_cmp_pd(m, k_.atLeastTwo, _CMP_GE_OQ)));
       const int goesOn = valid & ~ends;
-      // The trap keeps the smaller of itself and the norm (a NaN norm leaves it), rounded: the
-      // rounding of the smallest norm.
-      if (goesOn == 0xF)  // the common case near the set: nothing to pack
-        PutGoing(g, toSize, kAllLanes, q, m, product, trap, slot);
-      else if (goesOn)
-        PutGoing(g, toSize, Packed(packer, goesOn), q, m, product, trap, slot);
+      if (goesOn == 0xF) {  // the common case near the set: nothing to pack
+        _mm_storeu_ps(&g.a[toSize], q.a);
+        _mm_storeu_ps(&g.b[toSize], q.b);
+        _mm_storeu_ps(&g.c[toSize], q.c);
+        _mm_storeu_ps(&g.d[toSize], q.d);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&g.slot[toSize]), slot);
+        _mm256_storeu_pd(&g.product[toSize], _mm256_mul_pd(product, m));
+        toSize += 4;
+        continue;
+      }
+      if (goesOn) PutGoing(g, toSize, Packed(packer, goesOn), q, m, product, slot);
       toSize += __builtin_popcount(goesOn);
       if (!ends) continue;
-      // Every orbit ends here once: the test's answer, the trap, the estimate's facts so far.
+      // Every orbit ends here once: the test's answer and the estimate's facts so far.
       // Those outside that want an estimate go on beyond the escape while they may; the others'
       // estimate is this iterate's.
       const __m256d wants = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmpgt_epi32(slot, none)));
@@ -300,7 +302,6 @@ class Evaluation {
       out.Put(ended.product + endedSize, product);
       out.Put(ended.index + endedSize, index);
       out.Put(ended.spent + endedSize, index);
-      out.Put(ended.trap + endedSize, trap);
       endedSize += __builtin_popcount(ends);
       const int beyondMask = ends & _mm256_movemask_pd(onward);
       if (!beyondMask) continue;
@@ -312,15 +313,14 @@ class Evaluation {
     beyond.size = beyondSize;
   }
 
-  // An orbit before its escape: its iterate q with norm m, the next product, the trap so far.
+  // An orbit before its escape: its iterate q with norm m and the next product.
   template <bool All>
   static void PutGoing(GoingList& to, int at, const Lanes<All>& lanes, const Singles& q, __m256d m,
-                       __m256d product, __m128 trap, __m128i slot) {
+                       __m256d product, __m128i slot) {
     lanes.Put(to.a + at, q.a);
     lanes.Put(to.b + at, q.b);
     lanes.Put(to.c + at, q.c);
     lanes.Put(to.d + at, q.d);
-    lanes.Put(to.trap + at, Narrow(_mm256_min_pd(m, _mm256_cvtps_pd(trap))));
     lanes.Put(to.slot + at, slot);
     lanes.Put(to.product + at, _mm256_mul_pd(product, m));
   }
@@ -362,10 +362,19 @@ class Evaluation {
       const int goesOn = valid & _mm256_movemask_pd(beyondRadius) & ~stops;
       const __m256d lastNorm = _mm256_load_pd(b.lastNorm + i);
       const __m256d lastProduct = _mm256_load_pd(b.lastProduct + i);
-      if (goesOn == 0xF)
-        PutBeyond(b, toSize, kAllLanes, q, m, product, m, product, slot);
-      else if (goesOn)
-        PutBeyond(b, toSize, Packed(packer, goesOn), q, m, product, m, product, slot);
+      if (goesOn == 0xF) {
+        _mm_storeu_ps(&b.a[toSize], q.a);
+        _mm_storeu_ps(&b.b[toSize], q.b);
+        _mm_storeu_ps(&b.c[toSize], q.c);
+        _mm_storeu_ps(&b.d[toSize], q.d);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&b.slot[toSize]), slot);
+        _mm256_storeu_pd(&b.product[toSize], _mm256_mul_pd(product, m));
+        _mm256_storeu_pd(&b.lastNorm[toSize], m);
+        _mm256_storeu_pd(&b.lastProduct[toSize], product);
+        toSize += 4;
+        continue;
+      }
+      if (goesOn) PutBeyond(b, toSize, Packed(packer, goesOn), q, m, product, m, product, slot);
       toSize += __builtin_popcount(goesOn);
       const int ends = valid & ~goesOn;
       if (!ends) continue;
@@ -383,40 +392,65 @@ class Evaluation {
   }
 
   // The answers from the orbits' ends: first where each left the classic orbit, then, for those
-  // iterated on, where that ended; the estimates four at a time.
+  // iterated on, where that ended; four at a time.
   void Answers() {
     const EndedList& e = w_.ended;
+    const __m128 two = _mm_set1_ps(2.0f);
+    const __m128i finalBit = _mm_set1_epi32(kFinal);
     for (int i = 0; i < e.size; i += 4) {
-      const int lanes = e.size - i < 4 ? e.size - i : 4;
-      int final = 0;
-      for (int lane = 0; lane < lanes; ++lane) final |= (e.slot[i + lane] >= kFinal) << lane;
-      alignas(32) double dv[4];
-      if (final)
-        _mm256_store_pd(dv,
-                        Estimate(_mm256_load_pd(e.norm + i), _mm256_load_pd(e.product + i),
-                                 _mm_load_si128(reinterpret_cast<const __m128i*>(e.index + i))));
-      for (int lane = 0; lane < lanes; ++lane) {
-        const int code = e.slot[i + lane];
-        const int k = code >= 0 ? code & (kFinal - 1) : -1 - code;
-        const float norm = StoreSingle(e.norm[i + lane]);
-        const float trap = e.trap[i + lane];
-        batch_.Inside[k] = norm <= 2.0f;
-        batch_.Trap[k] = trap > 2.0f ? norm : trap;
-        batch_.Iterations[k] = uint32_t(e.spent[i + lane]);
-        batch_.Distance[k] = final & (1 << lane) ? dv[lane] : 0.0;
-      }
+      const __m128i code = _mm_load_si128(reinterpret_cast<const __m128i*>(e.slot + i));
+      const __m256d norm = _mm256_load_pd(e.norm + i);
+      const __m128 rounded = Narrow(norm);
+      const __m128i negative = _mm_cmplt_epi32(code, _mm_setzero_si128());
+      const __m128i final =
+          _mm_andnot_si128(negative, _mm_cmpeq_epi32(_mm_and_si128(code, finalBit), finalBit));
+      __m256d distance = _mm256_setzero_pd();
+      if (!_mm_testz_si128(final, final))
+        distance =
+            _mm256_and_pd(_mm256_castsi256_pd(_mm256_cvtepi32_epi64(final)),
+                          Estimate(norm, _mm256_load_pd(e.product + i),
+                                   _mm_load_si128(reinterpret_cast<const __m128i*>(e.index + i))));
+      // The question's index: the code without kFinal, or -1 - code.
+      const __m128i k = _mm_blendv_epi8(_mm_andnot_si128(finalBit, code),
+                                        _mm_sub_epi32(_mm_set1_epi32(-1), code), negative);
+      const __m128i inside = _mm_castps_si128(_mm_cmple_ps(rounded, two));
+      Scatter(e.size - i, k, inside, _mm_load_si128(reinterpret_cast<const __m128i*>(e.spent + i)),
+              distance);
     }
     const EndedList& b = w_.endedBeyond;
     for (int i = 0; i < b.size; i += 4) {
-      const int lanes = b.size - i < 4 ? b.size - i : 4;
+      const __m256d distance =
+          Estimate(_mm256_load_pd(b.norm + i), _mm256_load_pd(b.product + i),
+                   _mm_load_si128(reinterpret_cast<const __m128i*>(b.index + i)));
+      alignas(16) int k[4], spent[4];
       alignas(32) double dv[4];
-      _mm256_store_pd(dv, Estimate(_mm256_load_pd(b.norm + i), _mm256_load_pd(b.product + i),
-                                   _mm_load_si128(reinterpret_cast<const __m128i*>(b.index + i))));
+      _mm_store_si128(reinterpret_cast<__m128i*>(k),
+                      _mm_load_si128(reinterpret_cast<const __m128i*>(b.slot + i)));
+      _mm_store_si128(reinterpret_cast<__m128i*>(spent),
+                      _mm_load_si128(reinterpret_cast<const __m128i*>(b.spent + i)));
+      _mm256_store_pd(dv, distance);
+      const int lanes = b.size - i < 4 ? b.size - i : 4;
       for (int lane = 0; lane < lanes; ++lane) {
-        const int k = b.slot[i + lane];
-        batch_.Iterations[k] = uint32_t(b.spent[i + lane]);
-        batch_.Distance[k] = dv[lane];
+        batch_.Iterations[k[lane]] = uint32_t(spent[lane]);
+        batch_.Distance[k[lane]] = dv[lane];
       }
+    }
+  }
+
+  // Four answers to their questions (the first `lanes` of them).
+  void Scatter(int lanes, __m128i index, __m128i inside, __m128i spent, __m256d distance) {
+    alignas(16) int k[4], in[4], n[4];
+    alignas(32) double d[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(k), index);
+    _mm_store_si128(reinterpret_cast<__m128i*>(in), inside);
+    _mm_store_si128(reinterpret_cast<__m128i*>(n), spent);
+    _mm256_store_pd(d, distance);
+    if (lanes > 4) lanes = 4;
+    for (int lane = 0; lane < lanes; ++lane) {
+      const int q = k[lane];
+      batch_.Inside[q] = in[lane] != 0;
+      batch_.Iterations[q] = uint32_t(n[lane]);
+      batch_.Distance[q] = d[lane];
     }
   }
 

@@ -63,12 +63,6 @@ uint64_t Bits(double value) {
   return bits;
 }
 
-uint64_t Bits(float value) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
 ParameterRecord Defaults() {
   ParameterRecord p;
   SetDefaultParameters(p);
@@ -159,7 +153,6 @@ TEST(LitOrbitBatch, TheVectorPathGivesTheScalarBits) {
         const OrbitAnswer v = batch.Answer(q);
         ASSERT_EQ(v.Inside, a.Inside) << c.name << ", question " << q;
         ASSERT_EQ(v.Iterations, a.Iterations) << c.name << ", question " << q;
-        ASSERT_EQ(Hex(Bits(v.Trap)), Hex(Bits(a.Trap))) << c.name << ", question " << q;
         // A NaN estimate (an orbit that overflowed) is any NaN: only its comparisons count.
         if (!(a.Distance == a.Distance)) {
           ASSERT_FALSE(v.Distance == v.Distance) << c.name << ", question " << q;
@@ -386,7 +379,14 @@ TEST(LitRun, ReportsEveryBlockOnceAndStopsWhenAsked) {
     ASSERT_TRUE(samples.Trace(scene, options));
     for (int count : covered) ASSERT_EQ(count, 1) << threads << " threads";
 
-    // A stop from the first finished block on: the run ends, reporting failure.
+    // A stop from the first finished block on: the run ends, reporting failure. The blocks are
+    // reported on the calling thread: a picture of many, so that the workers cannot finish
+    // them all before it hears of the first on a busy machine.
+    SceneCase larger = kScenes[0];
+    larger.width = 160;
+    larger.height = 120;
+    const LitScene many = SceneOf(larger);
+    LitSamples manySamples(many, {0, 0, many.Width, many.Height});
     std::atomic<bool> stop{false};
     int reported = 0;
     options.Stop = &stop;
@@ -394,8 +394,8 @@ TEST(LitRun, ReportsEveryBlockOnceAndStopsWhenAsked) {
       ++reported;
       stop = true;
     };
-    EXPECT_FALSE(samples.Trace(scene, options)) << threads << " threads";
-    EXPECT_LT(reported, 20) << threads << " threads";
+    EXPECT_FALSE(manySamples.Trace(many, options)) << threads << " threads";
+    EXPECT_LT(reported, 20 * 15) << threads << " threads";
   }
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The lit renderer in the window: the menu's choice and its undo step, the classic items it
 // greys, its pictures equal to vexalon-render's, the changes that shade or relight the kept
-// samples without tracing, a stop and what it keeps, the saved and copied pictures.
+// samples without tracing (Load Palette and Edit Palette among them), a stop and what it keeps,
+// the saved and copied pictures.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,8 @@
 #include "desktop/command_enablers.h"
 #include "desktop/command_ids.h"
 #include "desktop/main_window.h"
+#include "dialogs/color_editor_dialog.h"
+#include "image/palette_file.h"
 #include "params/parameter_file.h"
 #include "tests/desktop/calculation_waits.h"
 #include "tests/desktop/file_bytes.h"
@@ -228,7 +231,7 @@ TEST_F(LitWindowTest, ALiveColourChangeShowsTheFullPictureShadedAgain) {
   EXPECT_EQ(Screen(), RenderedPicture());
 }
 
-TEST_F(LitWindowTest, APaletteRecoloursTheLitPictureFromItsKeptSamples) {
+TEST_F(LitWindowTest, LoadPaletteAndEditPaletteRecolourTheLitPictureFromItsKeptSamples) {
   Open(LitScene());
   CalculateLit();
   std::string map;
@@ -242,6 +245,23 @@ TEST_F(LitWindowTest, APaletteRecoloursTheLitPictureFromItsKeptSamples) {
   EXPECT_EQ(window.LastLitWork().Shaded, kTiles);
   EXPECT_EQ(window.LastLitWork().Traced, 0);
   EXPECT_EQ(Screen(), RenderedPicture({QStringLiteral("--palette"), PathOf("colours.map")}));
+
+  // Edit Palette's OK recolours it the same way, in the editor's gradient.
+  const ColorTable loaded = window.Image->Table();
+  window.RunDialog = [](QDialog& dialog) {
+    auto& editor = dynamic_cast<EditPaletteDialog&>(dialog);
+    editor.SlotEdit(9).setText(QStringLiteral("0"));
+    editor.CmOk();
+    return editor.result();
+  };
+  window.Command(kCmEditPalette);
+  ASSERT_TRUE(WaitUntilIdle(window));
+  ASSERT_FALSE(window.Image->Table() == loaded);
+  EXPECT_EQ(window.LastLitWork().Shaded, kTiles);
+  EXPECT_EQ(window.LastLitWork().Traced, 0);
+  const QString edited = PathOf(QStringLiteral("edited.map"));
+  ASSERT_TRUE(SavePaletteFile(edited.toStdString(), window.Image->Table()));
+  EXPECT_EQ(Screen(), RenderedPicture({QStringLiteral("--palette"), edited}));
 }
 
 TEST_F(LitWindowTest, StopKeepsWhatWasDrawnAndTheNextRunTracesOnlyTheRest) {
