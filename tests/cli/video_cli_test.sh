@@ -312,7 +312,7 @@ stop_signal() {
   mkdir slow
   printf '#!/bin/sh\ncase " $* " in *" -encoders "*) exec "%s" "$@" ;; esac\n' "$FFMPEG" \
     >slow/ffmpeg
-  printf '"%s" "$@" || exit\nexec sleep 60\n' "$FFMPEG" >>slow/ffmpeg
+  printf '"%s" "$@" || exit\ntouch "%s/encoded"\nexec sleep 60\n' "$FFMPEG" "$PWD/slow" >>slow/ffmpeg
   chmod +x slow/ffmpeg
   PATH=$PWD/slow:$PATH "$RENDER" --animate a.vxn b.vxn --frames 2 --size 32x24 -o run/v.mp4 \
     2>run.log &
@@ -323,7 +323,14 @@ stop_signal() {
     waited=$((waited + 1))
     [ "$waited" -lt 600 ] || fail "the run did not come to finishing the video"
   done
-  sleep 0.5
+  # The signal comes once the real ffmpeg has written the video and its stand-in only waits:
+  # one still writing (on a busy machine) is its child, not the run's, and outlives the run.
+  waited=0
+  until [ -e slow/encoded ]; do
+    sleep 0.05
+    waited=$((waited + 1))
+    [ "$waited" -lt 1200 ] || fail "ffmpeg did not finish the video within a minute"
+  done
   kill -TERM "$pid"
   ended_within "$pid" 20
   [ "$ended" -eq 143 ] || fail "SIGTERM while ffmpeg finishes gave status $ended"

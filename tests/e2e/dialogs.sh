@@ -89,12 +89,20 @@ save_picture() {
 
 # The open file dialog with caption $1 takes the full path $2.
 answer_file_dialog() {
-  local caption=$1 path=$2
-  type_text "$path"
-  sleep 0.3
-  xdotool key Return
-  # A completion list that took the first Return gives the file dialog the second.
-  wait_for 4 gone "$caption" || { dialog_has_focus && xdotool key Return; }
+  local caption=$1 path=$2 attempt
+  for ((attempt = 1; attempt <= 3; attempt++)); do
+    type_text "$path"
+    sleep 0.3
+    xdotool key Return
+    wait_for 4 gone "$caption" && break
+    # A completion list that took the first Return gives the file dialog the second.
+    dialog_has_focus && xdotool key Return
+    wait_for 4 gone "$caption" && break
+    # On a busy machine the completion list can leave the field without the path (seen with
+    # the field empty and the list open): the dialog is still there, and the path is typed again.
+    dialog_has_focus || break
+    say "  the \"$caption\" window is still open after Return: the path typed again"
+  done
   expect_closed "$caption"
 }
 
