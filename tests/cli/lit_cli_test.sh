@@ -107,9 +107,14 @@ CASES
   same piped.png default.png
   "$RENDER" --lit --size 64x48 -o default.exr 2>/dev/null
   mkfifo fifo.exr
-  cat fifo.exr >piped.exr &
-  "$RENDER" --lit --size 64x48 -o fifo.exr 2>/dev/null
-  wait
+  # The reader is bounded and killed on a failed render, so that it never holds ctest's output.
+  timeout 120 cat fifo.exr >piped.exr &
+  local reader=$!
+  if ! "$RENDER" --lit --size 64x48 -o fifo.exr 2>fifo.log; then
+    kill "$reader" 2>/dev/null || true
+    fail "the OpenEXR file into a named pipe failed: $(cat fifo.log)"
+  fi
+  wait "$reader" || fail "the named pipe's reader ended badly (status $?)"
   same piped.exr default.exr
   # --save-params keeps the renderer in force.
   "$RENDER" --params plain.vxn --lit --save-params saved.vxn
