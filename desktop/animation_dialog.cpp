@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QMetaObject>
 #include <QPixmap>
 #include <QProgressBar>
@@ -29,6 +28,7 @@
 #include "common/file_name.h"
 #include "desktop/file_dialogs.h"
 #include "desktop/main_window.h"
+#include "desktop/message_prompts.h"
 #include "image/smooth_colour.h"
 #include "jobs/duration_text.h"
 #include "jobs/frame_pattern.h"
@@ -75,13 +75,8 @@ AnimationDialog::AnimationDialog(VexalonWindow& window)
     : QDialog(&window), window_(window), thumbnails_(this), previewPictures_(this) {
   setWindowTitle(QString::fromUtf8(kCaption));
   setModal(false);
-  ShowError = [this](const QString& text) {
-    QMessageBox::warning(this, QString::fromUtf8(kCaption), text);
-  };
-  AskYesNo = [this](const QString& text) {
-    return QMessageBox::question(this, QString::fromUtf8(kCaption), text,
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-  };
+  ShowError = WarningBoxOver(this, QString::fromUtf8(kCaption));
+  AskYesNo = YesNoQuestionOver(this, QString::fromUtf8(kCaption));
   ChooseFolder = [this](const QString& caption) {
     QFileDialog dialog(this, caption);
     dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
@@ -24,6 +23,7 @@
 #include "desktop/file_dialogs.h"
 #include "desktop/help_window.h"
 #include "desktop/main_window.h"
+#include "desktop/message_prompts.h"
 #include "mesh/mesh_format.h"
 #include "mesh/mesh_grid.h"
 
@@ -100,13 +100,8 @@ struct MeshExportDialog::EstimateResult {
 MeshExportDialog::MeshExportDialog(VexalonWindow& window) : QDialog(&window), window_(window) {
   setWindowTitle(QString::fromUtf8(kCaption));
   setModal(false);
-  ShowError = [this](const QString& text) {
-    QMessageBox::warning(this, QString::fromUtf8(kCaption), text);
-  };
-  AskYesNo = [this](const QString& text) {
-    return QMessageBox::question(this, QString::fromUtf8(kCaption), text,
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-  };
+  ShowError = WarningBoxOver(this, QString::fromUtf8(kCaption));
+  AskYesNo = YesNoQuestionOver(this, QString::fromUtf8(kCaption));
   ChooseFile = [this](const QString& filter) {
     return AskForFileToSaveAs(this, {filter}, window_.Settings().Folder(QStringLiteral("Meshes")))
         .Path;
